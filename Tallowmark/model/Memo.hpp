@@ -1,0 +1,53 @@
+#pragma once
+// The memo store of the one conversation. Every change of `items` stores the whole collection
+// under "88888-88888", rebuilds the day headers and re-applies the current search.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/model/FolderItem.hpp"
+#include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/Observable.hpp"
+
+namespace tallowmark {
+
+class MemoItem_Class;
+
+class Memo : public foundation::Observable {
+public:
+    static constexpr const char* kStorageKey = "88888-88888";
+
+    explicit Memo(FolderItem folder);
+    ~Memo() override;
+
+    FolderItem folder;
+    std::vector<MemoItem> itemsTemp;
+    std::string searchText;
+    std::string searchType;
+    std::vector<std::string> showDateArray;
+    std::string lastText;
+    std::string lastType;
+    std::string lastAddress;
+
+    // `items` is published: every change notifies, then saves.
+    const std::vector<MemoItem>& items() const { return items_; }
+    void setItems(std::vector<MemoItem> items);
+    void insertItem(MemoItem item, std::size_t index);
+    void removeItem(std::size_t index);
+
+    const std::vector<std::shared_ptr<MemoItem_Class>>& item_Classs() const { return itemClasses_; }
+
+    void load();
+    void saveItems();
+    void search(const std::string& text, const std::string& type);
+    bool addMemo(const MemoItem& item);
+    bool updateMemo(const MemoItem& old, const MemoItem& updated);
+
+private:
+    std::vector<MemoItem> items_;
+    std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tallowmark

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Tallowmark/model/TodoItem.hpp"
+#include "platform/foundation/Date.hpp"
+#include "platform/foundation/Uuid.hpp"
+
+namespace tallowmark {
+
+// One memo of any kind; `type` holds the kind code ("1" text … "8" reminder).
+struct MemoItem {
+    foundation::Uuid id = foundation::Uuid::make();
+    std::string type = "0";
+    std::string text;
+    std::vector<std::string> image;
+    std::string fileName;
+    foundation::Date createDate = foundation::Date::now();
+    std::string backgroundColor = "#000000";
+    bool isFavourite = false;
+    std::vector<std::string> tag;
+    std::string folderID;
+    std::string latitude = "0";
+    std::string longitude = "0";
+    std::string address;
+    std::vector<TodoItem> todoList;
+    bool editCheck = false;
+    foundation::Date remindDate = foundation::Date::now();
+    std::int64_t remindRepeate = 0;
+    std::string dateStr = currentDateStr();
+
+    // The current time in whole seconds since 1970, as decimal text.
+    static std::string currentDateStr();
+
+    bool operator==(const MemoItem&) const = default;
+};
+
+// The stored form: a compact JSON array of memos whose keys are the field names.
+std::string encodeMemoItems(const std::vector<MemoItem>& items);
+// Nothing when the bytes are not such an array or any memo lacks a key.
+std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view json);
+
+}  // namespace tallowmark

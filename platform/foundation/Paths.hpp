@@ -1,0 +1,27 @@
+#pragma once
+// Where Tallowmark keeps its files: $XDG_DATA_HOME/tallowmark (default ~/.local/share/tallowmark).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace foundation::paths {
+
+std::filesystem::path dataDirectory();       // created when missing
+std::filesystem::path documentsDirectory();  // dataDirectory()/Documents, created when missing
+std::filesystem::path libraryDirectory();    // dataDirectory()/Library
+
+// A single plain file name taken from stored or synced data: the last path component, refusing
+// "", ".", "..", and names holding NUL. Returns nothing when refused.
+std::optional<std::string> plainFileName(const std::string& stored);
+
+// `name` resolved inside `folder`, refusing anything that leaves the folder after links resolve.
+std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& folder,
+                                                  const std::string& name);
+
+// Writes bytes to path atomically and durably: temporary file, fsync, rename, fsync of the folder.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
+                         std::string* error = nullptr);
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+}  // namespace foundation::paths

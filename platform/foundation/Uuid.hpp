@@ -1,0 +1,25 @@
+#pragma once
+// A UUID, written upper-case in 8-4-4-4-12 groups and parsed strictly in either case.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace foundation {
+
+class Uuid {
+public:
+    static Uuid make();  // random, version 4
+    static std::optional<Uuid> parse(std::string_view text);
+
+    std::string uuidString() const;
+    const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
+    auto operator<=>(const Uuid&) const = default;
+
+private:
+    std::array<std::uint8_t, 16> bytes_{};
+};
+
+}  // namespace foundation
