@@ -66,8 +66,11 @@ bool readObject(const Value& object, const std::array<std::string_view, N>& keys
 // Parses `bytes` and reads its root with `readRoot(const Value&)`.
 template <typename ReadRoot>
 bool parse(std::string_view bytes, ReadRoot&& readRoot) {
+    // In-situ parsing leaves the texts in a private copy of the input instead of copying each
+    // one into the document.
+    std::string buffer(bytes);
     rapidjson::Document document;
-    document.Parse<kParseFlags>(bytes.data(), bytes.size());
+    document.ParseInsitu<kParseFlags>(buffer.data());
     if (document.HasParseError())
         return false;
     return readRoot(static_cast<const Value&>(document));
