@@ -4,8 +4,6 @@
 // Texts are repaired to valid UTF-8 on the way in and out, so writing never fails.
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <array>
 #include <cstdint>
@@ -15,11 +13,12 @@
 #include <vector>
 
 #include "platform/foundation/Date.hpp"
+#include "platform/foundation/JsonWriter.hpp"
 #include "platform/foundation/Uuid.hpp"
 
 namespace tallowmark::json {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using Writer = foundation::JsonWriter;
 using Value = rapidjson::Value;
 
 // Parses with full double precision: stored dates keep every bit.

@@ -98,7 +98,7 @@ struct Preferences::Impl {
             "PRAGMA journal_mode=WAL;"
             "PRAGMA synchronous=FULL;"
             "CREATE TABLE IF NOT EXISTS preferences("
-            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
             "SELECT count(*) FROM preferences;";
         char* message = nullptr;
         if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
