@@ -144,15 +144,18 @@ void BM_LoadedStoreMemory(benchmark::State& state) {
     double heldWithoutShown = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        auto before = mallinfo2().uordblks;
+        auto heapInUse = [] {
+            auto info = mallinfo2();
+            return info.uordblks + info.hblkhd;  // small blocks and blocks mapped on their own
+        };
+        auto before = heapInUse();
         auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
-        auto after = mallinfo2().uordblks;
+        auto after = heapInUse();
         held = static_cast<double>(after - before);
-        std::size_t shown = 0;
-        for (const auto& m : store->itemsTemp) {
-            shown += sizeof m + m.text.capacity() + m.fileName.capacity() + m.folderID.capacity();
-        }
-        heldWithoutShown = held - static_cast<double>(shown);
+        // The displayed list is a second full copy while no search is active.
+        auto shownBefore = heapInUse();
+        std::vector<tallowmark::MemoItem>().swap(store->itemsTemp);
+        heldWithoutShown = held - static_cast<double>(shownBefore - heapInUse());
     }
     state.counters["stored_bytes"] = static_cast<double>(stored);
     state.counters["heap_bytes"] = held;
