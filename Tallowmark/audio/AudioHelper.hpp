@@ -7,11 +7,46 @@
 #include <string>
 #include <vector>
 
+#include "Tallowmark/audio/Recorder.hpp"
+#include "platform/audio/Player.hpp"
+
 namespace tallowmark {
 
-class AudioHelper {
+class AudioHelper : public RecorderDelegate {
   public:
+    // Posted with no object and no user info when a recording has played to its end.
+    static constexpr const char* kAudioPlayerDidFinishPlaying = "AudioPlayerDidFinishPlaying";
+
     static AudioHelper& shared();
+
+    // Starts a new voice recording at once. audioPath then names its file, or is "" when the
+    // recording could not start (no folder, no input, no encoder).
+    void CreateAudioRecorder();
+    // Loads the recording named by the last component of playAudioPath from the recordings
+    // folder. When there is none, no player stays loaded.
+    void CreateAudioPlayer();
+    int playAction();
+    int pauseAction();
+    void releaseSoundPlay();
+    void audioPlayerDidFinishPlaying(bool successfully);
+
+    // "0:01:05" for 65 seconds; "" for a value that is not a number.
+    static std::string DisplayTime(double seconds);
+    // Now as "yyyy/MM/dd HH:mm:ss".
+    static std::string createRecordName();
+
+    Recorder* audioRecorder() const { return audioRecorder_.get(); }
+    audio::Player* soundPlay() const { return soundPlay_.get(); }
+    const std::string& audioPath() const { return audioPath_; }
+    void setAudioPath(const std::string& path) { audioPath_ = path; }
+    const std::string& playAudioPath() const { return playAudioPath_; }
+    void setPlayAudioPath(const std::string& path) { playAudioPath_ = path; }
+    const std::string& itemPath() const { return itemPath_; }
+    void setItemPath(const std::string& path) { itemPath_ = path; }
+    std::int64_t currentFileIndex() const { return currentFileIndex_; }
+    void setCurrentFileIndex(std::int64_t index) { currentFileIndex_ = index; }
+    const std::vector<std::string>& editSelectArray() const { return editSelectArray_; }
+    void setEditSelectArray(std::vector<std::string> ids) { editSelectArray_ = std::move(ids); }
 
     // Media folders under the documents folder. Folder operations create their folder on first
     // use and give "" when that fails; a name that is not a single plain file name gives "".
@@ -33,6 +68,13 @@ class AudioHelper {
   private:
     AudioHelper() = default;
 
+    std::unique_ptr<Recorder> audioRecorder_;
+    std::unique_ptr<audio::Player> soundPlay_;
+    std::string audioPath_;
+    std::string playAudioPath_;
+    std::string itemPath_;
+    std::int64_t currentFileIndex_ = 0;
+    std::vector<std::string> editSelectArray_;
     std::string storedRootPath_;
     std::string storedFilePath_;
     std::string storedMp3Path_;

@@ -113,12 +113,13 @@ void WavInput::run() {
             if (finishing_ && !pending_.empty())
                 queuePending();
         }
-        while (!filled_.empty()) {
+        if (!filled_.empty()) {
             Filled next = std::move(filled_.front());
             filled_.pop_front();
             lock.unlock();
             deliver({next.samples.data(), next.samples.size() * 2, next.startSampleTime});
             lock.lock();
+            continue;  // pause or stop may have come meanwhile
         }
         if (finishing_ && !more)
             return;
