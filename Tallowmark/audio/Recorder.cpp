@@ -265,12 +265,16 @@ void Recorder::processAudioBuffer(const audio::Buffer& buffer) {
             onMainQueue(&Recorder::recorderBeginInterruption);
         return;
     }
+    // The queue time at the end of this buffer: what the buffer path decides by, however late
+    // the buffer is delivered.
+    const double rate = subSamplingRate();
+    const std::size_t frames = buffer.byteCount / std::size_t(dataFormat_.bytesPerFrame());
+    const float now = float((buffer.startSampleTime + double(frames)) / rate);
     if (!isSmart_) {
-        wirteAudioBuffer(buffer);
+        wirteAudioBuffer(buffer, now);
         return;
     }
     float peak = innerPeakPower();
-    float now = realCurrentTime();
     if (peak >= smartPeakPower_) {
         needStop_ = false;
         autoStopTime_ = 0;
@@ -289,12 +293,11 @@ void Recorder::processAudioBuffer(const audio::Buffer& buffer) {
 }
 
 void Recorder::writeCounted(const audio::Buffer& buffer, float queueTime) {
-    wirteAudioBuffer(buffer);
+    wirteAudioBuffer(buffer, queueTime);
     recordingTime_ = recordingTime_ + (queueTime - lastTime_);
 }
 
-void Recorder::wirteAudioBuffer(const audio::Buffer& buffer) {
-    double now = realCurrentTime();
+void Recorder::wirteAudioBuffer(const audio::Buffer& buffer, double now) {
     if (time_ <= now)
         subWriteAudioBuffer(buffer);
     if (duration_ > 0 && now - time_ >= duration_ && !didEnd_.exchange(true)) {

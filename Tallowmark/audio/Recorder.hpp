@@ -136,7 +136,7 @@ class Recorder {
   private:
     void activeSession(unsigned options);
     void processAudioBuffer(const audio::Buffer& buffer);
-    void wirteAudioBuffer(const audio::Buffer& buffer);
+    void wirteAudioBuffer(const audio::Buffer& buffer, double queueTime);
     void writeCounted(const audio::Buffer& buffer, float queueTime);
     void recorderBeginInterruption();
     void recorderEndedInterruption(bool shouldResume);
