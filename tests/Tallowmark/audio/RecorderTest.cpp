@@ -180,7 +180,10 @@ TEST_F(RecorderTest, BackgroundLimitDropsBuffersAndPausesOnce) {
     recorder->record();
     NotificationCenter::defaultCenter().post(Recorder::kHostDidEnterBackground);
     EXPECT_TRUE(recorder->inBackground());
-    Clock::advance(Recorder::kBackgroundLimitSeconds + 2);
+    // A day passes on the wall clock while the monotonic clock, which the input runs on, has not
+    // moved yet; then two seconds are spoken.
+    Clock::useManual(Clock::now() + Recorder::kBackgroundLimitSeconds + 1);
+    Clock::advance(2);
     recorder->stop();
     MainQueue::runPending();
     EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "interrupted"), 1);
