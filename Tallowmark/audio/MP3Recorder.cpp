@@ -23,6 +23,7 @@ constexpr int kQuality = 7;
 constexpr int kBitrateKbps = 128;
 constexpr int kMaxNameVariants = 1000;
 constexpr std::size_t kFlushBytes = 7200;
+constexpr int kDeviceFallbackRate = 48000;
 
 // "2024-05-06 13:45:10.mp3" → "2024-05-06 13:45:10 2.mp3"
 std::string variantName(const std::string& name, int number) {
@@ -55,6 +56,11 @@ void MP3Recorder::subDataFormat(audio::Format& format) const {
     auto input = audio::Session::shared().inputFormat();
     format.sampleRate = input.sampleRate;
     format.channels = std::min(input.channels, 2);  // mono, or the first two channels
+    // A device can be asked for a rate MP3 carries (the sound server resamples); a file cannot.
+    if (!audio::isMp3SampleRate(format.sampleRate) && input.valid() &&
+        !audio::InputQueue::fileInputPath()) {
+        format.sampleRate = kDeviceFallbackRate;
+    }
 }
 
 bool MP3Recorder::subStart() {

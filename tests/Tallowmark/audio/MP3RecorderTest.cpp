@@ -205,6 +205,18 @@ TEST_F(MP3RecorderTest, FixesTheFormatWhenPrepared) {
     EXPECT_EQ(probed.channels, 2);
 }
 
+TEST_F(MP3RecorderTest, RecordsTheFirstTwoChannelsOfAWiderInput) {
+    audiotest::writeRampWav(scratch / "three.wav", 48000, 3, 48000);
+    useInput(scratch / "three.wav");
+    MP3Recorder recorder(folder().string());
+    ASSERT_TRUE(recorder.prepareToRecord());
+    EXPECT_EQ(recorder.aqc().mDataFormat, (audio::Format{48000, 2}));
+    recorder.record();
+    Clock::advance(0.5);
+    recorder.stop();
+    EXPECT_EQ(audiotest::probe(recorder.recorderPath()).channels, 2);
+}
+
 TEST(MP3RecorderBufferTest, OutputBufferFollowsLamesWorstCaseRule) {
     EXPECT_EQ(MP3Recorder::worstCaseBytes(88200), 88200u + 22050u + 7200u);
     EXPECT_EQ(MP3Recorder::worstCaseBytes(1), 1u + 1u + 7200u);
