@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide audio service: the one recorder, the one player, duration texts, the media
-// folder paths and two pieces of shared view state.
+// folder paths and two bits of shared view state.
 
 #include <cstdint>
 #include <memory>
