@@ -1,5 +1,6 @@
 #include "Tallowmark/audio/Recorder.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -67,6 +68,21 @@ void Recorder::initWithPath(const std::string& folder) {
 void Recorder::renameRecording(const std::string& name, const std::string& path) {
     recordName_ = name;
     recorderPath_ = path;
+}
+
+std::string Recorder::recordURL() const {
+    if (recorderPath_.empty())
+        return "";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : recorderPath_) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += char(c);
+        } else {
+            url += {'%', kHex[c >> 4], kHex[c & 0xF]};
+        }
+    }
+    return url;
 }
 
 // ---- session ----

@@ -96,7 +96,7 @@ class Recorder {
 
     const std::string& recordName() const { return recordName_; }
     const std::string& recorderPath() const { return recorderPath_; }
-    std::string recordURL() const { return recorderPath_.empty() ? "" : "file://" + recorderPath_; }
+    std::string recordURL() const;  // file URL of recorderPath, "" without one
     AQCallbackStruct aqc() const;
 
     // The session's input as it is now; the recording itself uses aqc().mDataFormat.

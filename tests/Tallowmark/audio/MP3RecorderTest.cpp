@@ -127,6 +127,8 @@ TEST_F(MP3RecorderTest, NamesTheFileByItsStartTimeAndNeverOverwritesAnother) {
     EXPECT_EQ(first.recordName(), name.substr(0, name.size() - 4) + " 2.mp3");
     EXPECT_EQ(second.recordName(), name.substr(0, name.size() - 4) + " 3.mp3");
     EXPECT_EQ(fs::path(second.recorderPath()), folder() / second.recordName());
+    EXPECT_EQ(second.recordURL().substr(0, 7), "file://");
+    EXPECT_NE(second.recordURL().find("%20"), std::string::npos);  // the blank, escaped
     first.record();
     second.record();
     Clock::advance(0.5);
