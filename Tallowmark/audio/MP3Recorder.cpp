@@ -1,0 +1,198 @@
+#include "Tallowmark/audio/MP3Recorder.hpp"
+
+#include <fcntl.h>
+#include <lame/lame.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "Tallowmark/audio/Helper.hpp"
+#include "platform/audio/Session.hpp"
+#include "platform/foundation/Log.hpp"
+
+namespace fs = std::filesystem;
+
+namespace tallowmark {
+
+namespace {
+
+constexpr int kQuality = 7;
+constexpr int kBitrateKbps = 128;
+constexpr int kMaxNameVariants = 1000;
+constexpr std::size_t kFlushBytes = 7200;
+constexpr int kDeviceFallbackRate = 48000;
+
+// "2024-05-06 13:45:10.mp3" → "2024-05-06 13:45:10 2.mp3"
+std::string variantName(const std::string& name, int number) {
+    fs::path path(name);
+    std::string suffix = " " + std::to_string(number) + path.extension().string();
+    return Helper::validFileName(path.stem().string() + suffix);
+}
+
+}  // namespace
+
+MP3Recorder::MP3Recorder() : Recorder(NoInit{}) {
+    initWithPath(Helper::shared().audioSavePath());
+}
+
+MP3Recorder::MP3Recorder(const std::string& folder) : Recorder(NoInit{}) {
+    initWithPath(folder);
+}
+
+MP3Recorder::~MP3Recorder() {
+    // The base destructor can no longer reach subStop: finish the file here.
+    stop();
+    closeAll();
+}
+
+std::size_t MP3Recorder::worstCaseBytes(std::size_t frames) {
+    return frames + (frames + 3) / 4 + kFlushBytes;  // 1.25 × frames + 7200, rounded up
+}
+
+void MP3Recorder::subDataFormat(audio::Format& format) const {
+    auto input = audio::Session::shared().inputFormat();
+    format.sampleRate = input.sampleRate;
+    format.channels = std::min(input.channels, 2);  // mono, or the first two channels
+    // A device can be asked for a rate MP3 carries (the sound server resamples); a file cannot.
+    if (!audio::isMp3SampleRate(format.sampleRate) && input.valid() &&
+        !audio::InputQueue::fileInputPath()) {
+        format.sampleRate = kDeviceFallbackRate;
+    }
+}
+
+bool MP3Recorder::subStart() {
+    const audio::Format format = aqc().mDataFormat;
+    if (!audio::isMp3SampleRate(format.sampleRate) || format.channels < 1 || format.channels > 2) {
+        foundation::logError("Could not start the MP3 encoder",
+                             "unsupported capture format " + std::to_string(format.sampleRate) +
+                                 " Hz, " + std::to_string(format.channels) + " channels");
+        return false;
+    }
+    if (!createFileExclusively())
+        return false;
+    if (!startEncoder()) {
+        subAbandon();
+        return false;
+    }
+    std::size_t framesPerBuffer = aqc().frameSize / std::size_t(format.bytesPerFrame());
+    mp3buf.assign(worstCaseBytes(framesPerBuffer), 0);
+    writeFailed_ = false;
+    return true;
+}
+
+bool MP3Recorder::createFileExclusively() {
+    fs::path folder = fs::path(recorderPath()).parent_path();
+    std::string name = recordName();
+    for (int number = 2; number <= kMaxNameVariants + 1; ++number) {
+        fs::path path = folder / name;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            hw = ::fdopen(fd, "wb");
+            if (hw == nullptr) {
+                ::close(fd);
+                ::unlink(path.c_str());
+                break;
+            }
+            renameRecording(name, path.string());
+            mp3filename = path.string();
+            return true;
+        }
+        if (errno != EEXIST) {
+            foundation::logError("Could not create file " + path.string(), std::strerror(errno));
+            return false;
+        }
+        name = variantName(recordName(), number);
+    }
+    foundation::logError("Could not create file", "no free name beside " + recordName());
+    return false;
+}
+
+bool MP3Recorder::startEncoder() {
+    const audio::Format format = aqc().mDataFormat;
+    gf1 = lame_init();
+    if (gf1 == nullptr) {
+        foundation::logError("Could not start the MP3 encoder", "lame_init failed");
+        return false;
+    }
+    lame_set_quality(gf1, kQuality);
+    lame_set_num_channels(gf1, format.channels);
+    lame_set_mode(gf1, format.channels <= 1 ? MONO : STEREO);
+    lame_set_in_samplerate(gf1, format.sampleRate);
+    lame_set_out_samplerate(gf1, format.sampleRate);
+    lame_set_brate(gf1, kBitrateKbps);
+    lame_set_bWriteVbrTag(gf1, 0);
+    if (lame_init_params(gf1) < 0) {
+        foundation::logError("Could not start the MP3 encoder", "lame_init_params refused");
+        return false;
+    }
+    return true;
+}
+
+void MP3Recorder::subWriteAudioBuffer(const audio::Buffer& buffer) {
+    if (gf1 == nullptr || hw == nullptr)
+        return;
+    const audio::Format format = aqc().mDataFormat;
+    const std::size_t frames = buffer.byteCount / std::size_t(format.bytesPerFrame());
+    if (frames == 0)
+        return;
+    if (mp3buf.size() < worstCaseBytes(frames))
+        mp3buf.resize(worstCaseBytes(frames));
+    int written;
+    if (format.channels < 2) {
+        written = lame_encode_buffer(gf1, buffer.samples, nullptr, int(frames), mp3buf.data(),
+                                     int(mp3buf.size()));
+    } else {
+        written = lame_encode_buffer_interleaved(gf1, const_cast<short*>(buffer.samples),
+                                                 int(frames), mp3buf.data(), int(mp3buf.size()));
+    }
+    append(written);
+}
+
+void MP3Recorder::append(int byteCount) {
+    if (byteCount < 0) {
+        foundation::logError("MP3 encoding failed for " + mp3filename,
+                             "encoder error " + std::to_string(byteCount));
+        return;
+    }
+    if (byteCount == 0 || writeFailed_)
+        return;
+    if (std::fwrite(mp3buf.data(), 1, std::size_t(byteCount), hw) != std::size_t(byteCount)) {
+        writeFailed_ = true;  // reported once; later buffers would only repeat it
+        foundation::logError("Could not write " + mp3filename, std::strerror(errno));
+    }
+}
+
+void MP3Recorder::subStop() {
+    if (gf1 != nullptr && hw != nullptr) {
+        if (mp3buf.size() < kFlushBytes)
+            mp3buf.resize(kFlushBytes);
+        append(lame_encode_flush(gf1, mp3buf.data(), int(mp3buf.size())));
+        if (std::fflush(hw) != 0 || ::fsync(::fileno(hw)) != 0) {
+            foundation::logError("Could not finish " + mp3filename, std::strerror(errno));
+        }
+    }
+    closeAll();
+}
+
+void MP3Recorder::subAbandon() {
+    closeAll();
+    if (!mp3filename.empty()) {
+        std::error_code ignored;
+        fs::remove(mp3filename, ignored);  // created by us a moment ago and still empty
+    }
+}
+
+void MP3Recorder::closeAll() {
+    if (hw != nullptr && std::fclose(hw) != 0) {
+        foundation::logError("Could not close file", mp3filename + ": " + std::strerror(errno));
+    }
+    hw = nullptr;
+    if (gf1 != nullptr)
+        lame_close(gf1);
+    gf1 = nullptr;
+}
+
+}  // namespace tallowmark
