@@ -18,16 +18,20 @@ namespace {
 std::atomic<long long> failAfterBytes{-1};
 
 void setError(std::string* error, const std::string& text) {
-    if (error) *error = text;
+    if (error)
+        *error = text;
 }
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -38,7 +42,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -46,12 +50,15 @@ bool writeAll(int fd, const std::string& bytes) {
     std::size_t limit = bytes.size();
     long long failAfter = failAfterBytes;
     bool injectedFailure = failAfter >= 0 && static_cast<std::size_t>(failAfter) < bytes.size();
-    if (injectedFailure) limit = static_cast<std::size_t>(failAfter);
+    if (injectedFailure)
+        limit = static_cast<std::size_t>(failAfter);
     std::size_t done = 0;
     while (done < limit) {
         auto n = ::write(fd, bytes.data() + done, limit - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += static_cast<std::size_t>(n);
     }
     if (injectedFailure) {
@@ -63,7 +70,8 @@ bool writeAll(int fd, const std::string& bytes) {
 
 void syncFolder(const fs::path& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
 }
 
 // The bytes in a hidden temporary file beside `path`, flushed to disk; its path, or nothing.
@@ -73,7 +81,8 @@ std::optional<fs::path> writeTemporary(const fs::path& path, const std::string& 
     std::string pattern = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).native();
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        setError(error, "cannot create a temporary file in " + folder.native() + ": " + errnoText());
+        setError(error,
+                 "cannot create a temporary file in " + folder.native() + ": " + errnoText());
         return std::nullopt;
     }
     ::fchmod(fd.get(), 0644);
@@ -114,12 +123,14 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::string* er
     char buffer[1 << 16];
     while (true) {
         auto n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             setError(error, errnoText());
             return std::nullopt;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
             setError(error, "grew past " + std::to_string(maxBytes) + " bytes while being read");
             return std::nullopt;
@@ -131,7 +142,8 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::string* er
 
 bool writeReplacing(const fs::path& path, const std::string& bytes, std::string* error) {
     auto temporary = writeTemporary(path, bytes, error);
-    if (!temporary) return false;
+    if (!temporary)
+        return false;
     if (::rename(temporary->c_str(), path.c_str()) != 0) {
         setError(error, "cannot move into place " + path.native() + ": " + errnoText());
         ::unlink(temporary->c_str());
@@ -147,18 +159,23 @@ WriteResult writeIfMissing(const fs::path& path, const std::string& bytes, std::
         return WriteResult::alreadyThere;
     }
     auto temporary = writeTemporary(path, bytes, error);
-    if (!temporary) return WriteResult::failed;
+    if (!temporary)
+        return WriteResult::failed;
     int moved = ::renameat2(AT_FDCWD, temporary->c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     bool temporaryLeft = moved != 0;
     if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // File systems without the no-replace rename: a hard link also fails when the name is taken.
+        // File systems without the no-replace rename: a hard link also fails when the name is
+        // taken.
         moved = ::link(temporary->c_str(), path.c_str());
     }
     int moveError = errno;
-    if (temporaryLeft) ::unlink(temporary->c_str());
+    if (temporaryLeft)
+        ::unlink(temporary->c_str());
     if (moved != 0) {
-        if (moveError == EEXIST) return WriteResult::alreadyThere;
-        setError(error, "cannot move into place " + path.native() + ": " + std::strerror(moveError));
+        if (moveError == EEXIST)
+            return WriteResult::alreadyThere;
+        setError(error,
+                 "cannot move into place " + path.native() + ": " + std::strerror(moveError));
         return WriteResult::failed;
     }
     syncFolder(path.parent_path());

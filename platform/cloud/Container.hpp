@@ -9,7 +9,7 @@
 namespace cloud {
 
 class Container {
-public:
+  public:
     static constexpr const char* kEnvironmentVariable = "TALLOWMARK_CLOUD_DIR";
 
     // The container folder, or nothing when the variable is unset or empty.

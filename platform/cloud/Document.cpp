@@ -19,12 +19,14 @@ void Document::open(Completion done) {
         [path = path_] {
             std::string error;
             auto bytes = readRegularFile(path, &error);
-            if (!bytes) foundation::logError("cannot open cloud document " + path.native(), error);
+            if (!bytes)
+                foundation::logError("cannot open cloud document " + path.native(), error);
             return bytes;
         },
         [self, done = std::move(done)](std::optional<std::string> bytes) {
             bool loaded = bytes && self->load(std::move(*bytes));
-            if (done) done(loaded);
+            if (done)
+                done(loaded);
         });
 }
 
@@ -33,11 +35,13 @@ void Document::save(Completion done) {
         [path = path_, bytes = contents()] {
             std::string error;
             bool saved = writeReplacing(path, bytes, &error);
-            if (!saved) foundation::logError("cannot save cloud document " + path.native(), error);
+            if (!saved)
+                foundation::logError("cannot save cloud document " + path.native(), error);
             return saved;
         },
         [self = shared_from_this(), done = std::move(done)](bool saved) {
-            if (done) done(saved);
+            if (done)
+                done(saved);
         });
 }
 

@@ -11,7 +11,7 @@
 namespace cloud {
 
 class Document : public std::enable_shared_from_this<Document> {
-public:
+  public:
     using Completion = std::function<void(bool success)>;
 
     explicit Document(std::filesystem::path path) : path_(std::move(path)) {}
@@ -29,11 +29,11 @@ public:
     // Takes contents() now, writes them over the file, then calls done on the main thread.
     void save(Completion done);
 
-protected:
+  protected:
     virtual std::string contents() = 0;
     virtual bool load(std::string bytes) = 0;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "platform/cloud/SafePath.hpp"
-#include "platform/cloud/Worker.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace cloud {
@@ -39,7 +38,7 @@ std::optional<ListedFile> listedFile(const fs::path& root, const fs::path& path)
 
 }  // namespace
 
-std::vector<ListedFile> Listing::listNow(const fs::path& folder) {
+std::vector<ListedFile> Listing::list(const fs::path& folder) {
     std::vector<ListedFile> files;
     std::error_code error;
     auto root = fs::canonical(folder, error);
@@ -54,7 +53,8 @@ std::vector<ListedFile> Listing::listNow(const fs::path& folder) {
     }
     for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (error) {
-            foundation::logError("cloud listing stopped early in " + root.native(), error.message());
+            foundation::logError("cloud listing stopped early in " + root.native(),
+                                 error.message());
             break;
         }
         const auto& entry = *it;
@@ -66,18 +66,16 @@ std::vector<ListedFile> Listing::listNow(const fs::path& folder) {
         if (type == fs::file_type::symlink) {
             skip(entry.path(), "a link");
         } else if (type == fs::file_type::regular) {
-            if (auto file = listedFile(root, entry.path())) files.push_back(std::move(*file));
+            if (auto file = listedFile(root, entry.path()))
+                files.push_back(std::move(*file));
         } else if (type != fs::file_type::directory) {
             skip(entry.path(), "not a regular file");
         }
     }
-    std::sort(files.begin(), files.end(),
-              [](const ListedFile& a, const ListedFile& b) { return a.relativePath < b.relativePath; });
+    std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+        return a.relativePath < b.relativePath;
+    });
     return files;
-}
-
-void Listing::start(fs::path folder, Done done) {
-    Worker::run([folder = std::move(folder)] { return listNow(folder); }, std::move(done));
 }
 
 }  // namespace cloud

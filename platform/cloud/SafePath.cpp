@@ -16,9 +16,11 @@ std::optional<fs::path> plainRelativePath(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         auto end = text.find('/', start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         auto part = text.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return std::nullopt;
+        if (part.empty() || part == "." || part == "..")
+            return std::nullopt;
         result /= fs::path(std::string(part));
         start = end + 1;
     }
@@ -29,8 +31,10 @@ bool isWithin(const fs::path& folder, const fs::path& path) {
     auto f = folder.begin();
     auto p = path.begin();
     for (; f != folder.end(); ++f, ++p) {
-        if (f->empty() && std::next(f) == folder.end()) return true;  // trailing separator
-        if (p == path.end() || *f != *p) return false;
+        if (f->empty() && std::next(f) == folder.end())
+            return true;  // trailing separator
+        if (p == path.end() || *f != *p)
+            return false;
     }
     return true;
 }
@@ -70,7 +74,8 @@ std::optional<fs::path> confinedFile(const fs::path& folder, const fs::path& rel
     }
     auto resolvedParent = fs::canonical(parent, error);
     if (error) {
-        if (createFolders) foundation::logError("cannot resolve " + parent.native(), error.message());
+        if (createFolders)
+            foundation::logError("cannot resolve " + parent.native(), error.message());
         return std::nullopt;
     }
     if (!isWithin(root, resolvedParent)) {

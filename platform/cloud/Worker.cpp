@@ -45,7 +45,8 @@ void loop() {
         }
         lock.lock();
         --s.running;
-        if (s.jobs.empty() && s.running == 0) s.idle.notify_all();
+        if (s.jobs.empty() && s.running == 0)
+            s.idle.notify_all();
     }
 }
 

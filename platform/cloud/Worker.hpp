@@ -11,7 +11,7 @@
 namespace cloud {
 
 class Worker {
-public:
+  public:
     using Job = std::function<void()>;
 
     // Safe from any thread.

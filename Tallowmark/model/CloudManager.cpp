@@ -1,0 +1,360 @@
+#include "Tallowmark/model/CloudManager.hpp"
+
+#include <string_view>
+#include <system_error>
+
+#include "Tallowmark/audio/AudioHelper.hpp"
+#include "Tallowmark/model/ChatDocument.hpp"
+#include "Tallowmark/model/CloudMerge.hpp"
+#include "Tallowmark/model/Memo.hpp"
+#include "platform/cloud/AtomicFile.hpp"
+#include "platform/cloud/Container.hpp"
+#include "platform/cloud/SafePath.hpp"
+#include "platform/cloud/Worker.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/Preferences.hpp"
+
+namespace tallowmark {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCollectionName = CloudListing::kCollectionName;
+// A merge whose stored collection changed meanwhile is redone on the new value, a few times.
+constexpr int kMergeAttempts = 5;
+
+bool isSingleName(const std::string& name) {
+    return name.find('/') == std::string::npos && cloud::plainRelativePath(name).has_value();
+}
+
+std::string lastComponent(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a memo's media lie below the documents folder, as the cloud keeps them.
+std::vector<std::string> mediaPaths(const MemoItem& memo) {
+    auto id = memo.id.uuidString();
+    std::string folder;
+    std::vector<std::string> names;
+    if (memo.type == "2" || memo.type == "4" || memo.type == "6") {
+        folder = "Images/" + id;
+        names.push_back(memo.fileName);
+        if (memo.type == "4" && !memo.image.empty())
+            names.push_back(memo.image.front());
+    } else if (memo.type == "3") {
+        // A recording's stored name is its full path from the machine that made it.
+        folder = "AudioFiles";
+        names.push_back(lastComponent(memo.fileName));
+    } else if (memo.type == "5") {
+        folder = "Files";
+        names.push_back(memo.fileName);
+    }
+    std::vector<std::string> paths;
+    for (const auto& name : names) {
+        if (name.empty())
+            continue;
+        if (!isSingleName(name)) {
+            foundation::logError("cloud upload skipped for memo " + id,
+                                 "its file name is not a single plain name: " + name);
+            continue;
+        }
+        paths.push_back(folder + "/" + name);
+    }
+    return paths;
+}
+
+struct PreparedUpload {
+    fs::path cloudPath;
+    std::string bytes;
+    bool unchanged = false;
+};
+
+bool holdsSameBytes(const fs::path& path, const std::string& bytes) {
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() != fs::file_type::regular)
+        return false;
+    if (fs::file_size(path, error) != bytes.size() || error)
+        return false;
+    return cloud::readRegularFile(path) == bytes;
+}
+
+// Background half of an upload: read the local file, find its place in the cloud folder.
+std::optional<PreparedUpload> prepareUpload(const fs::path& localPath, const fs::path& documents,
+                                            const std::string& name) {
+    std::error_code status;
+    if (fs::symlink_status(localPath, status).type() == fs::file_type::not_found)
+        return std::nullopt;
+    std::string error;
+    auto bytes = cloud::readRegularFile(localPath, &error);
+    if (!bytes) {
+        foundation::logError("cloud upload of " + localPath.native() + " skipped", error);
+        return std::nullopt;
+    }
+    auto cloudPath = cloud::confinedFile(documents, name, true);
+    if (!cloudPath)
+        return std::nullopt;
+    bool unchanged = holdsSameBytes(*cloudPath, *bytes);
+    return PreparedUpload{*cloudPath, std::move(*bytes), unchanged};
+}
+
+void reportSaved(const fs::path& cloudPath, bool saved) {
+    foundation::logInfo(
+        std::string(saved ? "iCloud overwriting/creat OK " : "iCloud overwriting/creat failed ") +
+        cloudPath.native());
+}
+
+void finishUpload(std::optional<PreparedUpload> prepared) {
+    if (!prepared)
+        return;
+    if (prepared->unchanged)
+        return reportSaved(prepared->cloudPath, true);
+    auto document = std::make_shared<ChatDocument>(prepared->cloudPath);
+    document->data = std::move(prepared->bytes);
+    document->save([path = prepared->cloudPath](bool saved) { reportSaved(path, saved); });
+}
+
+// Background half of writing "userinfo.info": only a collection that decodes is written.
+bool writeCollectionFile(const std::string& stored, const fs::path& target) {
+    auto decoded = decodeMemoItems(stored);
+    if (!decoded) {
+        foundation::logError("userinfo.info not written nor uploaded",
+                             "the stored collection does not decode");
+        return false;
+    }
+    auto encoded = encodeMemoItems(*decoded);
+    if (holdsSameBytes(target, encoded))
+        return true;
+    std::string error;
+    if (!cloud::writeReplacing(target, encoded, &error)) {
+        foundation::logError("userinfo.info not written nor uploaded", error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CloudManager::isSwitchedOff() {
+    auto enabled = foundation::Preferences::standard().boolean(kSwitchKey);
+    return enabled.has_value() && !*enabled;
+}
+
+void CloudManager::prepareContainer() {
+    auto container = cloud::Container::defaultContainer();
+    if (!container) {
+        foundation::logInfo("Unable to access iCloud Account");
+        foundation::logInfo("Open the Settings app and enter your Apple ID into iCloud settings");
+        return;
+    }
+    auto documents = *container / "Documents";
+    std::error_code error;
+    auto type = fs::symlink_status(documents, error).type();
+    if (type == fs::file_type::symlink) {
+        foundation::logError("cloud folder " + documents.native() + " refused", "it is a link");
+        return;
+    }
+    if (type == fs::file_type::not_found) {
+        fs::create_directories(documents, error);
+        if (error)
+            foundation::logError("cannot create " + documents.native(), error.message());
+    }
+    iCloudubiquityURL = documents;
+}
+
+void CloudManager::startQuery() {
+    if (!iCloudubiquityURL)
+        return;
+    if (isSwitchedOff()) {
+        foundation::logInfo("iCloud sync is switched off: no cloud pass");
+        return;
+    }
+    foundation::MainQueue::async(whileAlive([this, documents = *iCloudubiquityURL] {
+        cloud::Worker::run(
+            [documents] { return CloudListing::make(cloud::Listing::list(documents)); },
+            whileAlive([this](CloudListing listing) {
+                metadataQueryDidFinishGathering(std::move(listing));
+            }));
+    }));
+}
+
+void CloudManager::metadataQueryDidFinishGathering(CloudListing listing) {
+    listing_ = std::move(listing);
+    cloudURLs.emplace();
+    for (const auto& file : listing_.files)
+        cloudURLs->push_back(file.path);
+
+    bool uploads = !loactItems.empty();
+    std::function<void()> afterMerge;
+    if (uploads && listing_.hasCollection) {
+        afterMerge = whileAlive([this] { uploadStoredCollection(); });
+    }
+    if (!listing_.files.empty())
+        downloadCloudFiles(afterMerge);
+    if (!uploads)
+        return;
+    uploadMissingMedia(listing_);
+    if (!listing_.hasCollection)
+        uploadStoredCollection();
+}
+
+void CloudManager::uploadMissingMedia(const CloudListing& listing) {
+    if (!iCloudubiquityURL)
+        return;
+    fs::path root = AudioHelper::shared().rootPath();
+    for (const auto& memo : loactItems) {
+        if (memo.type.empty() || std::string_view("23456").find(memo.type) == std::string::npos) {
+            continue;
+        }
+        if (listing.mentions(memo.id.uuidString()))
+            continue;
+        for (const auto& relative : mediaPaths(memo)) {
+            cloud::Worker::run(
+                [root, relative,
+                 documents = *iCloudubiquityURL]() -> std::optional<PreparedUpload> {
+                    auto local = cloud::confinedFile(root, relative, false);
+                    if (!local)
+                        return std::nullopt;
+                    return prepareUpload(*local, documents, relative);
+                },
+                finishUpload);
+        }
+    }
+}
+
+void CloudManager::downloadCloudFiles(std::function<void()> afterMerge) {
+    fs::path root = AudioHelper::shared().rootPath();
+    std::vector<cloud::ListedFile> listed = listing_.files;
+    cloud::Worker::run(
+        [root, listed = std::move(listed)] {
+            // Only files missing locally are read; the collection is always read, for the merge.
+            std::vector<cloud::ListedFile> wanted;
+            for (const auto& file : listed) {
+                std::error_code error;
+                bool missing = fs::symlink_status(root / file.relativePath, error).type() ==
+                               fs::file_type::not_found;
+                if (missing || file.relativePath == kCollectionName)
+                    wanted.push_back(file);
+            }
+            return wanted;
+        },
+        whileAlive([this, afterMerge](std::vector<cloud::ListedFile> wanted) {
+            for (auto& file : wanted) {
+                auto document = std::make_shared<ChatDocument>(file.path);
+                auto then = file.relativePath == kCollectionName ? afterMerge : nullptr;
+                document->open(
+                    whileAlive([this, document, relative = file.relativePath, then](bool success) {
+                        handleOpened(success, document, relative, then);
+                    }));
+            }
+        }));
+}
+
+void CloudManager::handleOpened(bool success, const std::shared_ptr<ChatDocument>& document,
+                                const std::string& relativePath, std::function<void()> afterMerge) {
+    if (!success || !document->data) {
+        foundation::logInfo(success ? "iCloud file open failed,error ,data = nil "
+                                    : "iCloud file open failed");
+        if (afterMerge)
+            afterMerge();
+        return;
+    }
+    if (relativePath == kCollectionName) {
+        saveDownload(relativePath, *document->data);
+        merge(std::move(*document->data), std::move(afterMerge));
+    } else {
+        saveDownload(relativePath, std::move(*document->data));
+    }
+}
+
+void CloudManager::saveDownload(const fs::path& relativePath, std::string bytes) {
+    fs::path root = AudioHelper::shared().rootPath();
+    cloud::Worker::run(
+        [root, relativePath, bytes = std::move(bytes)] {
+            std::error_code error;
+            if (fs::symlink_status(root / relativePath, error).type() != fs::file_type::not_found) {
+                return false;  // a local file is never overwritten
+            }
+            auto local = cloud::confinedFile(root, relativePath, true);
+            if (!local)
+                return false;
+            std::string why;
+            auto result = cloud::writeIfMissing(*local, bytes, &why);
+            if (result == cloud::WriteResult::failed) {
+                foundation::logError("cloud download of " + relativePath.native() + " not saved",
+                                     why);
+            }
+            return result == cloud::WriteResult::written;
+        },
+        whileAlive([this](bool written) {
+            if (written)
+                foundation::NotificationCenter::defaultCenter().post(kLoadedNotification, this);
+        }));
+}
+
+void CloudManager::merge(std::string cloudBytes, std::function<void()> afterMerge, int attempt) {
+    auto cloudCopy = std::make_shared<const std::string>(std::move(cloudBytes));
+    auto snapshot = std::make_shared<const std::optional<std::string>>(
+        foundation::Preferences::standard().data(Memo::kStorageKey));
+    cloud::Worker::run(
+        [snapshot, cloudCopy] { return CloudMerge::make(*snapshot, *cloudCopy); },
+        whileAlive([this, snapshot, cloudCopy, afterMerge, attempt](CloudMerge result) {
+            auto& preferences = foundation::Preferences::standard();
+            if (result.storeBytes) {
+                if (preferences.data(Memo::kStorageKey) != *snapshot) {
+                    if (attempt < kMergeAttempts)
+                        return merge(*cloudCopy, afterMerge, attempt + 1);
+                    foundation::logError("cloud userinfo.info not merged",
+                                         "the stored collection kept changing");
+                    if (afterMerge)
+                        afterMerge();
+                    return;
+                }
+                preferences.setData(Memo::kStorageKey, *result.storeBytes);
+            }
+            if (result.announce) {
+                foundation::NotificationCenter::defaultCenter().post(kLoadedNotification, this);
+            }
+            if (afterMerge)
+                afterMerge();
+        }));
+}
+
+void CloudManager::uploadStoredCollection() {
+    if (!iCloudubiquityURL || isSwitchedOff())
+        return;
+    auto stored = foundation::Preferences::standard().data(Memo::kStorageKey);
+    if (!stored)
+        return;
+    auto folder = AudioHelper::shared().filePath();
+    if (folder.empty()) {
+        foundation::logError("userinfo.info not written nor uploaded", "no files folder");
+        return;
+    }
+    auto target = fs::path(folder) / kCollectionName;
+    cloud::Worker::run(
+        [stored = std::move(*stored), target] { return writeCollectionFile(stored, target); },
+        whileAlive([this, target](bool written) {
+            if (written)
+                upload(target, kCollectionName);
+        }));
+}
+
+void CloudManager::upload(const fs::path& localURL, const std::string& name) {
+    if (!iCloudubiquityURL)
+        return;
+    if (isSwitchedOff()) {
+        foundation::logInfo("iCloud sync is switched off: " + name + " not uploaded");
+        return;
+    }
+    cloud::Worker::run(
+        [localURL, name, documents = *iCloudubiquityURL] {
+            return prepareUpload(localURL, documents, name);
+        },
+        finishUpload);
+}
+
+}  // namespace tallowmark
