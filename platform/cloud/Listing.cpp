@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool isHidden(const fs::path& path) {
-    const auto& name = path.filename().native();
+    auto name = path.filename().native();
     return !name.empty() && name.front() == '.';
 }
 
