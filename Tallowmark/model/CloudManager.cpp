@@ -138,6 +138,10 @@ bool writeCollectionFile(const std::string& stored, const fs::path& target) {
 
 }  // namespace
 
+std::optional<std::string> CloudManager::storedCollection() {
+    return foundation::Preferences::standard().data(Memo::kStorageKey);
+}
+
 bool CloudManager::isSwitchedOff() {
     auto enabled = foundation::Preferences::standard().boolean(kSwitchKey);
     return enabled.has_value() && !*enabled;
@@ -168,15 +172,18 @@ void CloudManager::prepareContainer() {
 void CloudManager::startQuery() {
     if (!iCloudubiquityURL)
         return;
-    if (isSwitchedOff()) {
-        foundation::logInfo("iCloud sync is switched off: no cloud pass");
-        return;
-    }
     foundation::MainQueue::async(whileAlive([this, documents = *iCloudubiquityURL] {
         cloud::Worker::run(
-            [documents] { return CloudListing::make(cloud::Listing::list(documents)); },
-            whileAlive([this](CloudListing listing) {
-                metadataQueryDidFinishGathering(std::move(listing));
+            [documents]() -> std::optional<CloudListing> {
+                if (isSwitchedOff()) {
+                    foundation::logInfo("iCloud sync is switched off: no cloud pass");
+                    return std::nullopt;
+                }
+                return CloudListing::make(cloud::Listing::list(documents));
+            },
+            whileAlive([this](std::optional<CloudListing> listing) {
+                if (listing)
+                    metadataQueryDidFinishGathering(std::move(*listing));
             }));
     }));
 }
@@ -190,7 +197,7 @@ void CloudManager::metadataQueryDidFinishGathering(CloudListing listing) {
     bool uploads = !loactItems.empty();
     std::function<void()> afterMerge;
     if (uploads && listing_.hasCollection) {
-        afterMerge = whileAlive([this] { uploadStoredCollection(); });
+        afterMerge = whileAlive([this] { rewriteCollection(false); });
     }
     if (!listing_.files.empty())
         downloadCloudFiles(afterMerge);
@@ -198,7 +205,7 @@ void CloudManager::metadataQueryDidFinishGathering(CloudListing listing) {
         return;
     uploadMissingMedia(listing_);
     if (!listing_.hasCollection)
-        uploadStoredCollection();
+        rewriteCollection(false);
 }
 
 void CloudManager::uploadMissingMedia(const CloudListing& listing) {
@@ -297,14 +304,18 @@ void CloudManager::saveDownload(const fs::path& relativePath, std::string bytes)
 
 void CloudManager::merge(std::string cloudBytes, std::function<void()> afterMerge, int attempt) {
     auto cloudCopy = std::make_shared<const std::string>(std::move(cloudBytes));
-    auto snapshot = std::make_shared<const std::optional<std::string>>(
-        foundation::Preferences::standard().data(Memo::kStorageKey));
     cloud::Worker::run(
-        [snapshot, cloudCopy] { return CloudMerge::make(*snapshot, *cloudCopy); },
-        whileAlive([this, snapshot, cloudCopy, afterMerge, attempt](CloudMerge result) {
-            auto& preferences = foundation::Preferences::standard();
+        [cloudCopy] {
+            auto snapshot = storedCollection();
+            auto result = CloudMerge::make(snapshot, *cloudCopy);
+            return std::make_pair(std::move(snapshot), std::move(result));
+        },
+        whileAlive([this, cloudCopy, afterMerge,
+                    attempt](std::pair<std::optional<std::string>, CloudMerge> outcome) {
+            auto& [snapshot, result] = outcome;
             if (result.storeBytes) {
-                if (preferences.data(Memo::kStorageKey) != *snapshot) {
+                // Stored on the main thread, and only over the value the merge started from.
+                if (storedCollection() != snapshot) {
                     if (attempt < kMergeAttempts)
                         return merge(*cloudCopy, afterMerge, attempt + 1);
                     foundation::logError("cloud userinfo.info not merged",
@@ -313,21 +324,21 @@ void CloudManager::merge(std::string cloudBytes, std::function<void()> afterMerg
                         afterMerge();
                     return;
                 }
-                preferences.setData(Memo::kStorageKey, *result.storeBytes);
+                foundation::Preferences::standard().setData(Memo::kStorageKey, *result.storeBytes);
             }
-            if (result.announce) {
+            if (result.announce)
                 foundation::NotificationCenter::defaultCenter().post(kLoadedNotification, this);
-            }
             if (afterMerge)
                 afterMerge();
         }));
 }
 
 void CloudManager::uploadStoredCollection() {
-    if (!iCloudubiquityURL || isSwitchedOff())
-        return;
-    auto stored = foundation::Preferences::standard().data(Memo::kStorageKey);
-    if (!stored)
+    rewriteCollection(true);
+}
+
+void CloudManager::rewriteCollection(bool askSwitch) {
+    if (!iCloudubiquityURL)
         return;
     auto folder = AudioHelper::shared().filePath();
     if (folder.empty()) {
@@ -336,22 +347,26 @@ void CloudManager::uploadStoredCollection() {
     }
     auto target = fs::path(folder) / kCollectionName;
     cloud::Worker::run(
-        [stored = std::move(*stored), target] { return writeCollectionFile(stored, target); },
-        whileAlive([this, target](bool written) {
-            if (written)
-                upload(target, kCollectionName);
-        }));
+        [askSwitch, target, documents = *iCloudubiquityURL]() -> std::optional<PreparedUpload> {
+            if (askSwitch && isSwitchedOff())
+                return std::nullopt;
+            auto stored = storedCollection();
+            if (!stored || !writeCollectionFile(*stored, target))
+                return std::nullopt;
+            return prepareUpload(target, documents, kCollectionName);
+        },
+        finishUpload);
 }
 
 void CloudManager::upload(const fs::path& localURL, const std::string& name) {
     if (!iCloudubiquityURL)
         return;
-    if (isSwitchedOff()) {
-        foundation::logInfo("iCloud sync is switched off: " + name + " not uploaded");
-        return;
-    }
     cloud::Worker::run(
-        [localURL, name, documents = *iCloudubiquityURL] {
+        [localURL, name, documents = *iCloudubiquityURL]() -> std::optional<PreparedUpload> {
+            if (isSwitchedOff()) {
+                foundation::logInfo("iCloud sync is switched off: " + name + " not uploaded");
+                return std::nullopt;
+            }
             return prepareUpload(localURL, documents, name);
         },
         finishUpload);

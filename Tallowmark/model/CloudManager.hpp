@@ -47,10 +47,13 @@ class CloudManager {
     void handleOpened(bool success, const std::shared_ptr<ChatDocument>& document,
                       const std::string& relativePath, std::function<void()> afterMerge);
 
+    // Preference reads, safe from the worker: they cost milliseconds once the collection is large.
     static bool isSwitchedOff();
+    static std::optional<std::string> storedCollection();
 
   private:
     void uploadMissingMedia(const CloudListing& listing);
+    void rewriteCollection(bool askSwitch);
     void merge(std::string cloudBytes, std::function<void()> afterMerge, int attempt = 1);
     void saveDownload(const std::filesystem::path& relativePath, std::string bytes);
 
