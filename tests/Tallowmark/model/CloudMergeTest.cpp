@@ -46,6 +46,25 @@ TEST_F(CloudMergePass, KeepsWhatTheStoreHoldsWhenTheMergeApplies) {
     EXPECT_EQ(texts(*uploaded), (std::vector<std::string>{"Z", "X", "P"}));
 }
 
+TEST_F(CloudMergePass, AMergeOverAStoreThatChangedMeanwhileIsRedoneOnTheNewValue) {
+    auto x = memo("1", "X", 10);
+    auto z = memo("1", "Z", 0);
+    auto p = memo("1", "P", 5);
+    store({x});
+    put(cloudDocuments() / "userinfo.info", tallowmark::encodeMemoItems({p, x}));
+    // The copy of userinfo.info lands before the merge is applied; the user adds Z right then.
+    foundation::Observers user;
+    bool added = false;
+    user.observe(tallowmark::CloudManager::kLoadedNotification,
+                 [&](const foundation::Notification&) {
+                     if (!added)
+                         store({z, x});
+                     added = true;
+                 });
+    runPass();
+    EXPECT_EQ(texts(stored()), (std::vector<std::string>{"Z", "X", "P"}));
+}
+
 TEST_F(CloudMergePass, AnUndecodableStoredCollectionIsNeitherReplacedNorUploaded) {
     const std::string unreadable = "[{\"id\":\"not a memo\"}]";
     foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey, unreadable);

@@ -150,6 +150,21 @@ TEST_F(CloudPass, TheCountChangeUploadWritesTheStoredCollectionOnlyWhenItDecodes
     EXPECT_EQ(read(documents() / "Files/userinfo.info"), good);
 }
 
+TEST_F(CloudPass, AManagerGoneBeforeItsPassEndsLeavesTheRestUndone) {
+    auto photo = memo("2", "cat", 0);
+    put(cloudDocuments() / mediaOf(photo)[0], "cloud picture");
+    {
+        CloudManager manager;
+        manager.prepareContainer();
+        manager.startQuery();
+        foundation::MainQueue::runPending();
+        cloud::Worker::waitUntilIdle();
+    }
+    testsupport::settleCloud();
+    EXPECT_FALSE(std::filesystem::exists(documents() / mediaOf(photo)[0]));
+    EXPECT_EQ(loadedNotices, 0);
+}
+
 TEST(ChatDocument, CarriesItsBytes) {
     tallowmark::ChatDocument document("/nowhere/a.jpg");
     EXPECT_EQ(document.contentsForType("jpg"), "");
