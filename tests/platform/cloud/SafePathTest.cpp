@@ -35,8 +35,9 @@ TEST(PlainRelativePath, AcceptsOnlyPlainComponents) {
     for (const auto& c : cases) {
         auto result = cloud::plainRelativePath(c.text);
         EXPECT_EQ(result.has_value(), c.accepted) << c.text;
-        if (result)
+        if (result) {
             EXPECT_EQ(result->generic_string(), c.text);
+        }
     }
 }
 
