@@ -7,6 +7,7 @@
 #include "Tallowmark/model/ChatDocument.hpp"
 #include "Tallowmark/model/CloudMerge.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/cloud/AtomicFile.hpp"
 #include "platform/cloud/Container.hpp"
 #include "platform/cloud/SafePath.hpp"
@@ -298,7 +299,8 @@ void CloudManager::saveDownload(const fs::path& relativePath, std::string bytes)
         },
         whileAlive([this](bool written) {
             if (written)
-                foundation::NotificationCenter::defaultCenter().post(kLoadedNotification, this);
+                foundation::NotificationCenter::defaultCenter().post(NotificationName::FromiCloudOK,
+                                                                     this);
         }));
 }
 
@@ -327,7 +329,8 @@ void CloudManager::merge(std::string cloudBytes, std::function<void()> afterMerg
                 foundation::Preferences::standard().setData(Memo::kStorageKey, *result.storeBytes);
             }
             if (result.announce)
-                foundation::NotificationCenter::defaultCenter().post(kLoadedNotification, this);
+                foundation::NotificationCenter::defaultCenter().post(NotificationName::FromiCloudOK,
+                                                                     this);
             if (afterMerge)
                 afterMerge();
         }));

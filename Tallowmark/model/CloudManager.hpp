@@ -22,7 +22,6 @@ class ChatDocument;
 class CloudManager {
   public:
     static constexpr const char* kSwitchKey = "iCloud";
-    static constexpr const char* kLoadedNotification = "FromiCloudOK";
 
     CloudManager() = default;
     CloudManager(const CloudManager&) = delete;

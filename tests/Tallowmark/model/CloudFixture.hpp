@@ -16,6 +16,7 @@
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/cloud/AtomicFile.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
@@ -36,7 +37,7 @@ class CloudMachines : public ScratchFolder {
         container = scratch / "cloud";
         std::filesystem::create_directories(container);
         setenv("TALLOWMARK_CLOUD_DIR", container.c_str(), 1);
-        observers.observe(tallowmark::CloudManager::kLoadedNotification,
+        observers.observe(tallowmark::NotificationName::FromiCloudOK,
                           [this](const foundation::Notification&) { ++loadedNotices; });
         useMachine("A");
     }

@@ -55,12 +55,11 @@ TEST_F(CloudMergePass, AMergeOverAStoreThatChangedMeanwhileIsRedoneOnTheNewValue
     // The copy of userinfo.info lands before the merge is applied; the user adds Z right then.
     foundation::Observers user;
     bool added = false;
-    user.observe(tallowmark::CloudManager::kLoadedNotification,
-                 [&](const foundation::Notification&) {
-                     if (!added)
-                         store({z, x});
-                     added = true;
-                 });
+    user.observe(tallowmark::NotificationName::FromiCloudOK, [&](const foundation::Notification&) {
+        if (!added)
+            store({z, x});
+        added = true;
+    });
     runPass();
     EXPECT_EQ(texts(stored()), (std::vector<std::string>{"Z", "X", "P"}));
 }
