@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/foundation/Log.hpp"
+
 namespace cloud {
 
 namespace fs = std::filesystem;
@@ -68,10 +70,11 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The rename is in place either way; without this it may not survive a power cut.
 void syncFolder(const fs::path& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+        foundation::logError("cannot flush folder " + folder.native(), errnoText());
 }
 
 // The bytes in a hidden temporary file beside `path`, flushed to disk; its path, or nothing.
