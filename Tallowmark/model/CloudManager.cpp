@@ -6,6 +6,7 @@
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/ChatDocument.hpp"
 #include "Tallowmark/model/CloudMerge.hpp"
+#include "Tallowmark/model/CloudUpload.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/cloud/AtomicFile.hpp"
@@ -27,97 +28,6 @@ constexpr const char* kCollectionName = CloudListing::kCollectionName;
 // A merge whose stored collection changed meanwhile is redone on the new value, a few times.
 constexpr int kMergeAttempts = 5;
 
-bool isSingleName(const std::string& name) {
-    return name.find('/') == std::string::npos && cloud::plainRelativePath(name).has_value();
-}
-
-std::string lastComponent(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where a memo's media lie below the documents folder, as the cloud keeps them.
-std::vector<std::string> mediaPaths(const MemoItem& memo) {
-    auto id = memo.id.uuidString();
-    std::string folder;
-    std::vector<std::string> names;
-    if (memo.type == "2" || memo.type == "4" || memo.type == "6") {
-        folder = "Images/" + id;
-        names.push_back(memo.fileName);
-        if (memo.type == "4" && !memo.image.empty())
-            names.push_back(memo.image.front());
-    } else if (memo.type == "3") {
-        // A recording's stored name is its full path from the machine that made it.
-        folder = "AudioFiles";
-        names.push_back(lastComponent(memo.fileName));
-    } else if (memo.type == "5") {
-        folder = "Files";
-        names.push_back(memo.fileName);
-    }
-    std::vector<std::string> paths;
-    for (const auto& name : names) {
-        if (name.empty())
-            continue;
-        if (!isSingleName(name)) {
-            foundation::logError("cloud upload skipped for memo " + id,
-                                 "its file name is not a single plain name: " + name);
-            continue;
-        }
-        paths.push_back(folder + "/" + name);
-    }
-    return paths;
-}
-
-struct PreparedUpload {
-    fs::path cloudPath;
-    std::string bytes;
-    bool unchanged = false;
-};
-
-bool holdsSameBytes(const fs::path& path, const std::string& bytes) {
-    std::error_code error;
-    if (fs::symlink_status(path, error).type() != fs::file_type::regular)
-        return false;
-    if (fs::file_size(path, error) != bytes.size() || error)
-        return false;
-    return cloud::readRegularFile(path) == bytes;
-}
-
-// Background half of an upload: read the local file, find its place in the cloud folder.
-std::optional<PreparedUpload> prepareUpload(const fs::path& localPath, const fs::path& documents,
-                                            const std::string& name) {
-    std::error_code status;
-    if (fs::symlink_status(localPath, status).type() == fs::file_type::not_found)
-        return std::nullopt;
-    std::string error;
-    auto bytes = cloud::readRegularFile(localPath, &error);
-    if (!bytes) {
-        foundation::logError("cloud upload of " + localPath.native() + " skipped", error);
-        return std::nullopt;
-    }
-    auto cloudPath = cloud::confinedFile(documents, name, true);
-    if (!cloudPath)
-        return std::nullopt;
-    bool unchanged = holdsSameBytes(*cloudPath, *bytes);
-    return PreparedUpload{*cloudPath, std::move(*bytes), unchanged};
-}
-
-void reportSaved(const fs::path& cloudPath, bool saved) {
-    foundation::logInfo(
-        std::string(saved ? "iCloud overwriting/creat OK " : "iCloud overwriting/creat failed ") +
-        cloudPath.native());
-}
-
-void finishUpload(std::optional<PreparedUpload> prepared) {
-    if (!prepared)
-        return;
-    if (prepared->unchanged)
-        return reportSaved(prepared->cloudPath, true);
-    auto document = std::make_shared<ChatDocument>(prepared->cloudPath);
-    document->data = std::move(prepared->bytes);
-    document->save([path = prepared->cloudPath](bool saved) { reportSaved(path, saved); });
-}
-
 // Background half of writing "userinfo.info": only a collection that decodes is written.
 bool writeCollectionFile(const std::string& stored, const fs::path& target) {
     auto decoded = decodeMemoItems(stored);
@@ -127,7 +37,7 @@ bool writeCollectionFile(const std::string& stored, const fs::path& target) {
         return false;
     }
     auto encoded = encodeMemoItems(*decoded);
-    if (holdsSameBytes(target, encoded))
+    if (CloudUpload::holdsSameBytes(target, encoded))
         return true;
     std::string error;
     if (!cloud::writeReplacing(target, encoded, &error)) {
@@ -219,16 +129,15 @@ void CloudManager::uploadMissingMedia(const CloudListing& listing) {
         }
         if (listing.mentions(memo.id.uuidString()))
             continue;
-        for (const auto& relative : mediaPaths(memo)) {
+        for (const auto& relative : CloudUpload::mediaPaths(memo)) {
             cloud::Worker::run(
-                [root, relative,
-                 documents = *iCloudubiquityURL]() -> std::optional<PreparedUpload> {
+                [root, relative, documents = *iCloudubiquityURL]() -> std::optional<CloudUpload> {
                     auto local = cloud::confinedFile(root, relative, false);
                     if (!local)
                         return std::nullopt;
-                    return prepareUpload(*local, documents, relative);
+                    return CloudUpload::prepare(*local, documents, relative);
                 },
-                finishUpload);
+                CloudUpload::finish);
         }
     }
 }
@@ -350,29 +259,29 @@ void CloudManager::rewriteCollection(bool askSwitch) {
     }
     auto target = fs::path(folder) / kCollectionName;
     cloud::Worker::run(
-        [askSwitch, target, documents = *iCloudubiquityURL]() -> std::optional<PreparedUpload> {
+        [askSwitch, target, documents = *iCloudubiquityURL]() -> std::optional<CloudUpload> {
             if (askSwitch && isSwitchedOff())
                 return std::nullopt;
             auto stored = storedCollection();
             if (!stored || !writeCollectionFile(*stored, target))
                 return std::nullopt;
-            return prepareUpload(target, documents, kCollectionName);
+            return CloudUpload::prepare(target, documents, kCollectionName);
         },
-        finishUpload);
+        CloudUpload::finish);
 }
 
 void CloudManager::upload(const fs::path& localURL, const std::string& name) {
     if (!iCloudubiquityURL)
         return;
     cloud::Worker::run(
-        [localURL, name, documents = *iCloudubiquityURL]() -> std::optional<PreparedUpload> {
+        [localURL, name, documents = *iCloudubiquityURL]() -> std::optional<CloudUpload> {
             if (isSwitchedOff()) {
                 foundation::logInfo("iCloud sync is switched off: " + name + " not uploaded");
                 return std::nullopt;
             }
-            return prepareUpload(localURL, documents, name);
+            return CloudUpload::prepare(localURL, documents, name);
         },
-        finishUpload);
+        CloudUpload::finish);
 }
 
 }  // namespace tallowmark
