@@ -100,22 +100,22 @@ void CloudManager::startQuery() {
 }
 
 void CloudManager::metadataQueryDidFinishGathering(CloudListing listing) {
-    listing_ = std::move(listing);
+    listing_ = std::make_shared<const CloudListing>(std::move(listing));
     cloudURLs.emplace();
-    for (const auto& file : listing_.files)
+    for (const auto& file : listing_->files)
         cloudURLs->push_back(file.path);
 
     bool uploads = !loactItems.empty();
     std::function<void()> afterMerge;
-    if (uploads && listing_.hasCollection) {
+    if (uploads && listing_->hasCollection) {
         afterMerge = whileAlive([this] { rewriteCollection(false); });
     }
-    if (!listing_.files.empty())
+    if (!listing_->files.empty())
         downloadCloudFiles(afterMerge);
     if (!uploads)
         return;
-    uploadMissingMedia(listing_);
-    if (!listing_.hasCollection)
+    uploadMissingMedia(*listing_);
+    if (!listing_->hasCollection)
         rewriteCollection(false);
 }
 
@@ -144,12 +144,11 @@ void CloudManager::uploadMissingMedia(const CloudListing& listing) {
 
 void CloudManager::downloadCloudFiles(std::function<void()> afterMerge) {
     fs::path root = AudioHelper::shared().rootPath();
-    std::vector<cloud::ListedFile> listed = listing_.files;
     cloud::Worker::run(
-        [root, listed = std::move(listed)] {
+        [root, listing = listing_] {
             // Only files missing locally are read; the collection is always read, for the merge.
             std::vector<cloud::ListedFile> wanted;
-            for (const auto& file : listed) {
+            for (const auto& file : listing->files) {
                 std::error_code error;
                 bool missing = fs::symlink_status(root / file.relativePath, error).type() ==
                                fs::file_type::not_found;
@@ -179,15 +178,14 @@ void CloudManager::handleOpened(bool success, const std::shared_ptr<ChatDocument
             afterMerge();
         return;
     }
-    if (relativePath == kCollectionName) {
-        saveDownload(relativePath, *document->data);
-        merge(std::move(*document->data), std::move(afterMerge));
-    } else {
-        saveDownload(relativePath, std::move(*document->data));
-    }
+    // Shared, not copied: the collection goes both to the file and to the merge.
+    auto bytes = std::make_shared<const std::string>(std::move(*document->data));
+    saveDownload(relativePath, bytes);
+    if (relativePath == kCollectionName)
+        merge(bytes, std::move(afterMerge));
 }
 
-void CloudManager::saveDownload(const fs::path& relativePath, std::string bytes) {
+void CloudManager::saveDownload(const fs::path& relativePath, Bytes bytes) {
     fs::path root = AudioHelper::shared().rootPath();
     cloud::Worker::run(
         [root, relativePath, bytes = std::move(bytes)] {
@@ -199,7 +197,7 @@ void CloudManager::saveDownload(const fs::path& relativePath, std::string bytes)
             if (!local)
                 return false;
             std::string why;
-            auto result = cloud::writeIfMissing(*local, bytes, &why);
+            auto result = cloud::writeIfMissing(*local, *bytes, &why);
             if (result == cloud::WriteResult::failed) {
                 foundation::logError("cloud download of " + relativePath.native() + " not saved",
                                      why);
@@ -213,8 +211,7 @@ void CloudManager::saveDownload(const fs::path& relativePath, std::string bytes)
         }));
 }
 
-void CloudManager::merge(std::string cloudBytes, std::function<void()> afterMerge, int attempt) {
-    auto cloudCopy = std::make_shared<const std::string>(std::move(cloudBytes));
+void CloudManager::merge(Bytes cloudCopy, std::function<void()> afterMerge, int attempt) {
     cloud::Worker::run(
         [cloudCopy] {
             auto snapshot = storedCollection();
@@ -228,7 +225,7 @@ void CloudManager::merge(std::string cloudBytes, std::function<void()> afterMerg
                 // Stored on the main thread, and only over the value the merge started from.
                 if (storedCollection() != snapshot) {
                     if (attempt < kMergeAttempts)
-                        return merge(*cloudCopy, afterMerge, attempt + 1);
+                        return merge(cloudCopy, afterMerge, attempt + 1);
                     foundation::logError("cloud userinfo.info not merged",
                                          "the stored collection kept changing");
                     if (afterMerge)

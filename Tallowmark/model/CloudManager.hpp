@@ -51,10 +51,12 @@ class CloudManager {
     static std::optional<std::string> storedCollection();
 
   private:
+    using Bytes = std::shared_ptr<const std::string>;
+
     void uploadMissingMedia(const CloudListing& listing);
     void rewriteCollection(bool askSwitch);
-    void merge(std::string cloudBytes, std::function<void()> afterMerge, int attempt = 1);
-    void saveDownload(const std::filesystem::path& relativePath, std::string bytes);
+    void merge(Bytes cloudBytes, std::function<void()> afterMerge, int attempt = 1);
+    void saveDownload(const std::filesystem::path& relativePath, Bytes bytes);
 
     // Completions of background work reach the manager only while it lives.
     template <typename Step>
@@ -66,7 +68,7 @@ class CloudManager {
             };
     }
 
-    CloudListing listing_;
+    std::shared_ptr<const CloudListing> listing_ = std::make_shared<const CloudListing>();
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
