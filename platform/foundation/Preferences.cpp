@@ -91,11 +91,14 @@ struct Preferences::Impl {
             why = db ? sqlite3_errmsg(db) : "out of memory";
             return false;
         }
+        // Large pages: the memo collection is one value of megabytes, and its chain of overflow
+        // pages is what each store writes, checksums and later frees.
         const char* setup =
+            "PRAGMA page_size=65536;"
             "PRAGMA journal_mode=WAL;"
             "PRAGMA synchronous=FULL;"
             "CREATE TABLE IF NOT EXISTS preferences("
-            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
             "SELECT count(*) FROM preferences;";
         char* message = nullptr;
         if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||

@@ -1,0 +1,203 @@
+// RapidJSON against simdjson on the stored memo collection: decoding 1,000, 10,000 and 100,000
+// memos into records with the same rules (every key required, unknown keys skipped, strict
+// UUIDs), and writing them. simdjson has no writer, so writing is measured for RapidJSON only.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "MemoCollection.hpp"
+#include "Tallowmark/model/MemoItem.hpp"
+
+#ifdef TALLOWMARK_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
+namespace {
+
+std::string collectionJson(std::size_t count) {
+    return tallowmark::encodeMemoItems(benchdata::memoCollection(count));
+}
+
+void BM_RapidJsonDecode(benchmark::State& state) {
+    auto json = collectionJson(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto items = tallowmark::decodeMemoItems(json);
+        if (!items)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(items->data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+}
+
+void BM_RapidJsonEncode(benchmark::State& state) {
+    auto items = benchdata::memoCollection(static_cast<std::size_t>(state.range(0)));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto json = tallowmark::encodeMemoItems(items);
+        size = json.size();
+        benchmark::DoNotOptimize(json.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+#ifdef TALLOWMARK_HAVE_SIMDJSON
+
+using simdjson::ondemand::object;
+using simdjson::ondemand::value;
+
+bool readText(value v, std::string& out) {
+    std::string_view s;
+    if (v.get_string().get(s))
+        return false;
+    out.assign(s);
+    return true;
+}
+
+bool readTexts(value v, std::vector<std::string>& out) {
+    simdjson::ondemand::array array;
+    if (v.get_array().get(array))
+        return false;
+    out.clear();
+    for (auto element : array) {
+        std::string_view s;
+        if (element.get_string().get(s))
+            return false;
+        out.emplace_back(s);
+    }
+    return true;
+}
+
+bool readUuid(value v, foundation::Uuid& out) {
+    std::string_view s;
+    if (v.get_string().get(s))
+        return false;
+    auto uuid = foundation::Uuid::parse(s);
+    if (!uuid)
+        return false;
+    out = *uuid;
+    return true;
+}
+
+bool readDate(value v, foundation::Date& out) {
+    return !v.get_double().get(out.sinceReferenceDate);
+}
+
+bool readTodo(object o, tallowmark::TodoItem& t) {
+    unsigned seen = 0;
+    for (auto field : o) {
+        std::string_view key;
+        if (field.unescaped_key().get(key))
+            return false;
+        value v = field.value();
+        bool ok = true;
+        if (key == "id")
+            ok = readUuid(v, t.id), seen |= 1;
+        else if (key == "title")
+            ok = readText(v, t.title), seen |= 2;
+        else if (key == "isCheck")
+            ok = !v.get_bool().get(t.isCheck), seen |= 4;
+        else if (key == "text")
+            ok = readText(v, t.text), seen |= 8;
+        if (!ok)
+            return false;
+    }
+    return seen == 15;
+}
+
+bool readMemo(object o, tallowmark::MemoItem& m) {
+    std::uint32_t seen = 0;
+    for (auto field : o) {
+        std::string_view key;
+        if (field.unescaped_key().get(key))
+            return false;
+        value v = field.value();
+        bool ok = true;
+        int bit = -1;
+        if (key == "id")
+            bit = 0, ok = readUuid(v, m.id);
+        else if (key == "type")
+            bit = 1, ok = readText(v, m.type);
+        else if (key == "text")
+            bit = 2, ok = readText(v, m.text);
+        else if (key == "image")
+            bit = 3, ok = readTexts(v, m.image);
+        else if (key == "fileName")
+            bit = 4, ok = readText(v, m.fileName);
+        else if (key == "createDate")
+            bit = 5, ok = readDate(v, m.createDate);
+        else if (key == "backgroundColor")
+            bit = 6, ok = readText(v, m.backgroundColor);
+        else if (key == "isFavourite")
+            bit = 7, ok = !v.get_bool().get(m.isFavourite);
+        else if (key == "tag")
+            bit = 8, ok = readTexts(v, m.tag);
+        else if (key == "folderID")
+            bit = 9, ok = readText(v, m.folderID);
+        else if (key == "latitude")
+            bit = 10, ok = readText(v, m.latitude);
+        else if (key == "longitude")
+            bit = 11, ok = readText(v, m.longitude);
+        else if (key == "address")
+            bit = 12, ok = readText(v, m.address);
+        else if (key == "todoList") {
+            bit = 13;
+            simdjson::ondemand::array rows;
+            ok = !v.get_array().get(rows);
+            m.todoList.clear();
+            for (auto row : rows) {
+                object ro;
+                if (!ok || row.get_object().get(ro) || !readTodo(ro, m.todoList.emplace_back())) {
+                    ok = false;
+                    break;
+                }
+            }
+        } else if (key == "editCheck")
+            bit = 14, ok = !v.get_bool().get(m.editCheck);
+        else if (key == "remindDate")
+            bit = 15, ok = readDate(v, m.remindDate);
+        else if (key == "remindRepeate")
+            bit = 16, ok = !v.get_int64().get(m.remindRepeate);
+        else if (key == "dateStr")
+            bit = 17, ok = readText(v, m.dateStr);
+        if (!ok)
+            return false;
+        if (bit >= 0)
+            seen |= 1u << bit;
+    }
+    return seen == (1u << 18) - 1;
+}
+
+void BM_SimdjsonDecode(benchmark::State& state) {
+    auto json = collectionJson(static_cast<std::size_t>(state.range(0)));
+    simdjson::padded_string padded(json);
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        std::vector<tallowmark::MemoItem> items;
+        auto document = parser.iterate(padded);
+        simdjson::ondemand::array array;
+        if (document.get_array().get(array))
+            state.SkipWithError("not an array");
+        for (auto element : array) {
+            object o;
+            if (element.get_object().get(o) || !readMemo(o, items.emplace_back())) {
+                state.SkipWithError("decode failed");
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+}
+
+BENCHMARK(BM_SimdjsonDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+#endif
+
+BENCHMARK(BM_RapidJsonDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonEncode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
