@@ -100,6 +100,19 @@ TEST_F(CloudHostile, LinksPlantedInTheCloudFolderAreNotWrittenThrough) {
     EXPECT_EQ(read(cloudDocuments() / "userinfo.info"), storedBefore);
 }
 
+TEST_F(CloudHostile, ADocumentsFolderThatIsALinkIsRefused) {
+    std::filesystem::create_directory_symlink(outside(), cloudDocuments());
+    auto before = untouchable();
+    tallowmark::CloudManager manager;
+    manager.loactItems = stored();
+    manager.prepareContainer();
+    EXPECT_FALSE(manager.iCloudubiquityURL);
+    manager.startQuery();
+    manager.upload(documents() / mediaOf(local)[0], mediaOf(local)[0]);
+    testsupport::settleCloud();
+    EXPECT_EQ(untouchable(), before);
+}
+
 TEST_F(CloudHostile, FileNamesFromMergedMemosNeverReachOutsideTheDocumentsFolder) {
     auto sneaky = memo("2", "sneaky", 1);
     sneaky.fileName = "../../../outside/secret.txt";
