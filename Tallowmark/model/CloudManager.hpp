@@ -1,0 +1,75 @@
+#pragma once
+// The cloud synchroniser. One pass lists the cloud "Documents" folder once, downloads every listed
+// file missing locally, merges the cloud copy of the collection ("userinfo.info") into the stored
+// one, uploads the media of memos the cloud does not know yet, and finally rewrites and uploads
+// "userinfo.info". File work runs in the background; every step that touches the store or the
+// event bus runs on the main thread. With the settings switch "iCloud" off, nothing runs.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/model/CloudListing.hpp"
+#include "Tallowmark/model/MemoItem.hpp"
+
+namespace tallowmark {
+
+class ChatDocument;
+
+class CloudManager {
+  public:
+    static constexpr const char* kSwitchKey = "iCloud";
+
+    CloudManager() = default;
+    CloudManager(const CloudManager&) = delete;
+    CloudManager& operator=(const CloudManager&) = delete;
+
+    std::optional<std::filesystem::path> iCloudubiquityURL;       // the cloud "Documents" folder
+    std::optional<std::vector<std::filesystem::path>> cloudURLs;  // files of the last listing
+    // The store's whole collection, newest first: the memos whose media the pass uploads. With
+    // none, a pass only downloads and merges.
+    std::vector<MemoItem> loactItems;
+
+    void prepareContainer();
+    void startQuery();
+    void upload(const std::filesystem::path& localURL, const std::string& name);
+    // Writes the stored collection to "userinfo.info" under the files folder and uploads it;
+    // nothing when nothing is stored or the stored value does not decode.
+    void uploadStoredCollection();
+
+    // Steps of a pass, public so that the screen's tests can drive them.
+    void metadataQueryDidFinishGathering(CloudListing listing);
+    void downloadCloudFiles(std::function<void()> afterMerge);
+    void handleOpened(bool success, const std::shared_ptr<ChatDocument>& document,
+                      const std::string& relativePath, std::function<void()> afterMerge);
+
+    // Preference reads, safe from the worker: they cost milliseconds once the collection is large.
+    static bool isSwitchedOff();
+    static std::optional<std::string> storedCollection();
+
+  private:
+    using Bytes = std::shared_ptr<const std::string>;
+
+    void uploadMissingMedia(const CloudListing& listing);
+    void rewriteCollection(bool askSwitch);
+    void merge(Bytes cloudBytes, std::function<void()> afterMerge, int attempt = 1);
+    void saveDownload(const std::filesystem::path& relativePath, Bytes bytes);
+
+    // Completions of background work reach the manager only while it lives.
+    template <typename Step>
+    auto whileAlive(Step step) {
+        return
+            [alive = std::weak_ptr<int>(alive_), step = std::move(step)](auto&&... args) mutable {
+                if (!alive.expired())
+                    step(std::forward<decltype(args)>(args)...);
+            };
+    }
+
+    std::shared_ptr<const CloudListing> listing_ = std::make_shared<const CloudListing>();
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace tallowmark

@@ -1,0 +1,38 @@
+#pragma once
+// Reading and writing whole files in a folder that another program (a sync tool) also writes.
+// Reads accept regular files only, never through a link, up to a size limit. Writes go to a hidden
+// temporary file beside the target, are flushed to disk and then moved into place, so a reader
+// never sees a torn file and an interrupted write leaves nothing behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace cloud {
+
+// Files larger than this are not read into memory.
+inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(1) << 30;
+
+// Names of temporary files start with this; listings skip them.
+inline constexpr const char* kTemporaryPrefix = ".tallowmark-";
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path,
+                                           std::string* error = nullptr,
+                                           std::uintmax_t maxBytes = kMaxFileBytes);
+
+// Replaces whatever is at `path` (a link there is replaced, not followed).
+bool writeReplacing(const std::filesystem::path& path, const std::string& bytes,
+                    std::string* error = nullptr);
+
+enum class WriteResult { written, alreadyThere, failed };
+
+// Moves the bytes into place only while nothing is at `path`; an existing file is never touched.
+WriteResult writeIfMissing(const std::filesystem::path& path, const std::string& bytes,
+                           std::string* error = nullptr);
+
+// Tests: every write fails after this many bytes, as if the program had been stopped or the disk
+// had filled up mid-copy; nothing (std::nullopt) turns it off again.
+void failWritesAfterForTests(std::optional<std::size_t> bytes);
+
+}  // namespace cloud

@@ -1,0 +1,177 @@
+// One pass of the synchroniser: what it downloads, what it uploads, and when it does nothing.
+
+#include "Tallowmark/model/ChatDocument.hpp"
+#include "Tallowmark/model/CloudFixture.hpp"
+
+namespace {
+
+using tallowmark::CloudManager;
+using tallowmark::MemoItem;
+
+using CloudPass = testsupport::CloudMachines;
+
+TEST_F(CloudPass, DownloadsMissingFilesToTheSameRelativePaths) {
+    auto photo = memo("2", "cat", 0);
+    auto picture = mediaOf(photo)[0];
+    put(cloudDocuments() / picture, "cloud picture");
+    auto collection = tallowmark::encodeMemoItems({photo});
+    put(cloudDocuments() / "userinfo.info", collection);
+    put(cloudDocuments() / "Images/folder-without-extension", "ignored");
+
+    runPass({});
+    EXPECT_EQ(read(documents() / picture), "cloud picture");
+    EXPECT_EQ(read(documents() / "userinfo.info"), collection) << "at the top, not under Files";
+    EXPECT_FALSE(std::filesystem::exists(documents() / "Images/folder-without-extension"));
+    EXPECT_EQ(storedBytes(), collection) << "an empty store takes the cloud bytes unchanged";
+    EXPECT_EQ(loadedNotices, 3) << "one per file written and one for the merge";
+    EXPECT_EQ(snapshot(cloudDocuments()).size(), 3u) << "an empty memo list uploads nothing";
+}
+
+TEST_F(CloudPass, ALocalFileIsNeverOverwritten) {
+    auto photo = memo("2", "cat", 0);
+    auto picture = mediaOf(photo)[0];
+    put(cloudDocuments() / picture, "cloud version");
+    put(documents() / picture, "local version");
+    runPass({});
+    EXPECT_EQ(read(documents() / picture), "local version");
+    EXPECT_EQ(loadedNotices, 0);
+}
+
+TEST_F(CloudPass, UploadsTheMediaOfMemosTheCloudDoesNotMention) {
+    auto a = memo("2", "A", 0);
+    auto b = memo("2", "B", 1);
+    auto c = memo("4", "C", 2);
+    auto d = memo("6", "D", 3);
+    for (const auto& item : {a, b, c, d})
+        writeMedia(item);
+    put(cloudDocuments() / "Images" / b.id.uuidString() / "other.jpg", "B is known");
+    put(cloudDocuments() / "Images" / d.id.uuidString() / "no-extension", "not counted");
+    store({a, b, c, d});
+
+    runPass();
+    for (const auto& item : {a, c, d}) {
+        for (const auto& relative : mediaOf(item))
+            EXPECT_EQ(read(cloudDocuments() / relative), "bytes of " + relative) << relative;
+    }
+    EXPECT_FALSE(std::filesystem::exists(cloudDocuments() / mediaOf(b)[0]));
+    EXPECT_EQ(read(cloudDocuments() / "userinfo.info"), storedBytes());
+    EXPECT_EQ(read(documents() / "Files/userinfo.info"), storedBytes());
+}
+
+TEST_F(CloudPass, UploadsRecordingsAndImportedFilesUnderTheirFolders) {
+    auto voice = memo("3", "meeting", 0);
+    auto file = memo("5", "report", 1);
+    writeMedia(voice);
+    writeMedia(file);
+    store({voice, file});
+    runPass();
+    EXPECT_EQ(read(cloudDocuments() / "AudioFiles/meeting.mp3"), "bytes of AudioFiles/meeting.mp3");
+    EXPECT_EQ(read(cloudDocuments() / mediaOf(file)[0]), "bytes of " + mediaOf(file)[0]);
+}
+
+TEST_F(CloudPass, UploadOverwritesTheCloudCopy) {
+    put(documents() / "Files/x.pdf", "new contents");
+    put(cloudDocuments() / "Files/x.pdf", "old");
+    CloudManager manager;
+    manager.prepareContainer();
+    manager.upload(documents() / "Files/x.pdf", "Files/x.pdf");
+    manager.upload(documents() / "Files/missing.pdf", "Files/missing.pdf");
+    testsupport::settleCloud();
+    EXPECT_EQ(read(cloudDocuments() / "Files/x.pdf"), "new contents");
+    EXPECT_FALSE(std::filesystem::exists(cloudDocuments() / "Files/missing.pdf"));
+}
+
+TEST_F(CloudPass, TheSwitchDecidesWhetherPassesRun) {
+    struct Case {
+        std::optional<bool> stored;
+        bool runs;
+    };
+    for (const auto& c : {Case{std::nullopt, true}, Case{true, true}, Case{false, false}}) {
+        std::filesystem::remove_all(container);
+        useMachine(c.stored ? (*c.stored ? "on" : "off") : "unset");
+        if (c.stored)
+            foundation::Preferences::standard().setBoolean(CloudManager::kSwitchKey, *c.stored);
+        auto local = memo("2", "local", 0);
+        writeMedia(local);
+        store({local});
+        auto fromCloud = memo("1", "from cloud", 1);
+        put(cloudDocuments() / "userinfo.info", tallowmark::encodeMemoItems({fromCloud}));
+
+        runPass();
+        CloudManager composer;
+        composer.prepareContainer();
+        composer.upload(documents() / mediaOf(local)[0], mediaOf(local)[0]);
+        composer.uploadStoredCollection();
+        testsupport::settleCloud();
+
+        EXPECT_EQ(std::filesystem::exists(cloudDocuments() / mediaOf(local)[0]), c.runs);
+        EXPECT_EQ(stored().size(), c.runs ? 2u : 1u);
+        EXPECT_EQ(std::filesystem::exists(documents() / "userinfo.info"), c.runs);
+    }
+}
+
+TEST_F(CloudPass, WithoutACloudAccountNothingHappens) {
+    unsetenv("TALLOWMARK_CLOUD_DIR");
+    store({memo("1", "hello", 0)});
+    CloudManager manager;
+    manager.loactItems = stored();
+    testing::internal::CaptureStderr();
+    manager.prepareContainer();
+    auto printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Unable to access iCloud Account\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Open the Settings app and enter your Apple ID into iCloud settings\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_FALSE(manager.iCloudubiquityURL);
+    manager.startQuery();
+    manager.uploadStoredCollection();
+    EXPECT_EQ(cloud::Worker::pendingJobs(), 0u);
+    EXPECT_EQ(foundation::MainQueue::runPending(), 0);
+    EXPECT_FALSE(std::filesystem::exists(documents() / "Files/userinfo.info"));
+}
+
+TEST_F(CloudPass, TheCountChangeUploadWritesTheStoredCollectionOnlyWhenItDecodes) {
+    CloudManager manager;
+    manager.prepareContainer();
+    manager.uploadStoredCollection();
+    testsupport::settleCloud();
+    EXPECT_FALSE(std::filesystem::exists(cloudDocuments() / "userinfo.info")) << "nothing stored";
+
+    store({memo("1", "first", 0)});
+    manager.uploadStoredCollection();
+    testsupport::settleCloud();
+    EXPECT_EQ(read(cloudDocuments() / "userinfo.info"), storedBytes());
+    auto good = read(cloudDocuments() / "userinfo.info");
+
+    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey, "[{\"id\":1}]");
+    manager.uploadStoredCollection();
+    testsupport::settleCloud();
+    EXPECT_EQ(read(cloudDocuments() / "userinfo.info"), good) << "the good cloud copy survives";
+    EXPECT_EQ(read(documents() / "Files/userinfo.info"), good);
+}
+
+TEST_F(CloudPass, AManagerGoneBeforeItsPassEndsLeavesTheRestUndone) {
+    auto photo = memo("2", "cat", 0);
+    put(cloudDocuments() / mediaOf(photo)[0], "cloud picture");
+    {
+        CloudManager manager;
+        manager.prepareContainer();
+        manager.startQuery();
+        foundation::MainQueue::runPending();
+        cloud::Worker::waitUntilIdle();
+    }
+    testsupport::settleCloud();
+    EXPECT_FALSE(std::filesystem::exists(documents() / mediaOf(photo)[0]));
+    EXPECT_EQ(loadedNotices, 0);
+}
+
+TEST(ChatDocument, CarriesItsBytes) {
+    tallowmark::ChatDocument document("/nowhere/a.jpg");
+    EXPECT_EQ(document.contentsForType("jpg"), "");
+    EXPECT_TRUE(document.loadFromContents("picture", "jpg"));
+    EXPECT_EQ(document.data, "picture");
+    EXPECT_EQ(document.contentsForType("public.data"), "picture");
+    EXPECT_FALSE(document.imgData);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "platform/cloud/AtomicFile.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/CloudPump.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AtomicFile : public testsupport::ScratchFolder {
+  protected:
+    void TearDown() override {
+        cloud::failWritesAfterForTests(std::nullopt);
+        ScratchFolder::TearDown();
+    }
+    void put(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::size_t entries(const fs::path& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    }
+};
+
+TEST_F(AtomicFile, ReadsARegularFileWhole) {
+    std::string bytes("a\0b\nc", 5);
+    put(scratch / "file.bin", bytes);
+    EXPECT_EQ(cloud::readRegularFile(scratch / "file.bin"), bytes);
+}
+
+TEST_F(AtomicFile, RefusesWhatIsNotAPlainFileWithinTheLimit) {
+    put(scratch / "target.txt", "secret");
+    fs::create_symlink(scratch / "target.txt", scratch / "link.txt");
+    fs::create_directory(scratch / "folder.jpg");
+    ASSERT_EQ(::mkfifo((scratch / "pipe.jpg").c_str(), 0644), 0);
+    put(scratch / "big.mov", "");
+    fs::resize_file(scratch / "big.mov", 4096);  // sparse: costs no disk
+
+    for (const char* name : {"link.txt", "folder.jpg", "pipe.jpg", "missing.jpg"}) {
+        std::string error;
+        EXPECT_FALSE(cloud::readRegularFile(scratch / name, &error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+    std::string error;
+    EXPECT_FALSE(cloud::readRegularFile(scratch / "big.mov", &error, 1024));
+    EXPECT_NE(error.find("larger"), std::string::npos) << error;
+    EXPECT_TRUE(cloud::readRegularFile(scratch / "big.mov", nullptr, 4096));
+}
+
+TEST_F(AtomicFile, WriteReplacingSwapsTheWholeFile) {
+    put(scratch / "userinfo.info", "old and longer contents");
+    ASSERT_TRUE(cloud::writeReplacing(scratch / "userinfo.info", "new"));
+    EXPECT_EQ(cloud::readRegularFile(scratch / "userinfo.info"), "new");
+    EXPECT_EQ(entries(scratch), 1u) << "no temporary file is left beside it";
+}
+
+TEST_F(AtomicFile, WriteReplacingReplacesALinkInsteadOfWritingThroughIt) {
+    fs::create_directory(scratch / "outside");
+    put(scratch / "outside/victim.txt", "keep me");
+    fs::create_symlink(scratch / "outside/victim.txt", scratch / "photo.jpg");
+    ASSERT_TRUE(cloud::writeReplacing(scratch / "photo.jpg", "picture"));
+    EXPECT_EQ(cloud::readRegularFile(scratch / "outside/victim.txt"), "keep me");
+    EXPECT_EQ(cloud::readRegularFile(scratch / "photo.jpg"), "picture");
+}
+
+TEST_F(AtomicFile, WriteIfMissingNeverTouchesWhatIsThere) {
+    put(scratch / "kept.jpg", "local");
+    fs::create_symlink(scratch / "nowhere", scratch / "dangling.jpg");
+    EXPECT_EQ(cloud::writeIfMissing(scratch / "kept.jpg", "cloud"),
+              cloud::WriteResult::alreadyThere);
+    EXPECT_EQ(cloud::writeIfMissing(scratch / "dangling.jpg", "cloud"),
+              cloud::WriteResult::alreadyThere);
+    EXPECT_EQ(cloud::readRegularFile(scratch / "kept.jpg"), "local");
+    EXPECT_FALSE(fs::exists(scratch / "nowhere"));
+
+    EXPECT_EQ(cloud::writeIfMissing(scratch / "new.jpg", "cloud"), cloud::WriteResult::written);
+    EXPECT_EQ(cloud::readRegularFile(scratch / "new.jpg"), "cloud");
+    EXPECT_EQ(entries(scratch), 3u);
+}
+
+TEST_F(AtomicFile, AnInterruptedWriteLeavesNothingBehind) {
+    cloud::failWritesAfterForTests(3);
+    std::string error;
+    EXPECT_EQ(cloud::writeIfMissing(scratch / "torn.jpg", "0123456789", &error),
+              cloud::WriteResult::failed);
+    EXPECT_FALSE(error.empty());
+    put(scratch / "kept.txt", "before");
+    EXPECT_FALSE(cloud::writeReplacing(scratch / "kept.txt", "0123456789"));
+    EXPECT_EQ(cloud::readRegularFile(scratch / "kept.txt"), "before");
+    EXPECT_EQ(entries(scratch), 1u) << "neither the target nor a temporary file may remain";
+}
+
+}  // namespace
