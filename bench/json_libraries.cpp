@@ -191,6 +191,134 @@ void BM_SimdjsonDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
 
+// The DOM form validates the whole document, as the store needs, and a parser made per decode
+// holds no memory between loads.
+bool readDomMemo(simdjson::dom::object o, tallowmark::MemoItem& m) {
+    std::uint32_t seen = 0;
+    auto text = [](simdjson::dom::element v, std::string& out) {
+        std::string_view s;
+        if (v.get_string().get(s))
+            return false;
+        out.assign(s);
+        return true;
+    };
+    auto texts = [&](simdjson::dom::element v, std::vector<std::string>& out) {
+        simdjson::dom::array array;
+        if (v.get_array().get(array))
+            return false;
+        out.clear();
+        for (auto e : array) {
+            if (!text(e, out.emplace_back()))
+                return false;
+        }
+        return true;
+    };
+    auto uuid = [](simdjson::dom::element v, foundation::Uuid& out) {
+        std::string_view s;
+        if (v.get_string().get(s))
+            return false;
+        auto parsed = foundation::Uuid::parse(s);
+        if (parsed)
+            out = *parsed;
+        return parsed.has_value();
+    };
+    for (auto [key, v] : o) {
+        bool ok = true;
+        int bit = -1;
+        if (key == "id")
+            bit = 0, ok = uuid(v, m.id);
+        else if (key == "type")
+            bit = 1, ok = text(v, m.type);
+        else if (key == "text")
+            bit = 2, ok = text(v, m.text);
+        else if (key == "image")
+            bit = 3, ok = texts(v, m.image);
+        else if (key == "fileName")
+            bit = 4, ok = text(v, m.fileName);
+        else if (key == "createDate")
+            bit = 5, ok = !v.get_double().get(m.createDate.sinceReferenceDate);
+        else if (key == "backgroundColor")
+            bit = 6, ok = text(v, m.backgroundColor);
+        else if (key == "isFavourite")
+            bit = 7, ok = !v.get_bool().get(m.isFavourite);
+        else if (key == "tag")
+            bit = 8, ok = texts(v, m.tag);
+        else if (key == "folderID")
+            bit = 9, ok = text(v, m.folderID);
+        else if (key == "latitude")
+            bit = 10, ok = text(v, m.latitude);
+        else if (key == "longitude")
+            bit = 11, ok = text(v, m.longitude);
+        else if (key == "address")
+            bit = 12, ok = text(v, m.address);
+        else if (key == "todoList") {
+            bit = 13;
+            simdjson::dom::array rows;
+            ok = !v.get_array().get(rows);
+            m.todoList.clear();
+            for (auto row : rows) {
+                if (!ok)
+                    break;
+                simdjson::dom::object ro;
+                auto& t = m.todoList.emplace_back();
+                unsigned rowSeen = 0;
+                ok = !row.get_object().get(ro);
+                for (auto [rk, rv] : ro) {
+                    if (!ok)
+                        break;
+                    if (rk == "id")
+                        rowSeen |= 1, ok = uuid(rv, t.id);
+                    else if (rk == "title")
+                        rowSeen |= 2, ok = text(rv, t.title);
+                    else if (rk == "isCheck")
+                        rowSeen |= 4, ok = !rv.get_bool().get(t.isCheck);
+                    else if (rk == "text")
+                        rowSeen |= 8, ok = text(rv, t.text);
+                }
+                ok = ok && rowSeen == 15;
+            }
+        } else if (key == "editCheck")
+            bit = 14, ok = !v.get_bool().get(m.editCheck);
+        else if (key == "remindDate")
+            bit = 15, ok = !v.get_double().get(m.remindDate.sinceReferenceDate);
+        else if (key == "remindRepeate")
+            bit = 16, ok = !v.get_int64().get(m.remindRepeate);
+        else if (key == "dateStr")
+            bit = 17, ok = text(v, m.dateStr);
+        if (!ok)
+            return false;
+        if (bit >= 0)
+            seen |= 1u << bit;
+    }
+    return seen == (1u << 18) - 1;
+}
+
+void BM_SimdjsonDomDecodeFreshParser(benchmark::State& state) {
+    auto json = collectionJson(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        simdjson::dom::array array;
+        if (parser.parse(json).get_array().get(array))
+            state.SkipWithError("not an array");
+        std::vector<tallowmark::MemoItem> items;
+        items.reserve(array.size());
+        for (auto element : array) {
+            simdjson::dom::object o;
+            if (element.get_object().get(o) || !readDomMemo(o, items.emplace_back())) {
+                state.SkipWithError("decode failed");
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(items.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+}
+
+BENCHMARK(BM_SimdjsonDomDecodeFreshParser)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimdjsonDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 #endif
