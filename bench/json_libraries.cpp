@@ -1,8 +1,11 @@
 // RapidJSON against simdjson on the stored memo collection: decoding 1,000, 10,000 and 100,000
 // memos into records with the same rules (every key required, unknown keys skipped, strict
-// UUIDs), and writing them. simdjson has no writer, so writing is measured for RapidJSON only.
+// UUIDs), and writing them with RapidJSON's writer and with the writer the store uses (simdjson
+// has no writer).
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <string>
 #include <vector>
@@ -31,7 +34,7 @@ void BM_RapidJsonDecode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
 
-void BM_RapidJsonEncode(benchmark::State& state) {
+void BM_OwnWriterEncode(benchmark::State& state) {
     auto items = benchdata::memoCollection(static_cast<std::size_t>(state.range(0)));
     std::size_t size = 0;
     for (auto _ : state) {
@@ -41,6 +44,97 @@ void BM_RapidJsonEncode(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
+
+// RapidJSON's own writer on the same records, for comparison with the writer the store uses.
+template <typename W>
+void rapidText(W& w, const std::string& text) {
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+template <typename W>
+void rapidMemo(W& w, const tallowmark::MemoItem& m) {
+    auto key = [&](const char* k) { w.Key(k); };
+    auto texts = [&](const std::vector<std::string>& list) {
+        w.StartArray();
+        for (const auto& t : list)
+            rapidText(w, t);
+        w.EndArray();
+    };
+    w.StartObject();
+    key("id");
+    rapidText(w, m.id.uuidString());
+    key("type");
+    rapidText(w, m.type);
+    key("text");
+    rapidText(w, m.text);
+    key("image");
+    texts(m.image);
+    key("fileName");
+    rapidText(w, m.fileName);
+    key("createDate");
+    w.Double(m.createDate.sinceReferenceDate);
+    key("backgroundColor");
+    rapidText(w, m.backgroundColor);
+    key("isFavourite");
+    w.Bool(m.isFavourite);
+    key("tag");
+    texts(m.tag);
+    key("folderID");
+    rapidText(w, m.folderID);
+    key("latitude");
+    rapidText(w, m.latitude);
+    key("longitude");
+    rapidText(w, m.longitude);
+    key("address");
+    rapidText(w, m.address);
+    key("todoList");
+    w.StartArray();
+    for (const auto& t : m.todoList) {
+        w.StartObject();
+        key("id");
+        rapidText(w, t.id.uuidString());
+        key("title");
+        rapidText(w, t.title);
+        key("isCheck");
+        w.Bool(t.isCheck);
+        key("text");
+        rapidText(w, t.text);
+        w.EndObject();
+    }
+    w.EndArray();
+    key("editCheck");
+    w.Bool(m.editCheck);
+    key("remindDate");
+    w.Double(m.remindDate.sinceReferenceDate);
+    key("remindRepeate");
+    w.Int64(m.remindRepeate);
+    key("dateStr");
+    rapidText(w, m.dateStr);
+    w.EndObject();
+}
+
+void BM_RapidJsonWriterEncode(benchmark::State& state) {
+    auto items = benchdata::memoCollection(static_cast<std::size_t>(state.range(0)));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer(nullptr, items.size() * 768);
+        rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+        w.StartArray();
+        for (const auto& m : items)
+            rapidMemo(w, m);
+        w.EndArray();
+        std::string json(buffer.GetString(), buffer.GetSize());
+        size = json.size();
+        benchmark::DoNotOptimize(json.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+BENCHMARK(BM_RapidJsonWriterEncode)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef TALLOWMARK_HAVE_SIMDJSON
 
@@ -324,7 +418,7 @@ BENCHMARK(BM_SimdjsonDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 #endif
 
 BENCHMARK(BM_RapidJsonDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RapidJsonEncode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnWriterEncode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
