@@ -76,13 +76,13 @@ std::string_view composed(std::string_view text, std::string& storage) {
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return text;
-    icu::StringPiece piece(text.data(), static_cast<int32_t>(text.size()));
-    if (nfc->isNormalizedUTF8(piece, status) && U_SUCCESS(status))
+    icu::StringPiece utf8(text.data(), static_cast<int32_t>(text.size()));
+    if (nfc->isNormalizedUTF8(utf8, status) && U_SUCCESS(status))
         return text;
     status = U_ZERO_ERROR;
     storage.clear();
     icu::StringByteSink<std::string> sink(&storage, static_cast<int32_t>(text.size()));
-    nfc->normalizeUTF8(0, piece, sink, nullptr, status);
+    nfc->normalizeUTF8(0, utf8, sink, nullptr, status);
     return U_FAILURE(status) ? text : std::string_view(storage);
 }
 
