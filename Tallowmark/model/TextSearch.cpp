@@ -44,6 +44,20 @@ bool isSurelyComposed(std::string_view text) {
             }
         }
         unsigned char c = s[i];
+        // The commonest characters by their first bytes alone: U+0080-U+02FF, U+4000-U+9FFF
+        // (ideographs) and U+1F000-U+1FABF (pictographs).
+        if (c >= 0xC2 && c <= 0xCB && i + 1 < n) {
+            i += 2;
+            continue;
+        }
+        if (c >= 0xE4 && c <= 0xE9 && i + 2 < n) {
+            i += 3;
+            continue;
+        }
+        if (c == 0xF0 && i + 3 < n && s[i + 1] == 0x9F && s[i + 2] >= 0x80 && s[i + 2] <= 0xAA) {
+            i += 4;
+            continue;
+        }
         std::uint32_t cp;
         std::size_t length;
         if (c < 0x80) {
