@@ -7,7 +7,7 @@
 namespace tallowmark::json {
 
 void key(Writer& w, std::string_view name) {
-    w.Key(name);
+    w.PlainKey(name);
 }
 
 void write(Writer& w, const std::string& text) {
@@ -15,7 +15,9 @@ void write(Writer& w, const std::string& text) {
 }
 
 void write(Writer& w, const foundation::Uuid& uuid) {
-    w.String(uuid.uuidString());
+    char text[36];
+    uuid.format(text);
+    w.PlainString(std::string_view(text, sizeof text));
 }
 
 void write(Writer& w, foundation::Date date) {

@@ -66,7 +66,9 @@ bool readObject(const Value& object, const std::array<std::string_view, N>& keys
 template <typename ReadRoot>
 bool parse(std::string_view bytes, ReadRoot&& readRoot) {
     // In-situ parsing leaves the texts in a private copy of the input instead of copying each
-    // one into the document.
+    // one into the document. It stops at a NUL byte, which valid JSON never holds raw.
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
     std::string buffer(bytes);
     rapidjson::Document document;
     document.ParseInsitu<kParseFlags>(buffer.data());

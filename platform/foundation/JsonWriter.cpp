@@ -40,6 +40,19 @@ void JsonWriter::Key(std::string_view name) {
     needComma_ = false;
 }
 
+void JsonWriter::PlainKey(std::string_view name) {
+    PlainString(name);
+    out_.push_back(':');
+    needComma_ = false;
+}
+
+void JsonWriter::PlainString(std::string_view text) {
+    separate();
+    out_.push_back('"');
+    out_.append(text);
+    out_.push_back('"');
+}
+
 void JsonWriter::String(std::string_view text) {
     separate();
     if (hasHighBytes(text) && !isValidUtf8(text)) {

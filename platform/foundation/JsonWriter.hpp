@@ -18,6 +18,9 @@ class JsonWriter {
     void StartArray() { open('['); }
     void EndArray() { close(']'); }
     void Key(std::string_view name);
+    // A key or text known to need no escaping or repair (field names, identifiers).
+    void PlainKey(std::string_view name);
+    void PlainString(std::string_view text);
     void String(std::string_view text);
     void Double(double number);
     void Int64(std::int64_t number);

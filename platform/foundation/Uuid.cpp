@@ -90,16 +90,20 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
     return uuid;
 }
 
-std::string Uuid::uuidString() const {
-    std::string text;
-    text.reserve(36);
+void Uuid::format(char (&out)[36]) const {
+    std::size_t at = 0;
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.push_back('-');
-        text.push_back(kHexDigits[bytes_[i] >> 4]);
-        text.push_back(kHexDigits[bytes_[i] & 0x0F]);
+            out[at++] = '-';
+        out[at++] = kHexDigits[bytes_[i] >> 4];
+        out[at++] = kHexDigits[bytes_[i] & 0x0F];
     }
-    return text;
+}
+
+std::string Uuid::uuidString() const {
+    char text[36];
+    format(text);
+    return std::string(text, sizeof text);
 }
 
 }  // namespace foundation

@@ -62,6 +62,20 @@ TEST_F(PreferencesTest, ValuesOfEveryKindSurviveReopening) {
     EXPECT_FALSE(prefs.boolean("never-set"));
 }
 
+TEST_F(PreferencesTest, LargeValuesRoundTripWithEveryByte) {
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 131 % 251);
+    {
+        Preferences prefs(file);
+        prefs.setData("88888-88888", large);
+        prefs.setData("88888-88888", large + "tail");
+    }
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.data("88888-88888"), large + "tail");
+    EXPECT_FALSE(prefs.string("88888-88888"));
+}
+
 TEST_F(PreferencesTest, SettingAgainReplacesTheValueAndItsKind) {
     Preferences prefs(file);
     prefs.setString("scoreOK", "yes please");
@@ -100,6 +114,25 @@ TEST_F(PreferencesTest, CorruptStoreIsSetAsideAndStartedAfresh) {
     auto aside = setAside();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(foundation::paths::readFile(folder / aside[0]), garbage);
+}
+
+TEST_F(PreferencesTest, StoreHeldByAnotherProcessIsLeftAlone) {
+    { Preferences(file).setString("kept", "yes"); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    testing::internal::CaptureStderr();
+    {
+        Preferences prefs(file);
+        prefs.setString("while-held", "memory only");
+        EXPECT_EQ(prefs.string("while-held"), "memory only");
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("in use"), std::string::npos);
+    sqlite3_close(other);
+    EXPECT_TRUE(setAside().empty());
+    EXPECT_EQ(Preferences(file).string("kept"), "yes");
 }
 
 TEST_F(PreferencesTest, StandardStoreFollowsTheDataFolder) {
