@@ -14,13 +14,15 @@ std::atomic<double> manualMonotonic{0};
 }  // namespace
 
 double Clock::now() {
-    if (manual) return manualWall;
+    if (manual)
+        return manualWall;
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 double Clock::monotonic() {
-    if (manual) return manualMonotonic;
+    if (manual)
+        return manualMonotonic;
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -36,10 +38,16 @@ void Clock::advance(double seconds) {
     manualMonotonic = manualMonotonic + seconds;
 }
 
-void Clock::useSystem() { manual = false; }
+void Clock::useSystem() {
+    manual = false;
+}
 
-bool Clock::isManual() { return manual; }
+bool Clock::isManual() {
+    return manual;
+}
 
-Date Date::now() { return fromUnix(Clock::now()); }
+Date Date::now() {
+    return fromUnix(Clock::now());
+}
 
 }  // namespace foundation

@@ -5,7 +5,7 @@
 namespace foundation {
 
 class Clock {
-public:
+  public:
     static double now();        // wall time, seconds since 1970
     static double monotonic();  // seconds on a clock that never goes back
 

@@ -15,7 +15,8 @@ std::mutex& logMutex() {
 void logError(std::string_view what, std::string_view why) {
     std::lock_guard lock(logMutex());
     std::cerr << "tallowmark: " << what;
-    if (!why.empty()) std::cerr << ": " << why;
+    if (!why.empty())
+        std::cerr << ": " << why;
     std::cerr << std::endl;
 }
 

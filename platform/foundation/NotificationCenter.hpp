@@ -5,9 +5,13 @@
 // to the main queue. An Observers object removes its registrations when destroyed.
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace foundation {
 
@@ -30,7 +34,7 @@ struct Notification {
 class Observers;
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
 
     static NotificationCenter& defaultCenter();
@@ -38,18 +42,25 @@ public:
     void post(std::string name, std::any object = {}, UserInfo userInfo = {});
     std::size_t observerCount(const std::string& name) const;
 
-private:
+  private:
     friend class Observers;
     void add(const Observers* owner, const std::string& name, Handler handler);
     void remove(const Observers* owner, const std::string& name);
     void removeAll(const Observers* owner);
 
-    struct Registration;
-    std::map<std::string, std::vector<Registration>>* table_ = nullptr;
+    struct Registration {
+        const Observers* owner;
+        std::shared_ptr<const Handler> handler;
+    };
+    void deliver(const Notification& notification) const;
+    bool stillRegistered(const std::string& name, const Registration& registration) const;
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::vector<Registration>> table_;
 };
 
 class Observers {
-public:
+  public:
     explicit Observers(NotificationCenter& center = NotificationCenter::defaultCenter())
         : center_(center) {}
     ~Observers() { center_.removeAll(this); }
@@ -61,7 +72,7 @@ public:
     }
     void stopObserving(const std::string& name) { center_.remove(this, name); }
 
-private:
+  private:
     NotificationCenter& center_;
 };
 

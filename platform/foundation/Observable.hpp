@@ -12,9 +12,10 @@ class Observable;
 
 // Ends its subscription when destroyed or reset; movable, not copyable.
 class Subscription {
-public:
+  public:
     Subscription() = default;
-    Subscription(std::weak_ptr<std::map<std::uint64_t, std::function<void()>>> table, std::uint64_t key)
+    Subscription(std::weak_ptr<std::map<std::uint64_t, std::function<void()>>> table,
+                 std::uint64_t key)
         : table_(std::move(table)), key_(key) {}
     Subscription(Subscription&& other) noexcept { *this = std::move(other); }
     Subscription& operator=(Subscription&& other) noexcept {
@@ -31,18 +32,19 @@ public:
     ~Subscription() { reset(); }
 
     void reset() {
-        if (auto table = table_.lock()) table->erase(key_);
+        if (auto table = table_.lock())
+            table->erase(key_);
         table_.reset();
     }
     bool active() const { return !table_.expired(); }
 
-private:
+  private:
     std::weak_ptr<std::map<std::uint64_t, std::function<void()>>> table_;
     std::uint64_t key_ = 0;
 };
 
 class Observable {
-public:
+  public:
     Observable() = default;
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
@@ -55,16 +57,17 @@ public:
         return Subscription(subscribers_, key);
     }
 
-protected:
+  protected:
     void publishWillChange() {
         // A callback may subscribe or unsubscribe; iterate over a snapshot.
         auto snapshot = *subscribers_;
         for (auto& [key, callback] : snapshot) {
-            if (subscribers_->count(key)) callback();
+            if (subscribers_->count(key))
+                callback();
         }
     }
 
-private:
+  private:
     std::shared_ptr<std::map<std::uint64_t, std::function<void()>>> subscribers_ =
         std::make_shared<std::map<std::uint64_t, std::function<void()>>>();
     std::uint64_t nextKey_ = 1;

@@ -4,15 +4,23 @@
 // afresh.
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace foundation {
 
 class Preferences {
-public:
-    static Preferences& standard();  // $XDG_DATA_HOME/tallowmark/preferences.sqlite3
+  public:
+    static Preferences& standard();       // $XDG_DATA_HOME/tallowmark/preferences.sqlite3
     static void resetStandardForTests();  // reopens at the current data folder
+
+    // A store in the given file; standard() is the one the system uses.
+    explicit Preferences(const std::filesystem::path& file);
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
 
     std::optional<std::string> data(const std::string& key) const;
     void setData(const std::string& key, const std::string& bytes);
@@ -27,6 +35,10 @@ public:
     void setInteger(const std::string& key, std::int64_t value);
 
     void remove(const std::string& key);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace foundation

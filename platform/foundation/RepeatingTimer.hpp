@@ -8,7 +8,7 @@
 namespace foundation {
 
 class RepeatingTimer {
-public:
+  public:
     RepeatingTimer(double intervalSeconds, std::function<void()> tick);
     ~RepeatingTimer();
     RepeatingTimer(const RepeatingTimer&) = delete;
@@ -17,7 +17,7 @@ public:
     void cancel();
     bool isRunning() const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

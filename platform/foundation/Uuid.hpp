@@ -2,7 +2,9 @@
 // A UUID, written upper-case in 8-4-4-4-12 groups and parsed strictly in either case.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@
 namespace foundation {
 
 class Uuid {
-public:
+  public:
     static Uuid make();  // random, version 4
     static std::optional<Uuid> parse(std::string_view text);
 
@@ -18,8 +20,18 @@ public:
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
     auto operator<=>(const Uuid&) const = default;
 
-private:
+  private:
     std::array<std::uint8_t, 16> bytes_{};
 };
 
 }  // namespace foundation
+
+template <>
+struct std::hash<foundation::Uuid> {
+    std::size_t operator()(const foundation::Uuid& uuid) const noexcept {
+        std::size_t h = 0;
+        for (auto b : uuid.bytes())
+            h = h * 131 + b;
+        return h;
+    }
+};

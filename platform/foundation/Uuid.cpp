@@ -1,0 +1,90 @@
+#include "platform/foundation/Uuid.hpp"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <random>
+
+namespace foundation {
+
+namespace {
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+void fillRandom(std::array<std::uint8_t, 16>& bytes) {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled == bytes.size())
+        return;
+    // getrandom is missing only on very old kernels; the identity still needs to be unique.
+    static thread_local std::mt19937_64 fallback{std::random_device{}()};
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(fallback());
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isHyphenPosition(std::size_t i) {
+    return i == 8 || i == 13 || i == 18 || i == 23;
+}
+
+}  // namespace
+
+Uuid Uuid::make() {
+    Uuid uuid;
+    fillRandom(uuid.bytes_);
+    uuid.bytes_[6] = static_cast<std::uint8_t>((uuid.bytes_[6] & 0x0F) | 0x40);  // version 4
+    uuid.bytes_[8] = static_cast<std::uint8_t>((uuid.bytes_[8] & 0x3F) | 0x80);  // RFC 4122
+    return uuid;
+}
+
+std::optional<Uuid> Uuid::parse(std::string_view text) {
+    if (text.size() != 36)
+        return std::nullopt;
+    Uuid uuid;
+    std::size_t byte = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isHyphenPosition(i)) {
+            if (text[i] != '-')
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        int high = hexValue(text[i]);
+        int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0 || isHyphenPosition(i + 1))
+            return std::nullopt;
+        uuid.bytes_[byte++] = static_cast<std::uint8_t>(high << 4 | low);
+        i += 2;
+    }
+    return uuid;
+}
+
+std::string Uuid::uuidString() const {
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        text.push_back(kHexDigits[bytes_[i] >> 4]);
+        text.push_back(kHexDigits[bytes_[i] & 0x0F]);
+    }
+    return text;
+}
+
+}  // namespace foundation

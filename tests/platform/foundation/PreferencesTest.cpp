@@ -1,0 +1,116 @@
+#include "platform/foundation/Preferences.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/foundation/Paths.hpp"
+
+namespace fs = std::filesystem;
+using foundation::Preferences;
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+  protected:
+    fs::path folder;
+    fs::path file;
+    void SetUp() override {
+        folder = fs::path(std::getenv("XDG_DATA_HOME")) /
+                 ("prefs-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        file = folder / "preferences.sqlite3";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::vector<std::string> setAside() const {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder)) {
+            auto name = e.path().filename().string();
+            if (name.find(".unreadable-") != std::string::npos)
+                names.push_back(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(PreferencesTest, ValuesOfEveryKindSurviveReopening) {
+    std::string bytes("[{\"id\":1}]\0\xff", 12);
+    {
+        Preferences prefs(file);
+        prefs.setData("88888-88888", bytes);
+        prefs.setString("scoreCount", "7");
+        prefs.setBoolean("iCloud", true);
+        prefs.setInteger("big", -9007199254740993LL);
+        prefs.setString("gone", "x");
+        prefs.remove("gone");
+    }
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.data("88888-88888"), bytes);
+    EXPECT_EQ(prefs.string("scoreCount"), "7");
+    EXPECT_EQ(prefs.integer("scoreCount"), 7);
+    EXPECT_EQ(prefs.boolean("iCloud"), true);
+    EXPECT_EQ(prefs.integer("big"), -9007199254740993LL);
+    EXPECT_FALSE(prefs.string("gone"));
+    EXPECT_FALSE(prefs.data("never-set"));
+    EXPECT_FALSE(prefs.boolean("never-set"));
+}
+
+TEST_F(PreferencesTest, SettingAgainReplacesTheValueAndItsKind) {
+    Preferences prefs(file);
+    prefs.setString("scoreOK", "yes please");
+    prefs.setBoolean("scoreOK", false);
+    EXPECT_EQ(prefs.boolean("scoreOK"), false);
+    EXPECT_FALSE(prefs.data("scoreOK"));
+    prefs.setInteger("scoreOK", 3);
+    EXPECT_EQ(prefs.string("scoreOK"), "3");
+}
+
+TEST_F(PreferencesTest, StoreIsWalWithDurableCommits) {
+    {
+        Preferences prefs(file);
+        prefs.setString("k", "v");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST_F(PreferencesTest, CorruptStoreIsSetAsideAndStartedAfresh) {
+    std::string garbage(8192, 'x');
+    { std::ofstream(file, std::ios::binary) << garbage; }
+    testing::internal::CaptureStderr();
+    Preferences prefs(file);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("preferences"), std::string::npos) << err;
+    EXPECT_FALSE(prefs.string("anything"));
+    prefs.setString("after", "works");
+    EXPECT_EQ(prefs.string("after"), "works");
+    auto aside = setAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(foundation::paths::readFile(folder / aside[0]), garbage);
+}
+
+TEST_F(PreferencesTest, StandardStoreFollowsTheDataFolder) {
+    const std::string original = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    Preferences::resetStandardForTests();
+    Preferences::standard().setString("where", "here");
+    EXPECT_TRUE(fs::exists(folder / "tallowmark" / "preferences.sqlite3"));
+    setenv("XDG_DATA_HOME", original.c_str(), 1);
+    Preferences::resetStandardForTests();
+    EXPECT_FALSE(Preferences::standard().string("where"));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "platform/foundation/Uuid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using foundation::Uuid;
+
+namespace {
+
+TEST(Uuid, MadeUuidsAreRandomVersion4AndWrittenUpperCase) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        std::string text = Uuid::make().uuidString();
+        ASSERT_EQ(text.size(), 36u);
+        EXPECT_EQ(text[14], '4');
+        EXPECT_NE(std::string("89AB").find(text[19]), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of("abcdef"), std::string::npos) << text;
+        seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+}
+
+TEST(Uuid, ParsesEitherCaseAndWritesUpperCase) {
+    auto lower = Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
+    auto upper = Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    ASSERT_TRUE(lower && upper);
+    EXPECT_EQ(*lower, *upper);
+    EXPECT_EQ(lower->uuidString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+    auto made = Uuid::make();
+    EXPECT_EQ(Uuid::parse(made.uuidString()), made);
+}
+
+TEST(Uuid, RefusesAnythingButTheCanonicalForm) {
+    for (const char* text :
+         {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}",
+          "E621E1F8-C36C-495A-93FC-0C247A3E6E5", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0",
+          "E621E1F8-C36C-495A-93FC_0C247A3E6E5F", "E621E1F-8C36C-495A-93FC-0C247A3E6E5F",
+          "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", " E621E1F8-C36C-495A-93FC-0C247A3E6E5"}) {
+        EXPECT_FALSE(Uuid::parse(text)) << text;
+    }
+}
+
+}  // namespace
