@@ -1,7 +1,10 @@
 #include "Tallowmark/app/TallowmarkApp.hpp"
 
+#include <QGuiApplication>
+
 #include "platform/app/Application.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Log.hpp"
 
 namespace tallowmark {
 
@@ -33,6 +36,14 @@ std::vector<app::ShortcutItem> TallowmarkApp::shortcutItems() {
 
 void TallowmarkApp::installShortcutItems() {
     app::Application::shared().setShortcutItems(shortcutItems());
+}
+
+void TallowmarkApp::watchActivation() {
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                     [](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             foundation::logInfo("程序激活");
+                     });
 }
 
 }  // namespace tallowmark

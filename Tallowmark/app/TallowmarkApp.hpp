@@ -19,6 +19,9 @@ class TallowmarkApp {
     static std::vector<app::ShortcutItem> shortcutItems();
     static void installShortcutItems();
 
+    // Prints the activation line whenever the program becomes active.
+    static void watchActivation();
+
   private:
     AppDelegate appDelegate_;
 };
