@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/Uuid.hpp"
@@ -21,5 +24,9 @@ struct FolderItem {
 
     bool operator==(const FolderItem&) const = default;
 };
+
+// The folder list's stored form: a compact JSON array of folder records.
+std::string encodeFolderItems(const std::vector<FolderItem>& items);
+std::optional<std::vector<FolderItem>> decodeFolderItems(std::string_view json);
 
 }  // namespace tallowmark

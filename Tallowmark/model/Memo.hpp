@@ -3,6 +3,7 @@
 // under "88888-88888", rebuilds the day headers and re-applies the current search.
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace tallowmark {
 class MemoItem_Class;
 
 class Memo : public foundation::Observable {
-public:
+  public:
     static constexpr const char* kStorageKey = "88888-88888";
 
     explicit Memo(FolderItem folder);
@@ -35,18 +36,27 @@ public:
     void setItems(std::vector<MemoItem> items);
     void insertItem(MemoItem item, std::size_t index);
     void removeItem(std::size_t index);
+    void replaceItem(std::size_t index, MemoItem item);
 
-    const std::vector<std::shared_ptr<MemoItem_Class>>& item_Classs() const { return itemClasses_; }
+    // Mirrors of the loaded memos, made when first asked for.
+    const std::vector<std::shared_ptr<MemoItem_Class>>& item_Classs() const;
 
     void load();
     void saveItems();
     void search(const std::string& text, const std::string& type);
+    // Safe from any thread: the checks run at once, the change on a later main-queue turn.
     bool addMemo(const MemoItem& item);
     bool updateMemo(const MemoItem& old, const MemoItem& updated);
 
-private:
+  private:
+    void addItem(const MemoItem& item);
+    void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
+    void setAsideUndecodable(const std::string& bytes);
+
     std::vector<MemoItem> items_;
-    std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
+    mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
+    mutable bool itemClassesPending_ = false;
+    std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -39,6 +39,10 @@ struct MemoItem {
     bool operator==(const MemoItem&) const = default;
 };
 
+// One memo as a compact JSON object whose keys are the field names.
+std::string encodeMemoItem(const MemoItem& item);
+std::optional<MemoItem> decodeMemoItem(std::string_view json);
+
 // The stored form: a compact JSON array of memos whose keys are the field names.
 std::string encodeMemoItems(const std::vector<MemoItem>& items);
 // Nothing when the bytes are not such an array or any memo lacks a key.

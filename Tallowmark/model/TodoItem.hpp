@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Uuid.hpp"
 
@@ -15,5 +17,8 @@ struct TodoItem {
 
     bool operator==(const TodoItem&) const = default;
 };
+
+std::string encodeTodoItem(const TodoItem& item);
+std::optional<TodoItem> decodeTodoItem(std::string_view json);
 
 }  // namespace tallowmark

@@ -1,0 +1,214 @@
+#include "Tallowmark/model/Memo.hpp"
+
+#include <algorithm>
+#include <ctime>
+
+#include "Tallowmark/model/DayHeaders.hpp"
+#include "Tallowmark/model/MemoItem_Class.hpp"
+#include "Tallowmark/model/TextSearch.hpp"
+#include "platform/foundation/Clock.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Preferences.hpp"
+
+namespace tallowmark {
+
+namespace {
+
+std::string timeStamp() {
+    std::time_t now = static_cast<std::time_t>(foundation::Clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+bool isNewestFirst(const std::vector<MemoItem>& items) {
+    return std::is_sorted(items.begin(), items.end(), [](const MemoItem& a, const MemoItem& b) {
+        return a.createDate > b.createDate;
+    });
+}
+
+bool matches(const MemoItem& item, const std::string& text, const std::string& type,
+             bool typeIsTag) {
+    if (typeIsTag)
+        return !item.tag.empty() && textContains(item.tag.front(), type);
+    if (!type.empty() && !textContains(item.type, type))
+        return false;
+    return text.empty() || textContains(item.text, text);
+}
+
+}  // namespace
+
+Memo::Memo(FolderItem folder) : folder(std::move(folder)) {
+    load();
+}
+
+Memo::~Memo() {
+    *alive_ = false;
+}
+
+void Memo::setItems(std::vector<MemoItem> items) {
+    publishWillChange();
+    items_ = std::move(items);
+    saveItems();
+}
+
+void Memo::insertItem(MemoItem item, std::size_t index) {
+    publishWillChange();
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())),
+                  std::move(item));
+    saveItems();
+}
+
+void Memo::removeItem(std::size_t index) {
+    if (index >= items_.size())
+        return;
+    publishWillChange();
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    saveItems();
+}
+
+void Memo::replaceItem(std::size_t index, MemoItem item) {
+    if (index >= items_.size())
+        return;
+    publishWillChange();
+    items_[index] = std::move(item);
+    saveItems();
+}
+
+const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
+    if (itemClassesPending_) {
+        itemClassesPending_ = false;
+        itemClasses_.reserve(items_.size());
+        for (const auto& item : items_) {
+            itemClasses_.push_back(std::make_shared<MemoItem_Class>(item));
+        }
+    }
+    return itemClasses_;
+}
+
+void Memo::load() {
+    auto& preferences = foundation::Preferences::standard();
+    auto stored = preferences.data(kStorageKey);
+    std::optional<std::vector<MemoItem>> decoded;
+    if (stored) {
+        decoded = decodeMemoItems(*stored);
+        if (!decoded)
+            setAsideUndecodable(*stored);
+    }
+    // Mirrors of an earlier load would otherwise pile up with every reload.
+    publishWillChange();
+    itemClasses_.clear();
+    itemClassesPending_ = false;
+    if (!decoded) {
+        setItems({});
+        return;
+    }
+    if (isNewestFirst(*decoded)) {
+        // Already in the stored order: writing the same collection back would change nothing.
+        publishWillChange();
+        items_ = std::move(*decoded);
+        showDateArray = dayHeaders(items_);
+    } else {
+        std::stable_sort(
+            decoded->begin(), decoded->end(),
+            [](const MemoItem& a, const MemoItem& b) { return a.createDate > b.createDate; });
+        setItems(std::move(*decoded));
+    }
+    itemsTemp = items_;
+    itemClassesPending_ = true;
+}
+
+void Memo::setAsideUndecodable(const std::string& bytes) {
+    auto& preferences = foundation::Preferences::standard();
+    std::string key = std::string(kStorageKey) + ".unreadable-" + timeStamp();
+    std::string unique = key;
+    for (int n = 2; preferences.data(unique); ++n)
+        unique = key + "-" + std::to_string(n);
+    preferences.setData(unique, bytes);
+    foundation::logError("The stored memo collection could not be read; it is kept under \"" +
+                         unique + "\" and the list starts empty");
+}
+
+void Memo::saveItems() {
+    foundation::Preferences::standard().setData(kStorageKey, encodeMemoItems(items_));
+    showDateArray = dayHeaders(items_);
+    search(searchText, searchType);
+}
+
+void Memo::search(const std::string& text, const std::string& type) {
+    searchText = text;
+    searchType = type;
+    if (text.empty() && type.empty()) {
+        itemsTemp = items_;
+        return;
+    }
+    bool typeIsTag = !type.empty() && perceivedLength(type) >= 3;
+    std::vector<MemoItem> kept;
+    for (const auto& item : items_) {
+        if (matches(item, text, type, typeIsTag))
+            kept.push_back(item);
+    }
+    itemsTemp = std::move(kept);
+}
+
+bool Memo::addMemo(const MemoItem& item) {
+    {
+        std::lock_guard lock(lastAddedMutex_);
+        static constexpr const char* kKindsThatMayRepeat[] = {"7", "4", "2", "3", "8"};
+        bool kindMayRepeat =
+            std::any_of(std::begin(kKindsThatMayRepeat), std::end(kKindsThatMayRepeat),
+                        [&](const char* k) { return textContains(item.type, k); });
+        if (textContains(lastText, item.text) && textContains(lastType, item.type) &&
+            !kindMayRepeat) {
+            return false;
+        }
+        if (item.text.empty())
+            return false;
+        if (textContains(item.type, "8") && textContains(item.address, lastAddress))
+            return false;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    foundation::MainQueue::async([this, alive, copy = item] {
+        if (alive.lock())
+            addItem(copy);
+    });
+    return true;
+}
+
+void Memo::addItem(const MemoItem& item) {
+    insertItem(item, 0);
+    std::lock_guard lock(lastAddedMutex_);
+    lastText = item.text;
+    lastType = item.type;
+    lastAddress = item.address;
+}
+
+bool Memo::updateMemo(const MemoItem& old, const MemoItem& updated) {
+    // The memo is looked up again when the block runs: by then it may have moved or gone, and
+    // replacing by a remembered position would hit another memo.
+    if (foundation::MainQueue::isMainThread()) {
+        bool present = std::any_of(items_.begin(), items_.end(),
+                                   [&](const MemoItem& m) { return m.id == old.id; });
+        if (!present)
+            return true;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    foundation::MainQueue::async([this, alive, oldId = old.id, copy = updated] {
+        if (alive.lock())
+            applyUpdate(oldId, copy);
+    });
+    return true;
+}
+
+void Memo::applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated) {
+    auto it = std::find_if(items_.begin(), items_.end(),
+                           [&](const MemoItem& m) { return m.id == oldId; });
+    if (it == items_.end())
+        return;
+    replaceItem(static_cast<std::size_t>(it - items_.begin()), updated);
+}
+
+}  // namespace tallowmark

@@ -1,0 +1,14 @@
+#pragma once
+// The store's containment test: `needle` is not empty and occurs in `haystack` as a run of
+// characters, case-sensitively, with canonically equivalent sequences counted as equal.
+
+#include <cstddef>
+#include <string_view>
+
+namespace tallowmark {
+
+bool textContains(std::string_view haystack, std::string_view needle);
+// Length in user-perceived characters (grapheme clusters).
+std::size_t perceivedLength(std::string_view text);
+
+}  // namespace tallowmark

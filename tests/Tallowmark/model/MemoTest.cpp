@@ -1,0 +1,281 @@
+#include "Tallowmark/model/Memo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Tallowmark/model/MemoItem_Class.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "support/FreshData.hpp"
+
+using foundation::Date;
+using foundation::MainQueue;
+using foundation::Preferences;
+using tallowmark::Memo;
+using tallowmark::MemoItem;
+
+namespace {
+
+constexpr double kMay6Noon = 1714996800.0;  // 2024-05-06 12:00:00 UTC
+
+MemoItem memo(std::string type, std::string text, double unixTime = kMay6Noon,
+              std::string address = "") {
+    MemoItem m;
+    m.type = std::move(type);
+    m.text = std::move(text);
+    m.image = {""};
+    m.tag = {""};
+    m.createDate = Date::fromUnix(unixTime);
+    m.address = std::move(address);
+    return m;
+}
+
+class MemoTest : public testsupport::FreshData {
+  protected:
+    std::optional<std::vector<MemoItem>> stored() const {
+        auto bytes = Preferences::standard().data(Memo::kStorageKey);
+        if (!bytes)
+            return std::nullopt;
+        return tallowmark::decodeMemoItems(*bytes);
+    }
+    void store(const std::vector<MemoItem>& items) {
+        Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
+    }
+    static std::vector<std::string> texts(const std::vector<MemoItem>& items) {
+        std::vector<std::string> out;
+        for (const auto& m : items)
+            out.push_back(m.text);
+        return out;
+    }
+    static std::vector<std::string> ids(const std::vector<MemoItem>& items) {
+        std::vector<std::string> out;
+        for (const auto& m : items)
+            out.push_back(m.id.uuidString());
+        return out;
+    }
+};
+
+TEST_F(MemoTest, FreshStoreStoresAnEmptyArrayAndAddsOnTheNextTurn) {
+    Memo store{tallowmark::FolderItem{}};
+    EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey), "[]");
+    EXPECT_TRUE(store.addMemo(memo("1", "Hello")));
+    EXPECT_TRUE(store.items().empty());
+    MainQueue::runPending();
+    ASSERT_EQ(store.items().size(), 1u);
+    EXPECT_EQ(stored()->size(), 1u);
+    EXPECT_EQ(store.showDateArray, ids(store.items()));
+    EXPECT_EQ(texts(store.itemsTemp), std::vector<std::string>{"Hello"});
+    EXPECT_EQ(store.lastText, "Hello");
+    EXPECT_EQ(store.lastType, "1");
+}
+
+TEST_F(MemoTest, RefusesEmptyAndRepeatedInput) {
+    Memo store{tallowmark::FolderItem{}};
+    ASSERT_TRUE(store.addMemo(memo("1", "Hello")));
+    MainQueue::runPending();
+    struct Case {
+        MemoItem item;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {memo("1", "Hello"), false}, {memo("1", "Hell"), false}, {memo("1", "Hello!"), true},
+        {memo("5", "Hello"), true},  // kind "5" does not occur in "1"
+        {memo("2", "Hello"), true},  // photos, voice, video, to-do and reminders may repeat
+        {memo("3", "Hello"), true},  {memo("1", ""), false},     {memo("2", ""), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.addMemo(c.item), c.accepted) << c.item.type << c.item.text;
+}
+
+TEST_F(MemoTest, RemindersWhoseAddressHoldsTheLastAddressAreRefused) {
+    Memo store{tallowmark::FolderItem{}};
+    EXPECT_TRUE(store.addMemo(memo("8", "Dentist", kMay6Noon, "2024/05/20 09:30  Never")));
+    EXPECT_TRUE(store.addMemo(memo("8", "Dentist", kMay6Noon, "2024/05/20 09:30  Never")))
+        << "the last-added values change only when the queued block runs";
+    MainQueue::runPending();
+    EXPECT_EQ(store.items().size(), 2u);
+    EXPECT_FALSE(store.addMemo(memo("8", "Other", kMay6Noon, "2024/05/20 09:30  Never")));
+    EXPECT_TRUE(store.addMemo(memo("8", "Other", kMay6Noon, "2024/05/21 09:30  Never")));
+    MainQueue::runPending();
+    ASSERT_TRUE(store.addMemo(memo("1", "text memo")));
+    MainQueue::runPending();
+    EXPECT_TRUE(store.addMemo(memo("8", "Any", kMay6Noon, "2024/05/21 09:30  Never")))
+        << "an empty last address is contained in nothing";
+}
+
+TEST_F(MemoTest, LoadSortsNewestFirstStablyAndRewritesTheCollection) {
+    auto a = memo("1", "a", kMay6Noon);
+    auto b = memo("1", "b", kMay6Noon + 60);
+    auto c = memo("1", "c", kMay6Noon + 60);  // same time as b: keeps its stored order
+    auto d = memo("1", "d", kMay6Noon + 120);
+    store({a, b, c, d});
+    Memo store{tallowmark::FolderItem{}};
+    EXPECT_EQ(texts(store.items()), (std::vector<std::string>{"d", "b", "c", "a"}));
+    EXPECT_EQ(texts(*stored()), (std::vector<std::string>{"d", "b", "c", "a"}));
+    EXPECT_EQ(texts(store.itemsTemp), texts(store.items()));
+}
+
+TEST_F(MemoTest, DayHeadersFallOnTheNewestMemoOfEachDay) {
+    const double day = 86400;
+    std::vector<MemoItem> items{memo("1", "m6c", kMay6Noon + 3), memo("1", "m6b", kMay6Noon + 2),
+                                memo("1", "m6a", kMay6Noon - 12 * 3600),  // 00:00 on the 6th
+                                memo("1", "m5b", kMay6Noon - 12 * 3600 - 0.001),
+                                memo("1", "m5a", kMay6Noon - day)};
+    store(items);
+    Memo store{tallowmark::FolderItem{}};
+    EXPECT_EQ(store.showDateArray,
+              (std::vector<std::string>{items[0].id.uuidString(), items[3].id.uuidString()}));
+    // A day whose memos are not adjacent gets a header at each run.
+    store.insertItem(memo("1", "old", kMay6Noon - 3 * day), 1);
+    EXPECT_EQ(store.showDateArray.size(), 4u);
+}
+
+TEST_F(MemoTest, SearchByTextKindAndTag) {
+    auto tagged = memo("2", "abc photo");
+    tagged.tag = {"Tag_Book"};
+    std::vector<MemoItem> items{memo("1", "x marks"), memo("1", "X upper"), tagged,
+                                memo("5", "report.pdf"), memo("7", "Todo")};
+    items[4].tag = {};  // a memo without any tag entry is never selected by a tag
+    store(items);
+    Memo store{tallowmark::FolderItem{}};
+    struct Case {
+        std::string text, type;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", "", {"x marks", "X upper", "abc photo", "report.pdf", "Todo"}},
+        {"abc", "Tag_Book", {"abc photo"}},
+        {"nothing", "Tag_Book", {"abc photo"}},
+        {"", "Book", {"abc photo"}},
+        {"", "1", {"x marks", "X upper"}},
+        {"x", "", {"x marks"}},
+        {"r", "5", {"report.pdf"}},
+        {"x", "5", {}},
+    };
+    for (const auto& c : cases) {
+        store.search(c.text, c.type);
+        EXPECT_EQ(texts(store.itemsTemp), c.expected) << c.text << "/" << c.type;
+    }
+}
+
+TEST_F(MemoTest, SearchCountsCanonicallyEquivalentTextAsEqual) {
+    store({memo("1", "Cafe\xCC\x81 au lait"), memo("1", "plain")});  // e + combining acute
+    Memo store{tallowmark::FolderItem{}};
+    store.search("Café", "");
+    EXPECT_EQ(store.itemsTemp.size(), 1u);
+}
+
+TEST_F(MemoTest, StoredSearchIsReappliedAfterChangesButNotByLoad) {
+    store({memo("1", "apple"), memo("1", "banana")});
+    Memo store{tallowmark::FolderItem{}};
+    store.search("apple", "");
+    ASSERT_EQ(store.itemsTemp.size(), 1u);
+    store.load();
+    EXPECT_EQ(store.itemsTemp.size(), 2u);
+    EXPECT_EQ(store.searchText, "apple");
+    store.addMemo(memo("1", "apple pie"));
+    MainQueue::runPending();
+    EXPECT_EQ(texts(store.itemsTemp), (std::vector<std::string>{"apple pie", "apple"}));
+}
+
+TEST_F(MemoTest, UpdateReplacesInPlaceFindingTheMemoAgainById) {
+    std::vector<MemoItem> items{memo("1", "first", kMay6Noon + 2),
+                                memo("1", "second", kMay6Noon + 1), memo("1", "third", kMay6Noon)};
+    store(items);
+    Memo store{tallowmark::FolderItem{}};
+    auto renamed = items[1];
+    renamed.text = "second, renamed";
+    EXPECT_TRUE(store.updateMemo(items[1], renamed));
+    // Before the block runs, a new memo enters at the front and the old position is stale.
+    ASSERT_TRUE(store.addMemo(memo("1", "newest", kMay6Noon + 3)));
+    MainQueue::runPending();
+    EXPECT_EQ(texts(store.items()),
+              (std::vector<std::string>{"newest", "first", "second, renamed", "third"}));
+    EXPECT_EQ(texts(*stored()), texts(store.items()));
+}
+
+TEST_F(MemoTest, UpdateOfAMemoThatIsGoneChangesNothing) {
+    std::vector<MemoItem> items{memo("1", "keep", kMay6Noon + 1), memo("1", "doomed", kMay6Noon)};
+    store(items);
+    Memo store{tallowmark::FolderItem{}};
+    auto changed = items[1];
+    changed.text = "changed";
+    EXPECT_TRUE(store.updateMemo(items[1], changed));
+    store.removeItem(1);  // deleted before the queued update runs
+    MainQueue::runPending();
+    EXPECT_EQ(texts(store.items()), std::vector<std::string>{"keep"});
+    EXPECT_TRUE(store.updateMemo(memo("1", "never stored"), memo("1", "x")));
+    MainQueue::runPending();
+    EXPECT_EQ(texts(store.items()), std::vector<std::string>{"keep"});
+}
+
+TEST_F(MemoTest, AddAndUpdateFromAnotherThreadApplyOnTheMainQueue) {
+    Memo store{tallowmark::FolderItem{}};
+    bool accepted = false;
+    std::thread([&] { accepted = store.addMemo(memo("8", "Reminder", kMay6Noon, "when")); }).join();
+    EXPECT_TRUE(accepted);
+    MainQueue::runPending();
+    ASSERT_EQ(store.items().size(), 1u);
+    auto changed = store.items()[0];
+    changed.text = "Moved";
+    std::thread([&] { store.updateMemo(store.items()[0], changed); }).join();
+    MainQueue::runPending();
+    EXPECT_EQ(store.items()[0].text, "Moved");
+}
+
+TEST_F(MemoTest, UndecodableCollectionIsSetAsideAndTheStoreStartsEmpty) {
+    std::string good = tallowmark::encodeMemoItems({memo("1", "precious")});
+    std::string broken = good.substr(0, good.find(",\"dateStr\"")) + "}]";
+    Preferences::standard().setData(Memo::kStorageKey, broken);
+    testing::internal::CaptureStderr();
+    Memo store{tallowmark::FolderItem{}};
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(store.items().empty());
+    EXPECT_TRUE(store.itemsTemp.empty());
+    EXPECT_TRUE(store.showDateArray.empty());
+    const std::string backupKey = "88888-88888.unreadable-20240506T120000Z";
+    EXPECT_NE(err.find(backupKey), std::string::npos) << err;
+    EXPECT_EQ(Preferences::standard().data(backupKey), broken);
+    // A second bad load on the same second keeps both copies.
+    Preferences::standard().setData(Memo::kStorageKey, "not json");
+    store.load();
+    EXPECT_EQ(Preferences::standard().data(backupKey + "-2"), "not json");
+    store.addMemo(memo("1", "new"));
+    MainQueue::runPending();
+    EXPECT_EQ(stored()->size(), 1u);
+    EXPECT_EQ(Preferences::standard().data(backupKey), broken);
+}
+
+TEST_F(MemoTest, EveryChangeNotifiesObserversBeforeItHappens) {
+    store({memo("1", "a")});
+    Memo store{tallowmark::FolderItem{}};
+    std::vector<std::size_t> countsSeen;
+    auto subscription = store.subscribe([&] { countsSeen.push_back(store.items().size()); });
+    store.insertItem(memo("1", "b"), 0);
+    store.removeItem(1);
+    store.search("b", "");  // a search by itself notifies nobody
+    EXPECT_EQ(countsSeen, (std::vector<std::size_t>{1, 2}));
+}
+
+TEST_F(MemoTest, MirrorsAreRebuiltNotAccumulatedOnReload) {
+    store({memo("1", "a"), memo("1", "b")});
+    Memo store{tallowmark::FolderItem{}};
+    ASSERT_EQ(store.item_Classs().size(), 2u);
+    EXPECT_EQ(store.item_Classs()[0]->text(), "a");
+    EXPECT_NE(store.item_Classs()[0]->id, store.items()[0].id);
+    store.load();
+    store.load();
+    EXPECT_EQ(store.item_Classs().size(), 2u);
+}
+
+TEST_F(MemoTest, QueuedChangesOfADestroyedStoreAreDropped) {
+    auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
+    store->addMemo(memo("1", "orphan"));
+    store.reset();
+    EXPECT_EQ(MainQueue::runPending(), 1);
+    EXPECT_EQ(stored()->size(), 0u);
+}
+
+}  // namespace
