@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Tallowmark/app/CustomSceneDelegate.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 
@@ -48,7 +49,7 @@ void AppDelegate::notificationDidReceiveResponse(const app::NotificationRequest&
     if (request.trigger == app::NotificationRequest::Trigger::none)
         return;
     foundation::NotificationCenter::defaultCenter().post(
-        "RemindDidReceive", static_cast<const void*>(this),
+        NotificationName::RemindDidReceive, static_cast<const void*>(this),
         foundation::UserInfo{{"remind_id", request.identifier}});
     logTrigger(request, "did receive");
 }

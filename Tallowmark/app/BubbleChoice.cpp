@@ -1,6 +1,7 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 
 #include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/ui/Image.hpp"
@@ -26,7 +27,7 @@ ui::Element timeLine(const MemoItem& memo) {
     using namespace ui;
     const std::string tag = memo.tag.empty() ? std::string() : memo.tag.front();
     return HStack({Text(foundation::formatDate(memo.createDate, "HH:mm:ss"))
-                       .font(Font::custom("DIN Alternate", 13))
+                       .font(uiFont(fontDINAlternate13()))
                        .foregroundColor(Color::named(Main::kindColor(memo.type)))
                        .clipped()
                        .fixedSize(false, true),

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 
@@ -11,10 +12,10 @@ namespace {
 
 const char* noticeFor(const std::string& name) {
     static const std::pair<const char*, const char*> kNotices[] = {
-        {"record", "RECORD_START"},
-        {"todo", "TodoActionNotificationName"},
-        {"remind", "RemindActionNotificationName"},
-        {"location", "LocationActionNotificationName"},
+        {"record", NotificationName::RECORD_START},
+        {"todo", NotificationName::TodoActionNotificationName},
+        {"remind", NotificationName::RemindActionNotificationName},
+        {"location", NotificationName::LocationActionNotificationName},
     };
     for (const auto& [action, notice] : kNotices) {
         if (name == action)

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "Tallowmark/app/BubbleChoice.hpp"
+#include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -24,7 +26,7 @@ namespace {
 constexpr const char* kComposerKey = "composer";
 
 ui::Font pingFang17() {
-    return ui::Font::custom("PingFang SC", 17);
+    return uiFont(uiFontPingFang17());
 }
 
 ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignment) {
@@ -197,7 +199,7 @@ ui::Element Main::dayHeader(const MemoItem& memo) {
     using namespace ui;
     return HStack({Spacer(16),
                    Text(foundation::formatDate(memo.createDate, "yyyy/MM/dd E"))
-                       .font(Font::custom("DIN Alternate", 19))
+                       .font(uiFont(fontDINAlternate19()))
                        .foregroundColor(Color::named("Color_Black_White"))
                        .clipped()
                        .fixedSize(false, true)
@@ -219,8 +221,8 @@ ui::Element Main::composerElement() {
 }
 
 void Main::tapTextBubble(const MemoItem& memo) {
-    const char* notice =
-        *isEdit_ ? "EditCheckhNotificationNameForCell" : "TAP_TEXT_EDIT_Notification";
+    const char* notice = *isEdit_ ? NotificationName::EditCheckhNotificationNameForCell
+                                  : NotificationName::TAP_TEXT_EDIT_Notification;
     foundation::NotificationCenter::defaultCenter().post(notice, static_cast<const void*>(this),
                                                          foundation::UserInfo{{"memo", memo}});
 }
@@ -251,28 +253,30 @@ void Main::scrollToNewest(double delay) {
 }
 
 void Main::registerObservers() {
-    observers_.observe("AddTodoListFreshNotification",
+    observers_.observe(NotificationName::AddTodoListFreshNotification,
                        [this](const foundation::Notification&) { scrollToNewest(0.1); });
-    observers_.observe("RECORD_END", [this](const foundation::Notification&) {
+    observers_.observe(NotificationName::RECORD_END, [this](const foundation::Notification&) {
         isRecording_.set(false);
         scrollToNewest(0.1);
     });
-    observers_.observe("CheckFreshNotification", [this](const foundation::Notification& n) {
-        const auto* changed = n.info<MemoItem>("memoItem");
-        if (!changed)
-            return;
-        const auto& items = memoList_->items();
-        auto found = std::find_if(items.begin(), items.end(),
-                                  [&](const MemoItem& m) { return m.id == changed->id; });
-        if (found == items.end())
-            return;
-        std::size_t index = std::size_t(found - items.begin());
-        memoList_->removeItem(index);
-        memoList_->insertItem(*changed, index);
-    });
-    observers_.observe("FromiCloudOK",
+    observers_.observe(
+        NotificationName::CheckFreshNotification, [this](const foundation::Notification& n) {
+            const auto* changed = n.info<MemoItem>("memoItem");
+            if (!changed)
+                return;
+            const auto& items = memoList_->items();
+            auto found = std::find_if(items.begin(), items.end(),
+                                      [&](const MemoItem& m) { return m.id == changed->id; });
+            if (found == items.end())
+                return;
+            std::size_t index = std::size_t(found - items.begin());
+            memoList_->removeItem(index);
+            memoList_->insertItem(*changed, index);
+        });
+    observers_.observe(NotificationName::FromiCloudOK,
                        [this](const foundation::Notification&) { memoList_->load(); });
-    observers_.observe("RemindDidReceive", [this](const foundation::Notification& n) {
+    observers_.observe(NotificationName::RemindDidReceive, [this](
+                                                               const foundation::Notification& n) {
         const auto* id = n.info<std::string>("remind_id");
         if (!id)
             return;

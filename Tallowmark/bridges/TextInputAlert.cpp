@@ -1,6 +1,7 @@
 #include "Tallowmark/bridges/TextInputAlert.hpp"
 
 #include "Tallowmark/bridges/TopViewController.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Alert.hpp"
@@ -16,8 +17,8 @@ void presentTextInputAlert(const std::string& title, const std::string& message,
     alert.textField = ui::AlertTextField{"", text};
     ui::AlertButton cancel = ui::AlertButton::cancel(foundation::localized("Cancel"));
     cancel.action = [notificationName] {
-        if (notificationName == "RECORD_NAME") {
-            foundation::NotificationCenter::defaultCenter().post("RECORD_RESUME");
+        if (notificationName == NotificationName::RECORD_NAME) {
+            foundation::NotificationCenter::defaultCenter().post(NotificationName::RECORD_RESUME);
         }
     };
     ui::AlertButton ok = ui::AlertButton::plain(foundation::localized("OK"));

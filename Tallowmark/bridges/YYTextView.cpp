@@ -1,5 +1,6 @@
 #include "Tallowmark/bridges/YYTextView.hpp"
 
+#include "Tallowmark/bridges/UIFont.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/TextEditor.hpp"
 
@@ -50,7 +51,7 @@ ui::Element YYTextView::body() {
                                             [this](std::string typed) { shown_.set(typed); });
     options.focused = focused_.binding();
     // In list mode the line always uses the row font, whatever the configuration says.
-    options.font = *isList_ ? ui::Font::custom("PingFang SC", 17) : inputs_.configuration.font;
+    options.font = *isList_ ? uiFont(uiFontPingFang17()) : inputs_.configuration.font;
     options.textColor = color_;
     options.background = inputs_.configuration.backgroundColor;
     options.editable = inputs_.configuration.isCanEdit;
@@ -58,7 +59,7 @@ ui::Element YYTextView::body() {
     options.strikethrough = struck_;
     ui::Binding<std::string> callerText = inputs_.text;
     options.onUserEdit = [callerText](const std::string& typed) { callerText.set(typed); };
-    return ui::TextEditor(std::move(options));
+    return ui::TextEditor(std::move(options)).accessibilityIdentifier("YYTextView");
 }
 
 }  // namespace tallowmark

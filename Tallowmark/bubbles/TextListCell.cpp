@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YYTextView.hpp"
 #include "platform/ui/GeometryReader.hpp"
 #include "platform/ui/Stack.hpp"
@@ -31,8 +32,7 @@ TextListCell::TextListCell(MemoItem memoItem, bool isShare, bool isShowDelete, s
       isList_(isList) {}
 
 double TextListCell::bubbleHeight(const std::string& text, double width, double minHeight) {
-    double measured =
-        ui::textHeight(text, ui::Font::custom("PingFang SC", 17), std::abs(width - 100));
+    double measured = ui::textHeight(text, uiFont(uiFontPingFang17()), std::abs(width - 100));
     return std::max(measured, std::abs(minHeight)) + 6;
 }
 
@@ -41,7 +41,7 @@ ui::Element TextListCell::body() {
                YYTextView::Inputs inputs{
                    .text = textStr_.binding(),
                    .isDel = isD_.binding(),
-                   .configuration = {.font = ui::Font::custom("PingFang SC", 17),
+                   .configuration = {.font = uiFont(uiFontPingFang17()),
                                      .textColor = ui::Color::label(),
                                      .backgroundColor = ui::Color::clear(),
                                      .isCanEdit = false,

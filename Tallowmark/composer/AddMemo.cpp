@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/Controls.hpp"
@@ -20,7 +22,7 @@ namespace tallowmark {
 namespace {
 
 ui::Font pingFang17() {
-    return ui::Font::custom("PingFang SC", 17);
+    return uiFont(uiFontPingFang17());
 }
 
 // Frames `content` to the size offered to it, times the factors (none: unconstrained).
@@ -176,13 +178,14 @@ ui::Element AddMemo::actionArea() {
 }
 
 void AddMemo::registerObservers() {
-    observers_.observe("TAP_TEXT_EDIT_Notification", [this](const foundation::Notification& n) {
-        if (const auto* memo = n.info<MemoItem>("memo")) {
-            textItem_.set(*memo);
-            textMemo_.set(memo->text);
-        }
-    });
-    observers_.observe("TRASH_ITEM", [this](const foundation::Notification& n) {
+    observers_.observe(NotificationName::TAP_TEXT_EDIT_Notification,
+                       [this](const foundation::Notification& n) {
+                           if (const auto* memo = n.info<MemoItem>("memo")) {
+                               textItem_.set(*memo);
+                               textMemo_.set(memo->text);
+                           }
+                       });
+    observers_.observe(NotificationName::TRASH_ITEM, [this](const foundation::Notification& n) {
         if (n.userInfo.empty())
             return;
         textItem_.set(MemoItem());
@@ -285,7 +288,7 @@ void AddMemo::toggleTodoMode() {
 
 void AddMemo::postRefreshNotice() {
     foundation::NotificationCenter::defaultCenter().post(
-        "AddTodoListFreshNotification", static_cast<const void*>(this),
+        NotificationName::AddTodoListFreshNotification, static_cast<const void*>(this),
         foundation::UserInfo{{"value1", std::string()}});
 }
 
@@ -310,7 +313,7 @@ void AddMemo::bumpScoreCount() {
     if (!count) {
         preferences.setString("scoreCount", "0");
     } else if (*count > 3) {
-        foundation::NotificationCenter::defaultCenter().post("ShowScoreView",
+        foundation::NotificationCenter::defaultCenter().post(NotificationName::ShowScoreView,
                                                              static_cast<const void*>(this));
     } else {
         preferences.setString("scoreCount", std::to_string(*count + 1));
