@@ -12,11 +12,11 @@ namespace ui {
 
 struct AlertButton {
     enum class Role { normal, cancel, destructive };
-    std::string title;
+    std::string title{};
     Role role = Role::normal;
-    std::function<void()> action;
+    std::function<void()> action{};
     // For alerts with a text field: receives the field's text when the button is tapped.
-    std::function<void(const std::string& fieldText)> textAction;
+    std::function<void(const std::string& fieldText)> textAction{};
 
     static AlertButton plain(std::string title, std::function<void()> action = {}) {
         return {std::move(title), Role::normal, std::move(action), {}};
@@ -30,15 +30,15 @@ struct AlertButton {
 };
 
 struct AlertTextField {
-    std::string placeholder;
-    std::string text;  // initial content
+    std::string placeholder{};
+    std::string text{};  // initial content
 };
 
 struct Alert {
-    std::string title;
-    std::string message;
-    std::vector<AlertButton> buttons;  // none → a single "OK"
-    std::optional<AlertTextField> textField;
+    std::string title{};
+    std::string message{};
+    std::vector<AlertButton> buttons{};  // none → a single "OK"
+    std::optional<AlertTextField> textField{};
 };
 
 // Shows the alert above every window layer (sheets and covers included) of the foreground

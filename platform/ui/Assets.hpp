@@ -22,7 +22,7 @@ namespace ui {
 enum class Appearance;
 
 class Picture {
-public:
+  public:
     virtual ~Picture() = default;
     virtual QSizeF size() const = 0;  // natural size in points
     virtual void draw(class QPainter& painter, const QRectF& target) const = 0;
@@ -30,7 +30,7 @@ public:
 };
 
 class Assets {
-public:
+  public:
     // The named colour, or none when the catalogue has no such name.
     static std::optional<QColor> color(const std::string& name, Appearance appearance);
     // A picture of the catalogue (cached); none when missing.

@@ -13,7 +13,7 @@ class Element;
 enum class Appearance { light, dark };
 
 class Color {
-public:
+  public:
     Color() = default;  // clear
     Color(QColor rgba) : rgba_(rgba) {}
     static Color rgb(int r, int g, int b, double alpha = 1.0);
@@ -24,8 +24,8 @@ public:
     static Color clear();
     static Color black();
     static Color white();
-    static Color gray();       // the platform's system grey
-    static Color label();      // primary text: black in light, white in dark
+    static Color gray();   // the platform's system grey
+    static Color label();  // primary text: black in light, white in dark
     static Color secondaryLabel();
 
     Color opacity(double alpha) const;
@@ -39,7 +39,7 @@ public:
     // A Color is also a view filling its proposal (see Fill in Shape.hpp).
     operator Element() const;
 
-private:
+  private:
     QColor rgba_ = QColor(0, 0, 0, 0);
     std::string name_;
     double alpha_ = 1.0;

@@ -16,15 +16,15 @@ Element Button(const std::string& title, std::function<void()> action);
 
 // A switch (51 × 31) after the label; with pictures, the picture of the state is the control.
 struct ToggleStyle {
-    std::string onPicture;   // "" → switch style
-    std::string offPicture;
+    std::string onPicture{};  // "" → switch style
+    std::string offPicture{};
 };
 Element Toggle(Binding<bool> isOn, Element label = {}, ToggleStyle style = {});
 
 struct MenuItem {
-    std::string title;
-    std::string picture;  // asset or "" for none
-    std::function<void()> action;
+    std::string title{};
+    std::string picture{};  // asset or "" for none
+    std::function<void()> action{};
     bool destructive = false;
 };
 // Borderless-button style: the label taps open a list of items drawn over the window; choosing

@@ -30,28 +30,29 @@ enum class CornerStyle { circular, continuous };
 
 // .frame(FrameLimits{.maxWidth = infinity, .alignment = Alignment::leading})
 struct FrameLimits {
-    std::optional<double> minWidth, idealWidth, maxWidth;
-    std::optional<double> minHeight, idealHeight, maxHeight;
+    std::optional<double> minWidth{}, idealWidth{}, maxWidth{};
+    std::optional<double> minHeight{}, idealHeight{}, maxHeight{};
     Alignment alignment = Alignment::center;
 };
 
 // Closes the presentation it was handed to (sets its binding back).
 class DismissAction {
-public:
+  public:
     DismissAction() = default;
     explicit DismissAction(std::function<void()> dismiss) : dismiss_(std::move(dismiss)) {}
     void operator()() const {
-        if (dismiss_) dismiss_();
+        if (dismiss_)
+            dismiss_();
     }
 
-private:
+  private:
     std::function<void()> dismiss_;
 };
 
 enum class PresentationKind { sheet, fullScreenCover };
 
 class Element {
-public:
+  public:
     Element() = default;
     Element(std::shared_ptr<Node> node) : node_(std::move(node)) {}
     // Embeds a view object: its body() is evaluated now, as part of this build.
@@ -124,7 +125,8 @@ public:
     // --- presentations. `content` is a callable returning Element, taking nothing or a
     // const DismissAction&. Dismissing (by the user, or the action) sets the binding back.
     template <typename F>
-    Element sheet(Binding<bool> isPresented, F content, std::function<void()> onDismiss = {}) const {
+    Element sheet(Binding<bool> isPresented, F content,
+                  std::function<void()> onDismiss = {}) const {
         return present(PresentationKind::sheet, std::move(isPresented), wrap(std::move(content)),
                        std::move(onDismiss));
     }
@@ -155,7 +157,7 @@ public:
 
     using Content = std::function<Element(const DismissAction&)>;
 
-private:
+  private:
     Element onChangeErased(std::any value,
                            std::function<bool(const std::any&, const std::any&)> equal,
                            std::function<void(const std::any&)> action) const;
@@ -174,11 +176,13 @@ private:
                         std::function<void()> onDismiss) const {
         Binding<bool> shown([item] { return item.get().has_value(); },
                             [item](bool on) {
-                                if (!on) item.set(std::nullopt);
+                                if (!on)
+                                    item.set(std::nullopt);
                             });
         Content build = [item, content = std::move(content)](const DismissAction& dismiss) {
             auto value = item.get();
-            if (!value) return Element();
+            if (!value)
+                return Element();
             if constexpr (std::is_invocable_v<F, const T&, const DismissAction&>) {
                 return Element(content(*value, dismiss));
             } else {
@@ -198,7 +202,8 @@ Element Group(std::vector<Element> children);
 template <typename Items, typename F>
 Element ForEach(const Items& items, F make) {
     std::vector<Element> built;
-    for (const auto& item : items) built.push_back(make(item));
+    for (const auto& item : items)
+        built.push_back(make(item));
     return Group(std::move(built));
 }
 

@@ -3,6 +3,8 @@
 // sans-serif face at the same size; one point is one logical pixel.
 
 #include <QFont>
+#include <cmath>
+#include <memory>
 #include <string>
 
 namespace ui {
@@ -10,7 +12,7 @@ namespace ui {
 enum class Weight { regular, medium, semibold, bold };
 
 class Font {
-public:
+  public:
     Font() = default;  // body: system sans-serif, 17 points
     static Font custom(const std::string& family, double points, Weight weight = Weight::regular);
     static Font system(double points, Weight weight = Weight::regular);
@@ -27,7 +29,7 @@ public:
         return family_ == other.family_ && points_ == other.points_ && weight_ == other.weight_;
     }
 
-private:
+  private:
     std::string family_;
     double points_ = 17;
     Weight weight_ = Weight::regular;

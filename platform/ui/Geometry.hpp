@@ -49,12 +49,24 @@ inline constexpr Alignment Alignment::bottomTrailing{HAlign::trailing, VAlign::b
 // Places a child of `size` inside `bounds` by `alignment`.
 QRectF aligned(QSizeF size, const QRectF& bounds, Alignment alignment);
 
-// A set of edges (bit flags).
-enum Edge : unsigned { top = 1, leading = 2, bottom = 4, trailing = 8 };
-using Edges = unsigned;
-inline constexpr Edges allEdges = top | leading | bottom | trailing;
-inline constexpr Edges horizontalEdges = leading | trailing;
-inline constexpr Edges verticalEdges = top | bottom;
+// Edges and sets of edges: Edge::top | Edge::bottom.
+enum class Edge : unsigned { top = 1, leading = 2, bottom = 4, trailing = 8 };
+struct Edges {
+    unsigned bits = 0;
+    constexpr Edges(Edge edge) : bits(unsigned(edge)) {}
+    constexpr explicit Edges(unsigned value) : bits(value) {}
+    constexpr bool has(Edge edge) const { return (bits & unsigned(edge)) != 0; }
+    bool operator==(const Edges&) const = default;
+};
+constexpr Edges operator|(Edges a, Edges b) {
+    return Edges(a.bits | b.bits);
+}
+constexpr Edges operator|(Edge a, Edge b) {
+    return Edges(a) | Edges(b);
+}
+inline constexpr Edges allEdges{15u};
+inline constexpr Edges horizontalEdges = Edge::leading | Edge::trailing;
+inline constexpr Edges verticalEdges = Edge::top | Edge::bottom;
 
 struct EdgeInsets {
     double top = 0, leading = 0, bottom = 0, trailing = 0;

@@ -19,12 +19,12 @@ struct DragGesture {
     // A drag whose first movement is mostly vertical is declined and handed to the enclosing
     // scroll view (swipe rows inside a list).
     bool horizontalOnly = false;
-    std::function<void(const DragValue&)> onChanged;
-    std::function<void(const DragValue&)> onEnded;
+    std::function<void(const DragValue&)> onChanged{};
+    std::function<void(const DragValue&)> onEnded{};
 };
 
 inline constexpr double defaultLongPressDuration = 0.5;  // seconds
-inline constexpr double multiTapInterval = 0.3;           // seconds between taps of a count
-inline constexpr double tapSlop = 10;                     // points a tap may move
+inline constexpr double multiTapInterval = 0.3;          // seconds between taps of a count
+inline constexpr double tapSlop = 10;                    // points a tap may move
 
 }  // namespace ui

@@ -21,7 +21,7 @@ class Node;
 class HostImpl;
 
 class Host {
-public:
+  public:
     explicit Host(QSizeF size = {windowWidth, windowHeight},
                   EdgeInsets safeArea = {statusBarHeight, 0, homeIndicatorHeight, 0});
     ~Host();
@@ -68,7 +68,7 @@ public:
 
     HostImpl& impl() const { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<HostImpl> impl_;
 };
 

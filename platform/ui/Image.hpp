@@ -13,7 +13,7 @@
 namespace ui {
 
 class Image : public Element {
-public:
+  public:
     explicit Image(const std::string& assetName);  // Image("More_Rec")
     static Image file(const std::string& path);
     static Image system(const std::string& symbolName);
@@ -25,7 +25,7 @@ public:
     Image aspectRatio(std::optional<double> ratio, ContentMode mode) const;
     Image renderingTemplate(bool asTemplate = true) const;
 
-private:
+  private:
     Image() = default;
     Image withChange(const std::function<void(class ImageNode&)>& change) const;
 };

@@ -9,10 +9,10 @@
 namespace ui {
 
 struct NavigationBar {
-    std::string title;
-    Element leading;
-    Element trailing;
-    std::optional<Color> background;  // nullopt: transparent over the content's background
+    std::string title{};
+    Element leading{};
+    Element trailing{};
+    std::optional<Color> background{};  // nullopt: transparent over the content's background
 };
 inline constexpr double navigationBarHeight = 44;
 

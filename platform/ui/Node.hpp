@@ -39,7 +39,7 @@ struct Env {
 };
 
 class Node : public std::enable_shared_from_this<Node> {
-public:
+  public:
     Node() = default;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -76,10 +76,10 @@ public:
     // Identity of the child at `index` (explicit id or index).
     std::uint64_t childIdentity(const Node& child, std::size_t index) const;
 
-protected:
+  protected:
     virtual void onPrepare();  // after env_/identity_ are set; default prepares the children
     virtual QSizeF sizeThatFits(const Proposal& proposal) = 0;
-    virtual void placeChildren();  // default: every child in frame_
+    virtual void placeChildren();          // default: every child in frame_
     virtual void draw(QPainter& painter);  // default: paints the children
     void prepareChildren();
     void clearChildren() { children_.clear(); }
@@ -88,7 +88,7 @@ protected:
     std::uint64_t identity_ = 0;
     QRectF frame_;
 
-private:
+  private:
     struct Measured {
         Proposal proposal;
         QSizeF size;

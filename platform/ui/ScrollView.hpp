@@ -21,7 +21,7 @@ namespace ui {
 struct ScrollOptions {
     bool showsIndicators = true;
     // Called after a layout in which the offset (points scrolled from the top) changed.
-    std::function<void(double offset)> onOffsetChange;
+    std::function<void(double offset)> onOffsetChange{};
 };
 
 Element ScrollView(Element content, ScrollOptions options = {});
@@ -46,7 +46,7 @@ Element LazyVStack(StackOptions options, std::vector<T> items, IdFn idOf, RowFn 
 struct ScrollTargets;  // the scroll views under a reader
 
 class ScrollProxy {
-public:
+  public:
     ScrollProxy() = default;
     explicit ScrollProxy(std::shared_ptr<ScrollTargets> targets) : targets_(std::move(targets)) {}
     // Scrolls the scroll view holding the row `id` (lazy rows included) so that the row's
@@ -58,7 +58,7 @@ public:
     double offset() const;
     void setOffset(double offset) const;
 
-private:
+  private:
     std::shared_ptr<ScrollTargets> targets_;
 };
 

@@ -15,17 +15,17 @@
 namespace ui {
 
 struct SearchFieldOptions {
-    Binding<std::string> text;
-    Binding<bool> focused;  // optional
-    std::string placeholder;
+    Binding<std::string> text{};
+    Binding<bool> focused{};  // optional
+    std::string placeholder{};
     std::string cancelTitle = "Cancel";
-    std::optional<bool> showsCancelButton;  // nullopt: shown while editing
+    std::optional<bool> showsCancelButton{};  // nullopt: shown while editing
     Font font = Font::body();
-    std::optional<Color> textColor;
-    std::optional<Color> fieldBackground;
-    std::function<void(bool editing)> onEditingChanged;
-    std::function<void()> onCommit;
-    std::function<void()> onCancel;
+    std::optional<Color> textColor{};
+    std::optional<Color> fieldBackground{};
+    std::function<void(bool editing)> onEditingChanged{};
+    std::function<void()> onCommit{};
+    std::function<void()> onCancel{};
 };
 
 Element SearchField(SearchFieldOptions options);

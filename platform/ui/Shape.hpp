@@ -11,7 +11,7 @@
 namespace ui {
 
 class Shape : public Element {
-public:
+  public:
     using PathFn = std::function<QPainterPath(const QRectF&)>;
     explicit Shape(PathFn path);
 
@@ -19,7 +19,7 @@ public:
     Element fill(Color color) const;
     Element stroke(Color color, double lineWidth = 1) const;
 
-private:
+  private:
     PathFn path_;
 };
 

@@ -12,7 +12,7 @@ namespace ui {
 
 struct StackOptions {
     Alignment alignment = Alignment::center;
-    std::optional<double> spacing;
+    std::optional<double> spacing{};
 };
 
 Element VStack(std::vector<Element> children);

@@ -15,7 +15,7 @@ void invalidate();
 
 template <typename T>
 class Binding {
-public:
+  public:
     Binding() = default;
     Binding(std::function<T()> get, std::function<void(T)> set)
         : get_(std::move(get)), set_(std::move(set)) {}
@@ -26,18 +26,19 @@ public:
 
     T get() const { return get_ ? get_() : T{}; }
     void set(T value) const {
-        if (set_) set_(std::move(value));
+        if (set_)
+            set_(std::move(value));
     }
     explicit operator bool() const { return static_cast<bool>(get_); }
 
-private:
+  private:
     std::function<T()> get_;
     std::function<void(T)> set_;
 };
 
 template <typename T>
 class State {
-public:
+  public:
     State() = default;
     State(T initial) : value_(std::move(initial)) {}
     State(const State&) = delete;
@@ -67,7 +68,7 @@ public:
         return Binding<T>([this] { return value_; }, [this](T v) { set(std::move(v)); });
     }
 
-private:
+  private:
     T value_{};
 };
 

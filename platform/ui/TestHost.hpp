@@ -29,15 +29,21 @@ struct Query {
         return copy;
     }
 };
-inline Query byText(std::string text) { return {Query::Kind::text, std::move(text)}; }
+inline Query byText(std::string text) {
+    return {Query::Kind::text, std::move(text)};
+}
 inline Query byTextContaining(std::string part) {
     return {Query::Kind::textContaining, std::move(part)};
 }
-inline Query byPicture(std::string name) { return {Query::Kind::picture, std::move(name)}; }
-inline Query byId(std::string identifier) { return {Query::Kind::identifier, std::move(identifier)}; }
+inline Query byPicture(std::string name) {
+    return {Query::Kind::picture, std::move(name)};
+}
+inline Query byId(std::string identifier) {
+    return {Query::Kind::identifier, std::move(identifier)};
+}
 
 class TestHost {
-public:
+  public:
     explicit TestHost(QSizeF size = {windowWidth, windowHeight},
                       EdgeInsets safeArea = {statusBarHeight, 0, homeIndicatorHeight, 0});
     ~TestHost();
@@ -86,7 +92,7 @@ public:
     QImage snapshot(double scale = 1) const;
     bool saveSnapshot(const std::string& path, double scale = 1) const;
 
-private:
+  private:
     Host host_;
 };
 

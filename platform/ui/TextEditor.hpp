@@ -16,17 +16,17 @@
 namespace ui {
 
 struct TextEditorOptions {
-    Binding<std::string> text;
-    Binding<bool> focused;  // optional
-    std::string placeholder;
+    Binding<std::string> text{};
+    Binding<bool> focused{};  // optional
+    std::string placeholder{};
     Font font = Font::body();
-    std::optional<Color> textColor;    // default: label colour
+    std::optional<Color> textColor{};  // default: label colour
     Color background = Color::clear();
     bool editable = true;
     bool scrollEnabled = true;
     bool strikethrough = false;
     bool focusOnAppear = false;  // take the focus when first shown with no text
-    std::function<void(const std::string&)> onUserEdit;
+    std::function<void(const std::string&)> onUserEdit{};
 };
 
 Element TextEditor(TextEditorOptions options);

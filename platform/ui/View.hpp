@@ -17,7 +17,7 @@
 namespace ui {
 
 class View {
-public:
+  public:
     View() = default;
     View(const View&) = delete;
     View& operator=(const View&) = delete;
@@ -31,7 +31,8 @@ public:
     V& child(const std::string& key, Args&&... args) {
         auto it = children_.find(key);
         if (it != children_.end()) {
-            if (auto* kept = dynamic_cast<V*>(it->second.get())) return *kept;
+            if (auto* kept = dynamic_cast<V*>(it->second.get()))
+                return *kept;
         }
         auto made = std::make_unique<V>(std::forward<Args>(args)...);
         V& result = *made;
@@ -48,7 +49,7 @@ public:
     void markOnScreen(std::uint64_t pass) { onScreenPass_ = pass; }
     void pruneChildren(std::uint64_t pass);
 
-private:
+  private:
     std::map<std::string, std::unique_ptr<View>> children_;
     std::vector<foundation::Subscription> subscriptions_;
     std::uint64_t onScreenPass_ = 0;
@@ -56,11 +57,11 @@ private:
 
 // A view built from a closure (tests, small wrappers).
 class BodyView : public View {
-public:
+  public:
     explicit BodyView(std::function<Element()> body) : body_(std::move(body)) {}
     Element body() override { return body_(); }
 
-private:
+  private:
     std::function<Element()> body_;
 };
 

@@ -10,15 +10,15 @@
 namespace ui {
 
 class Window : public QWidget {
-public:
+  public:
     explicit Window(std::unique_ptr<View> root, QWidget* parent = nullptr);
     ~Window() override;
     Host& host() { return host_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Host host_;
 };
 

@@ -1,0 +1,38 @@
+#include "platform/ui/Window.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ui {
+
+namespace {
+const int bezel = 14;
+const double outerRadius = 56;
+}  // namespace
+
+Window::Window(std::unique_ptr<View> root, QWidget* parent) : QWidget(parent) {
+    setWindowTitle("Tallowmark");
+    QWidget* surface = host_.surface();
+    surface->setParent(this);
+    surface->move(bezel, bezel);
+    setFixedSize(surface->width() + 2 * bezel, surface->height() + 2 * bezel);
+    host_.makeForeground();
+    host_.setRoot(std::move(root));
+    host_.update();
+}
+
+Window::~Window() {
+    // The surface belongs to the host; take it back before QWidget deletes its children.
+    host_.surface()->setParent(nullptr);
+}
+
+void Window::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), palette().window());
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), outerRadius, outerRadius);
+    painter.fillPath(frame, QColor(28, 28, 30));
+}
+
+}  // namespace ui
