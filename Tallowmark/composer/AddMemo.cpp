@@ -124,9 +124,10 @@ ui::Element AddMemo::morePanel() {
 
 ui::Element AddMemo::barRow() {
     using namespace ui;
-    return HStack(
-        {GeometryReader([this](const GeometryProxy& proxy) { return bar(proxy.width()); }),
-         Spacer(10)});
+    return HStack({GeometryReader([this](const GeometryProxy& proxy) {
+                       return bar(proxy.width());
+                   }).layoutPriority(1),  // the bar takes the row; the spacer keeps its 10
+                   Spacer(10)});
 }
 
 ui::Element AddMemo::bar(double width) {
