@@ -673,8 +673,6 @@ void HostImpl::pointerMove(QPointF point) {
         setNeedsLayout();
         return;
     }
-    if (touch_.cancelledTap)
-        return;
     for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
         if (auto* gesture = dynamic_cast<GestureNode*>(it->get()); gesture && gesture->drag) {
             if (!gesture->env().enabled || distance < gesture->drag->minimumDistance)

@@ -249,6 +249,13 @@ void LazyStackNode::placeChildren() {
         keep.emplace(ids_[i], node);
         double height = node->measure(rowProposal).height();
         if (heights_[i] != height) {
+            if (heights_[i] < 0) {
+                ++knownCount_;
+                knownSum_ += height;
+            } else {
+                knownSum_ += height - heights_[i];
+            }
+            estimate_ = knownSum_ / double(knownCount_);
             heights_[i] = height;
             known_->byId[ids_[i]] = height;
             changed = true;

@@ -94,6 +94,8 @@ class LazyStackNode : public Node {
     std::vector<double> heights_;  // < 0: not measured yet
     std::vector<double> tops_;
     double estimate_ = 60;
+    double knownSum_ = 0;
+    std::size_t knownCount_ = 0;
     std::shared_ptr<Heights> known_;
     std::unordered_map<std::string, std::shared_ptr<Node>> built_;
     std::optional<double> width_;
