@@ -690,6 +690,10 @@ void HostImpl::pointerMove(QPointF point) {
             break;
         }
     }
+    // A downward drag that nothing inside takes pulls the sheet on top.
+    if (!touch_.drag && !touch_.scroll && layers.back()->kind == Layer::Kind::sheet &&
+        delta.y() >= tapSlop && std::abs(delta.y()) > std::abs(delta.x()))
+        touch_.sheetDrag = true;
     if (touch_.drag || touch_.scroll || distance >= tapSlop) {
         touch_.cancelledTap = true;
         if (touch_.pressed) {
@@ -717,6 +721,13 @@ void HostImpl::pointerUp(QPointF point) {
     if (touch.drag) {
         if (touch.drag->drag->onEnded)
             touch.drag->drag->onEnded(dragValue(*touch.drag, touch.start, point));
+        return;
+    }
+    const double sheetDismissDistance = 100;
+    if (touch.sheetDrag && point.y() - touch.start.y() >= sheetDismissDistance) {
+        Layer& top = *layers.back();
+        if (top.kind == Layer::Kind::sheet && top.binding)
+            top.binding.set(false);
         return;
     }
     if (touch.scroll || touch.cancelledTap || touch.longPressFired)

@@ -143,6 +143,7 @@ class HostImpl {
         ScrollViewNode* scroll = nullptr;
         double scrollStart = 0;
         bool cancelledTap = false;
+        bool sheetDrag = false;
         bool longPressFired = false;
         foundation::MainQueue::Ticket longPressTicket = 0;
         ButtonNode* pressed = nullptr;
