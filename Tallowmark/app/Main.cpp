@@ -143,7 +143,8 @@ ui::Element Main::searchRow() {
             .returnKeyType(YY_SearchBar::ReturnKey::search)
             .element()
             .frame(std::nullopt, 60)
-            .accessibilityIdentifier("search.field");
+            .accessibilityIdentifier("search.field")
+            .layoutPriority(1);
     });
     return HStack({Spacer(5), field});
 }
@@ -177,11 +178,15 @@ ui::Element Main::row(const MemoItem& memo, double width) {
     const std::string id = memo.id.uuidString();
     const auto& days = memoList_->showDateArray;
     bool opensDay = std::find(days.begin(), days.end(), id) != days.end();
-    Element body = HStack({.alignment = Alignment::top, .spacing = 0},
-                          {Spacer(8), kindMarker(memo),
-                           bubbleColumn(*this, memo, width).padding(Edge::leading, 5), Spacer(16)})
-                       .frame(maxFrame(infinity, infinity, Alignment::leading))
-                       .background(Fill(Color::named("Main-BG")).ignoresSafeArea());
+    // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
+    // their minimum lengths: they are written as padding.
+    Element body =
+        HStack({.alignment = Alignment::top, .spacing = 0},
+               {kindMarker(memo), bubbleColumn(*this, memo, width).padding(Edge::leading, 5)})
+            .padding(Edge::leading, 8)
+            .padding(Edge::trailing, 16)
+            .frame(maxFrame(infinity, infinity, Alignment::leading))
+            .background(Fill(Color::named("Main-BG")).ignoresSafeArea());
     return VStack({Spacer(16), when(opensDay, [&] { return dayHeader(memo); }), body})
         .accessibilityIdentifier("row." + id);
 }
@@ -203,9 +208,12 @@ ui::Element Main::dayHeader(const MemoItem& memo) {
                        .foregroundColor(Color::named("Color_Black_White"))
                        .clipped()
                        .fixedSize(false, true)
-                       .accessibilityIdentifier("day." + memo.id.uuidString()),
+                       .accessibilityIdentifier("day." + memo.id.uuidString())
+                       .layoutPriority(1),
                    Spacer(16),
-                   Fill(Color::named("Line-Color")).frame(maxFrame(infinity, 1, Alignment::center)),
+                   Fill(Color::named("Line-Color"))
+                       .frame(maxFrame(infinity, 1, Alignment::center))
+                       .layoutPriority(1),
                    Spacer(16)});
 }
 

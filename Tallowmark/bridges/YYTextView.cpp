@@ -55,7 +55,9 @@ ui::Element YYTextView::body() {
     options.textColor = color_;
     options.background = inputs_.configuration.backgroundColor;
     options.editable = inputs_.configuration.isCanEdit;
-    options.scrollEnabled = true;
+    // A desktop scroll bar stays on screen, unlike a phone's indicator: a read-only bubble,
+    // which is sized to its text, shows none.
+    options.scrollEnabled = inputs_.configuration.isScrollEnabled;
     options.strikethrough = struck_;
     ui::Binding<std::string> callerText = inputs_.text;
     options.onUserEdit = [callerText](const std::string& typed) { callerText.set(typed); };

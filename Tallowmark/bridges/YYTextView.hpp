@@ -23,7 +23,7 @@ class YYTextView : public ui::View {
         ui::Color textColor;
         ui::Color backgroundColor = ui::Color::clear();
         bool isCanEdit = true;
-        bool isScrollEnabled = true;  // carried; the text view keeps its own scrolling
+        bool isScrollEnabled = true;  // false: no scroll bar (the text is sized to fit)
     };
 
     // What the caller hands in at every evaluation.

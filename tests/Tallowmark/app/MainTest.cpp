@@ -118,7 +118,10 @@ TEST_F(MainTest, LayoutMatchesTheScreenNumbers) {
     auto row = host->frame(ui::byId("row." + memo.id.uuidString()));
     ASSERT_TRUE(row.has_value());
     EXPECT_DOUBLE_EQ(row->width(), ui::windowWidth);
-    EXPECT_GE(bubble->left(), row->left() + 8 + 30 + 5);
+    // Marker column (8 + 30), 5 of padding, the bubble, 16 at the end.
+    EXPECT_DOUBLE_EQ(bubble->left(), row->left() + 8 + 30 + 5);
+    EXPECT_DOUBLE_EQ(bubble->width(), ui::windowWidth - 8 - 30 - 5 - 16);
+    EXPECT_DOUBLE_EQ(search->width(), ui::windowWidth - 5 - 8);
 }
 
 TEST_F(MainTest, TextBubbleHeightRules) {
