@@ -107,6 +107,21 @@ void BM_SendToDrawnRow(benchmark::State& state) {
 }
 BENCHMARK(BM_SendToDrawnRow)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// The store's share of a send: adding one memo to 10,000 (save, day headers, search).
+void BM_SendStoreOnly(benchmark::State& state) {
+    storeMemos(kStoredMemos);
+    tallowmark::Memo store(tallowmark::FolderItem{});
+    int sent = 0;
+    for (auto _ : state) {
+        tallowmark::MemoItem memo;
+        memo.type = "1";
+        memo.text = "Stored alone <" + std::to_string(sent++) + ">";
+        store.addMemo(memo);
+        foundation::MainQueue::runPending();
+    }
+}
+BENCHMARK(BM_SendStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 }  // namespace
 
 int main(int argc, char** argv) {
