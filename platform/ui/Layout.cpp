@@ -151,7 +151,7 @@ QSizeF StackNode::sizeThatFits(const Proposal& p) {
 
 void StackNode::placeChildren() {
     auto items = laidOut();
-    Proposal p = Proposal::of(frame_.size());
+    Proposal p = placementProposal();
     auto lengths = allocate(p, items);
     double position = axis_ == Axis::vertical ? frame_.top() : frame_.left();
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "platform/ui/Node.hpp"
 
+#include <cmath>
 #include <functional>
 
 namespace ui {
@@ -54,9 +55,20 @@ QSizeF Node::measure(const Proposal& proposal) {
         if (entry.proposal == proposal)
             return entry.size;
     QSizeF size = sizeThatFits(proposal);
-    if (measured_.size() < 8)
-        measured_.push_back({proposal, size});
+    if (measured_.size() >= 12)
+        measured_.erase(measured_.begin());
+    measured_.push_back({proposal, size});
     return size;
+}
+
+Proposal Node::placementProposal() const {
+    if (measuredPass_ == layoutPass) {
+        for (auto it = measured_.rbegin(); it != measured_.rend(); ++it)
+            if (std::abs(it->size.width() - frame_.width()) < 0.001 &&
+                std::abs(it->size.height() - frame_.height()) < 0.001)
+                return it->proposal;
+    }
+    return Proposal::of(frame_.size());
 }
 
 void Node::place(const QRectF& frame) {

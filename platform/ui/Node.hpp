@@ -73,6 +73,10 @@ class Node : public std::enable_shared_from_this<Node> {
     // Whether the point (window coordinates) hits drawn content of this node alone.
     virtual bool hitsContent(QPointF point) const;
 
+    // The proposal that produced this node's placed size in the current pass (the parent's own
+    // proposal, as stacks lay out with it), or the placed size when none did.
+    Proposal placementProposal() const;
+
     // Identity of the child at `index` (explicit id or index).
     std::uint64_t childIdentity(const Node& child, std::size_t index) const;
 

@@ -163,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                       Divider().accessibilityIdentifier("d")});
                    },
                    {{"d", {0, 10, 200, 1}}}},
+        LayoutCase{"stack_in_a_scroll_view_keeps_ideal_lengths",
+                   {300, 300},
+                   [] {
+                       return ScrollView(VStack(
+                           {.spacing = 0},
+                           {Spacer(16),
+                            box("a", 10, 48)
+                                .frame(FrameLimits{.maxWidth = infinity, .maxHeight = infinity})
+                                .accessibilityIdentifier("f")}));
+                   },
+                   {{"f", {0, 16, 300, 48}}}},
         LayoutCase{"spacer_min_length_holds_when_space_runs_out",
                    {100, 100},
                    [] {
