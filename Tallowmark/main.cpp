@@ -29,6 +29,10 @@ bool installEntry() {
     QFile::remove(iconPath);
     if (!QFile::copy(":/app/tallowmark.svg", iconPath)) {
         foundation::logError("installing the icon at " + iconPath.toStdString(), "copy failed");
+    } else {
+        // Copies out of the built-in resources are read-only.
+        QFile::setPermissions(
+            iconPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     app::DesktopEntry entry{.nameKey = "Tallowmark",
                             .commentKey = "A memo written like a message",
