@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/Host.hpp"
+#include "platform/ui/Node.hpp"
 
 namespace ui {
 
