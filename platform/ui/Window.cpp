@@ -2,12 +2,14 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 namespace ui {
 
 namespace {
 const int bezel = 14;
 const double outerRadius = 56;
+const double screenRadius = 44;
 }  // namespace
 
 Window::Window(std::unique_ptr<View> root, QWidget* parent) : QWidget(parent) {
@@ -16,6 +18,10 @@ Window::Window(std::unique_ptr<View> root, QWidget* parent) : QWidget(parent) {
     surface->setParent(this);
     surface->move(bezel, bezel);
     setFixedSize(surface->width() + 2 * bezel, surface->height() + 2 * bezel);
+    // The screen's own rounded corners.
+    QPainterPath screen;
+    screen.addRoundedRect(QRectF(surface->rect()), screenRadius, screenRadius);
+    surface->setMask(QRegion(screen.toFillPolygon().toPolygon()));
     host_.makeForeground();
     host_.setRoot(std::move(root));
     host_.update();

@@ -253,3 +253,22 @@ TEST(Shapes, RoundedCornersClampRadiiToHalfTheSides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Navigation, ContentSitsBelowTheBarAndBackgroundsReachUnderIt) {
+    TestHost host;
+    host.show([] {
+        return NavigationStack(NavigationBar{.title = "Memo", .trailing = Button("Edit", [] {})},
+                               VStack({Text("first"), Spacer()})
+                                   .frame(FrameLimits{.maxWidth = infinity})
+                                   .background(flexible("bg").ignoresSafeArea()));
+    });
+    auto title = *host.frame(byText("Memo"));
+    EXPECT_NEAR(title.center().y(), statusBarHeight + navigationBarHeight / 2, 0.5);
+    EXPECT_NEAR(host.frame(byText("Edit"))->right(), 390 - 16, 0.5);
+    EXPECT_NEAR(host.frame(byText("first"))->top(), statusBarHeight + navigationBarHeight, 0.5);
+    EXPECT_EQ(*host.frame(byId("bg")), QRectF(0, 0, 390, 844));
+}
+
+}  // namespace
