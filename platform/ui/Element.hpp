@@ -23,6 +23,7 @@ namespace ui {
 class Node;
 class View;
 class Shape;
+class ScrollProxy;
 enum class TextAlignment;
 
 enum class ContentMode { fit, fill };
@@ -121,6 +122,10 @@ class Element {
             },
             [action = std::move(action)](const std::any& v) { action(*std::any_cast<T>(&v)); });
     }
+
+    // Hands `found` a proxy of the scroll view enclosing this element (its offset, scrolling),
+    // after the first layout in which the element appears inside one.
+    Element onScrollViewFound(std::function<void(const ScrollProxy&)> found) const;
 
     // --- presentations. `content` is a callable returning Element, taking nothing or a
     // const DismissAction&. Dismissing (by the user, or the action) sets the binding back.

@@ -335,9 +335,20 @@ void HostImpl::runLifecycle() {
     std::unordered_map<std::uint64_t, std::function<void()>> now;
     std::vector<std::function<void()>> actions;
     std::vector<std::pair<std::uint64_t, const LifecycleNode*>> changes;
+    std::unordered_map<std::uint64_t, bool> lookedUp;
     std::function<void(Node&)> walk = [&](Node& node) {
         if (auto* embed = dynamic_cast<EmbedNode*>(&node))
             embed->view().markOnScreen(pass);
+        if (auto* lookup = dynamic_cast<ScrollLookupNode*>(&node);
+            lookup && lookup->scrollState()) {
+            lookedUp[lookup->identity()] = true;
+            if (!lookedUp_.count(lookup->identity()) && lookup->found()) {
+                auto targets = std::make_shared<ScrollTargets>();
+                targets->add(lookup->scrollState());
+                auto found = lookup->found();
+                actions.push_back([found, targets] { found(ScrollProxy(targets)); });
+            }
+        }
         if (auto* lifecycle = dynamic_cast<LifecycleNode*>(&node)) {
             if (lifecycle->appear || lifecycle->disappear) {
                 std::uint64_t id = lifecycle->identity();
@@ -359,6 +370,7 @@ void HostImpl::runLifecycle() {
         if (!now.count(id) && disappear)
             disappearing.push_back(disappear);
     appeared_ = std::move(now);
+    lookedUp_ = std::move(lookedUp);
 
     std::unordered_map<std::uint64_t, std::any> values;
     for (auto& [id, node] : changes) {

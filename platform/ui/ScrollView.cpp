@@ -284,6 +284,24 @@ Element LazyVStack(StackOptions options, std::size_t count,
         std::make_shared<LazyStackNode>(options, count, std::move(idAt), std::move(rowAt)));
 }
 
+// --- scroll view lookup
+
+void ScrollLookupNode::placeChildren() {
+    state_.reset();
+    for (Node* up = parent(); up; up = up->parent())
+        if (auto* scroll = dynamic_cast<ScrollViewNode*>(up)) {
+            state_ =
+                env_.host ? env_.host->impl().persistent<ScrollState>(scroll->identity()) : nullptr;
+            break;
+        }
+    Node::placeChildren();
+}
+
+Element Element::onScrollViewFound(std::function<void(const ScrollProxy&)> found) const {
+    auto child = shared() ? shared() : std::shared_ptr<Node>(std::make_shared<EmptyNode>());
+    return Element(std::make_shared<ScrollLookupNode>(child, std::move(found)));
+}
+
 // --- ScrollReader and its proxy
 
 void ScrollReaderNode::onPrepare() {

@@ -173,6 +173,7 @@ class HostImpl {
     std::vector<std::function<void()>> afterLayout_;
     std::unordered_map<std::uint64_t, std::function<void()>> appeared_;  // identity → onDisappear
     std::unordered_map<std::uint64_t, std::any> changeValues_;
+    std::unordered_map<std::uint64_t, bool> lookedUp_;
     HostedControl* focused_ = nullptr;
     Touch touch_;
     double lastTapTime_ = -1;

@@ -101,6 +101,25 @@ class LazyStackNode : public Node {
     std::optional<double> width_;
 };
 
+// Finds the enclosing scroll view when placed; the host hands it over once per appearance.
+class ScrollLookupNode : public Node {
+  public:
+    ScrollLookupNode(std::shared_ptr<Node> child, std::function<void(const ScrollProxy&)> found)
+        : found_(std::move(found)) {
+        addChild(std::move(child));
+    }
+    const std::function<void(const ScrollProxy&)>& found() const { return found_; }
+    std::shared_ptr<ScrollState> scrollState() const { return state_; }
+
+  protected:
+    QSizeF sizeThatFits(const Proposal& p) override { return children()[0]->measure(p); }
+    void placeChildren() override;
+
+  private:
+    std::function<void(const ScrollProxy&)> found_;
+    std::shared_ptr<ScrollState> state_;
+};
+
 class ScrollReaderNode : public Node {
   public:
     explicit ScrollReaderNode(std::function<Element(const ScrollProxy&)> content)

@@ -141,3 +141,32 @@ TEST(LazyList, InsertingAboveKeepsRowsBuiltByIdentifier) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LazyList, RowsFindTheirScrollViewAndReadItsOffset) {
+    TestHost host;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back("r" + std::to_string(i));
+    std::vector<ScrollProxy> found;
+    host.show([&] {
+        return ScrollView(LazyVStack(
+                              {}, ids, [](const std::string& s) { return s; },
+                              [&](const std::string& s) {
+                                  Element row = Text(s).frame(std::nullopt, 40);
+                                  if (s == "r1")
+                                      row = row.onScrollViewFound(
+                                          [&](const ScrollProxy& p) { found.push_back(p); });
+                                  return row;
+                              }))
+            .accessibilityIdentifier("list");
+    });
+    host.pump();
+    ASSERT_EQ(found.size(), 1u) << "once per appearance";
+    host.wheel(byId("list"), 30);
+    EXPECT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0].offset(), 30, 0.5);
+}
+
+}  // namespace
