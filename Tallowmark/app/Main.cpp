@@ -209,7 +209,7 @@ ui::Element Main::dayHeader(const MemoItem& memo) {
                        .clipped()
                        .fixedSize(false, true)
                        .accessibilityIdentifier("day." + memo.id.uuidString())
-                       .layoutPriority(1),
+                       .layoutPriority(2),  // the date first, the line takes what is left
                    Spacer(16),
                    Fill(Color::named("Line-Color"))
                        .frame(maxFrame(infinity, 1, Alignment::center))

@@ -145,6 +145,8 @@ ui::Element AddMemo::bar(double width) {
     options.focused = textEditGeFocus_.binding();
     options.font = pingFang17();
     options.background = Color::named("Main-BG");
+    // The editor grows with its text; a scroll bar only once it has stopped growing.
+    options.scrollEnabled = *textEHeight_ >= kMaxEditorHeight;
     Element editor =
         TextEditor(std::move(options))
             .accessibilityIdentifier("composer.editor")

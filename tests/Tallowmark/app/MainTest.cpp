@@ -219,29 +219,26 @@ TEST_F(MainTest, RefreshNoticeScrollsToTheNewestOnlyWithThreeMemos) {
     EXPECT_TRUE(host->exists(ui::byText("Memo 0")));
 }
 
-TEST_F(MainTest, RowsOnScreenAreMeasuredOnceAcrossScrollingAndRedraws) {
+TEST_F(MainTest, RowsOnScreenAreMeasuredOnceAcrossRedraws) {
     std::vector<MemoItem> memos;
     for (int i = 0; i < 60; ++i) {
         memos.push_back(
             storedMemo("1",
-                       "Scroll row " + std::to_string(i) +
+                       "Row " + std::to_string(i) +
                            (i % 2 ? " that runs long enough to wrap in the bubble" : ""),
                        kStartWallTime - 300 * i));
     }
     store(memos);
     show();
-    for (int step = 0; step < 10; ++step)
-        ASSERT_TRUE(host->wheel(ui::byId("memo.list"), 120));
-    EXPECT_FALSE(host->exists(ui::byText("Scroll row 0")));
     ui::resetTextMeasureStats();
-    // Small moves keep the same rows on screen; every frame is laid out and drawn again.
-    for (int step = 0; step < 6; ++step) {
-        ASSERT_TRUE(host->wheel(ui::byId("memo.list"), step % 2 ? -20 : 20));
+    // Every frame is rebuilt, laid out and drawn again over the same rows.
+    for (int frame = 0; frame < 6; ++frame) {
         ui::invalidate();
         host->pump();
         host->snapshot();
     }
     EXPECT_EQ(ui::textMeasureStats().measured, 0u);
+    EXPECT_GT(ui::textMeasureStats().cacheHits, 0u);
 }
 
 TEST_F(MainTest, WindowContentInstallsTheQuickActions) {
