@@ -387,12 +387,13 @@ void HostImpl::runLifecycle() {
     }
     changeValues_ = std::move(values);
 
+    // Disappearing elements may belong to view objects about to be dropped: run them first.
+    for (auto& action : disappearing)
+        action();
     if (root) {
         root->markOnScreen(pass);
         root->pruneChildren(pass);
     }
-    for (auto& action : disappearing)
-        action();
     for (auto& action : actions)
         action();
 }
@@ -411,8 +412,10 @@ void HostImpl::update() {
     ++pass;
     bool rebuild = rebuildNeeded || !layers[0]->tree;
     rebuildNeeded = false;
-    if (rebuild)
+    if (rebuild) {
         buildRoot();
+        ++generation_;
+    }
     layoutLayer(*layers[0]);
     syncPresentations(rebuild);
     // Per-identity state of nodes no longer laid out goes (hosted controls included).
@@ -635,6 +638,7 @@ void HostImpl::pointerDown(QPointF point) {
         foundation::MainQueue::cancel(touch_.longPressTicket);
     touch_ = {};
     touch_.active = true;
+    touch_.generation = generation_;
     touch_.start = touch_.last = point;
     Layer& top = *layers.back();
     if (!top.tree)
@@ -654,24 +658,68 @@ void HostImpl::pointerDown(QPointF point) {
         auto* gesture = dynamic_cast<GestureNode*>(it->get());
         if (!gesture || !gesture->longPress || !gesture->env().enabled)
             continue;
-        auto action = gesture->longPress;
         touch_.longPressTicket =
-            foundation::MainQueue::schedule(gesture->longPressDuration, [this, action] {
+            foundation::MainQueue::schedule(gesture->longPressDuration, [this] {
                 touch_.longPressTicket = 0;
+                refreshTouch();
                 if (!touch_.active || touch_.cancelledTap || touch_.drag || touch_.scroll)
                     return;
-                touch_.longPressFired = true;
-                if (touch_.pressed)
-                    touch_.pressed->pressed = false;
-                action();
+                for (auto node = touch_.path.rbegin(); node != touch_.path.rend(); ++node) {
+                    auto* held = dynamic_cast<GestureNode*>(node->get());
+                    if (!held || !held->longPress || !held->env().enabled)
+                        continue;
+                    touch_.longPressFired = true;
+                    if (touch_.pressed)
+                        touch_.pressed->pressed = false;
+                    auto action = held->longPress;
+                    action();
+                    break;
+                }
             });
         break;
     }
 }
 
+// A rebuild during a touch replaces the nodes it holds (and may drop the views their actions
+// belong to): find the same nodes again in the current tree by identity.
+void HostImpl::refreshTouch() {
+    if (!touch_.active || touch_.generation == generation_)
+        return;
+    touch_.generation = generation_;
+    auto identityOf = [](Node* node) {
+        return node ? std::optional(node->identity()) : std::nullopt;
+    };
+    auto drag = identityOf(touch_.drag);
+    auto scroll = identityOf(touch_.scroll);
+    auto pressed = identityOf(touch_.pressed);
+    auto leaf = touch_.path.empty() ? std::nullopt : identityOf(touch_.path.back().get());
+    touch_.path.clear();
+    touch_.drag = nullptr;
+    touch_.scroll = nullptr;
+    touch_.pressed = nullptr;
+    Layer& top = *layers.back();
+    if (top.tree)
+        hitPath(*top.tree, touch_.start, touch_.path);
+    for (auto& node : touch_.path) {
+        if (drag && node->identity() == *drag)
+            touch_.drag = dynamic_cast<GestureNode*>(node.get());
+        if (scroll && node->identity() == *scroll)
+            touch_.scroll = dynamic_cast<ScrollViewNode*>(node.get());
+        if (pressed && node->identity() == *pressed)
+            touch_.pressed = dynamic_cast<ButtonNode*>(node.get());
+    }
+    if (touch_.pressed)
+        touch_.pressed->pressed = true;
+    bool leafKept = leaf && !touch_.path.empty() && touch_.path.back()->identity() == *leaf;
+    if ((drag && !touch_.drag) || (scroll && !touch_.scroll) || (pressed && !touch_.pressed) ||
+        !leafKept)
+        touch_.cancelledTap = true;
+}
+
 void HostImpl::pointerMove(QPointF point) {
     if (!touch_.active)
         return;
+    refreshTouch();
     touch_.last = point;
     QPointF delta = point - touch_.start;
     double distance = std::hypot(delta.x(), delta.y());
@@ -721,6 +769,7 @@ void HostImpl::pointerMove(QPointF point) {
 void HostImpl::pointerUp(QPointF point) {
     if (!touch_.active)
         return;
+    refreshTouch();
     pointerMove(point);
     Touch touch = std::move(touch_);
     touch_ = {};

@@ -144,6 +144,7 @@ class HostImpl {
         double scrollStart = 0;
         bool cancelledTap = false;
         bool sheetDrag = false;
+        std::uint64_t generation = 0;
         bool longPressFired = false;
         foundation::MainQueue::Ticket longPressTicket = 0;
         ButtonNode* pressed = nullptr;
@@ -184,6 +185,8 @@ class HostImpl {
     std::optional<Menu> menu_;
     std::vector<std::unique_ptr<Layer>> removed_;
     bool updating_ = false;
+    std::uint64_t generation_ = 0;
+    void refreshTouch();
 };
 
 // Schedules one update of every host on the next main-loop turn.

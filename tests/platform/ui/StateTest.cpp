@@ -148,3 +148,33 @@ TEST(State, AppearAndDisappearFollowTheTree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(State, ATouchWhoseRowLeavesDuringThePressDoesNothing) {
+    TestHost host;
+    auto& rows = host.show<Rows>();
+    QPointF b = host.frame(byText("b taps 0"))->center();
+    host.host().pointerDown(b);
+    rows.names = std::vector<std::string>{"a", "c"};  // b goes; c slides under the finger
+    host.pump();
+    host.host().pointerUp(b);
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("c taps 0")));
+    EXPECT_TRUE(host.exists(byText("a taps 0")));
+}
+
+TEST(State, ATouchSurvivesARebuildThatKeepsItsRow) {
+    TestHost host;
+    auto& rows = host.show<Rows>();
+    QPointF b = host.frame(byText("b taps 0"))->center();
+    host.host().pointerDown(b);
+    invalidate();
+    host.pump();
+    host.host().pointerUp(b);
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("b taps 1")));
+    (void)rows;
+}
+
+}  // namespace
