@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Tallowmark/bridges/TopViewController.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Spacer.hpp"
 #include "platform/ui/TestHost.hpp"
+#include "platform/ui/Text.hpp"
 #include "support/ManualTime.hpp"
 
 namespace {
@@ -91,6 +93,26 @@ TEST_F(TextInputAlertTest, CancelResumesOnlyARecordingBeingNamed) {
         for (const auto& p : posted)
             EXPECT_FALSE(p.hasObject) << c.name;
     }
+}
+
+TEST_F(TextInputAlertTest, ShowsAboveAPresentedSheet) {
+    auto presented = std::make_shared<bool>(true);
+    host.show([presented] {
+        return ui::Spacer().sheet(ui::Binding<bool>([presented] { return *presented; },
+                                                    [presented](bool on) { *presented = on; }),
+                                  [] { return ui::Text("Sheet content"); });
+    });
+    host.pump();
+    ASSERT_TRUE(host.exists(ui::byText("Sheet content")));
+    ui::Node* before = tallowmark::topMostViewController(host.host());
+    tallowmark::presentTextInputAlert("Name", "", "RECORD_RENAME", "x");
+    host.pump();
+    ASSERT_TRUE(host.alertShown());
+    EXPECT_NE(tallowmark::topMostViewController(host.host()), before);
+    ASSERT_TRUE(host.tapAlertButton("OK"));
+    EXPECT_TRUE(host.exists(ui::byText("Sheet content")));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].text, "x");
 }
 
 TEST(TextInputAlertWithoutWindow, ShowsAndPostsNothing) {

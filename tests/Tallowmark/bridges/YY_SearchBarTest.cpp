@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Host.hpp"
 #include "platform/ui/TestHost.hpp"
 #include "support/ManualTime.hpp"
 
@@ -64,6 +65,35 @@ TEST_F(YY_SearchBarTest, TextSetByCodeIsShownWithoutCountingAsAnEdit) {
     host.pump();
     EXPECT_EQ(host.textOf(ui::byId("search")), "from code");
     EXPECT_TRUE(screen.written.empty());
+}
+
+class FocusedSearchBar : public ui::View {
+  public:
+    ui::State<std::string> text{""};
+    ui::State<bool> focused{false};
+    ui::Element body() override {
+        return YY_SearchBar(
+                   text.binding(), [](bool) {}, [] {})
+            .focused(focused.binding())
+            .element()
+            .frame(std::nullopt, 60)
+            .accessibilityIdentifier("search");
+    }
+};
+
+TEST_F(YY_SearchBarTest, FocusBindingFollowsAndMovesTheKeyboard) {
+    auto& screen = host.show<FocusedSearchBar>();
+    EXPECT_FALSE(host.hasFocus(ui::byId("search")));
+    screen.focused.set(true);
+    host.pump();
+    EXPECT_TRUE(host.hasFocus(ui::byId("search")));
+    // The keyboard hidden elsewhere reaches the binding; so does a focus the user gives.
+    ui::endEditing();
+    host.pump();
+    EXPECT_FALSE(*screen.focused);
+    ASSERT_TRUE(host.focus(ui::byId("search")));
+    host.pump();
+    EXPECT_TRUE(*screen.focused);
 }
 
 TEST(YY_SearchBarConfiguration, TitleFormAndCopiesLeaveTheOriginalAlone) {
