@@ -1,7 +1,6 @@
 #include "Tallowmark/model/DayHeaders.hpp"
 
 #include "platform/foundation/Calendar.hpp"
-#include "platform/foundation/DateFormat.hpp"
 
 namespace tallowmark {
 
@@ -9,21 +8,16 @@ std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items) {
     std::vector<std::string> headers;
     if (items.empty())
         return headers;
-    // Formatting every memo's date is the costly part of each save; memos that fall within the
-    // local day of the last formatted date share its text, so only day changes are formatted.
+    // Two dates give the same "yyyy/MM/dd" text exactly when they fall on the same local day, so
+    // the local day number stands in for formatting every memo's date on each save.
     auto calendar = foundation::Calendar::current();
-    std::string lastDay;
-    foundation::Date dayStart{1}, dayEnd{0};  // empty range
+    long long lastDay = 0;
     for (const auto& item : items) {
-        if (item.createDate >= dayStart && item.createDate < dayEnd)
-            continue;
-        std::string day = foundation::formatDate(item.createDate, "yyyy/MM/dd");
-        dayStart = calendar.startOfDay(item.createDate);
-        dayEnd = calendar.startOfNextDay(item.createDate);
-        if (day == lastDay)
+        long long day = calendar.localDayNumber(item.createDate);
+        if (!headers.empty() && day == lastDay)
             continue;
         headers.push_back(item.id.uuidString());
-        lastDay = std::move(day);
+        lastDay = day;
     }
     return headers;
 }

@@ -7,27 +7,21 @@
 namespace tallowmark::json {
 
 void key(Writer& w, std::string_view name) {
-    w.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+    w.PlainKey(name);
 }
 
 void write(Writer& w, const std::string& text) {
-    if (foundation::isValidUtf8(text)) {
-        w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-        return;
-    }
-    std::string repaired = foundation::repairUtf8(text);
-    w.String(repaired.data(), static_cast<rapidjson::SizeType>(repaired.size()));
+    w.String(text);
 }
 
 void write(Writer& w, const foundation::Uuid& uuid) {
-    std::string text = uuid.uuidString();
-    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    char text[36];
+    uuid.format(text);
+    w.PlainString(std::string_view(text, sizeof text));
 }
 
 void write(Writer& w, foundation::Date date) {
-    // JSON has no infinities or NaN; a date that is not finite would make the whole write fail.
-    double seconds = date.sinceReferenceDate;
-    w.Double(std::isfinite(seconds) ? seconds : 0.0);
+    w.Double(date.sinceReferenceDate);
 }
 
 void write(Writer& w, bool flag) {

@@ -4,8 +4,6 @@
 // Texts are repaired to valid UTF-8 on the way in and out, so writing never fails.
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <array>
 #include <cstdint>
@@ -15,11 +13,12 @@
 #include <vector>
 
 #include "platform/foundation/Date.hpp"
+#include "platform/foundation/JsonWriter.hpp"
 #include "platform/foundation/Uuid.hpp"
 
 namespace tallowmark::json {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+using Writer = foundation::JsonWriter;
 using Value = rapidjson::Value;
 
 // Parses with full double precision: stored dates keep every bit.
@@ -66,8 +65,13 @@ bool readObject(const Value& object, const std::array<std::string_view, N>& keys
 // Parses `bytes` and reads its root with `readRoot(const Value&)`.
 template <typename ReadRoot>
 bool parse(std::string_view bytes, ReadRoot&& readRoot) {
+    // In-situ parsing leaves the texts in a private copy of the input instead of copying each
+    // one into the document. It stops at a NUL byte, which valid JSON never holds raw.
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
+    std::string buffer(bytes);
     rapidjson::Document document;
-    document.Parse<kParseFlags>(bytes.data(), bytes.size());
+    document.ParseInsitu<kParseFlags>(buffer.data());
     if (document.HasParseError())
         return false;
     return readRoot(static_cast<const Value&>(document));

@@ -30,15 +30,6 @@ bool isNewestFirst(const std::vector<MemoItem>& items) {
     });
 }
 
-bool matches(const MemoItem& item, const std::string& text, const std::string& type,
-             bool typeIsTag) {
-    if (typeIsTag)
-        return !item.tag.empty() && textContains(item.tag.front(), type);
-    if (!type.empty() && !textContains(item.type, type))
-        return false;
-    return text.empty() || textContains(item.text, text);
-}
-
 }  // namespace
 
 Memo::Memo(FolderItem folder) : folder(std::move(folder)) {
@@ -117,7 +108,7 @@ void Memo::load() {
             [](const MemoItem& a, const MemoItem& b) { return a.createDate > b.createDate; });
         setItems(std::move(*decoded));
     }
-    itemsTemp = items_;
+    showAll();
     itemClassesPending_ = true;
 }
 
@@ -142,16 +133,39 @@ void Memo::search(const std::string& text, const std::string& type) {
     searchText = text;
     searchType = type;
     if (text.empty() && type.empty()) {
-        itemsTemp = items_;
+        showAll();
         return;
     }
     bool typeIsTag = !type.empty() && perceivedLength(type) >= 3;
-    std::vector<MemoItem> kept;
-    for (const auto& item : items_) {
-        if (matches(item, text, type, typeIsTag))
-            kept.push_back(item);
+    TextMatcher textMatcher(text);
+    TextMatcher typeMatcher(type);
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const MemoItem& item = items_[i];
+        bool match;
+        if (typeIsTag) {
+            match = !item.tag.empty() && typeMatcher.foundIn(item.tag.front());
+        } else {
+            match = (type.empty() || typeMatcher.foundIn(item.type)) &&
+                    (text.empty() || textMatcher.foundIn(item.text));
+        }
+        if (match)
+            kept.push_back(i);
     }
-    itemsTemp = std::move(kept);
+    show(kept);
+}
+
+// Assigning into the shown list element by element reuses the texts it already holds; a search
+// per keystroke would otherwise copy every kept memo afresh.
+void Memo::show(const std::vector<std::size_t>& indices) {
+    itemsTemp.resize(indices.size());
+    for (std::size_t j = 0; j < indices.size(); ++j)
+        itemsTemp[j] = items_[indices[j]];
+}
+
+void Memo::showAll() {
+    itemsTemp.resize(items_.size());
+    std::copy(items_.begin(), items_.end(), itemsTemp.begin());
 }
 
 bool Memo::addMemo(const MemoItem& item) {

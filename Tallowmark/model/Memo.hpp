@@ -52,6 +52,8 @@ class Memo : public foundation::Observable {
     void addItem(const MemoItem& item);
     void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
     void setAsideUndecodable(const std::string& bytes);
+    void show(const std::vector<std::size_t>& indices);
+    void showAll();
 
     std::vector<MemoItem> items_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;

@@ -22,21 +22,19 @@ bool readRecord(const Value& v, FolderItem& item);
 // A record or an array of records as a compact JSON document.
 template <typename Record>
 std::string encode(const Record& record, std::size_t sizeHint = 1024) {
-    rapidjson::StringBuffer buffer(nullptr, sizeHint);
-    Writer w(buffer);
+    Writer w(sizeHint);
     writeRecord(w, record);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return w.take();
 }
 
 template <typename Record>
 std::string encodeArray(const std::vector<Record>& records, std::size_t bytesPerRecord = 1024) {
-    rapidjson::StringBuffer buffer(nullptr, 16 + records.size() * bytesPerRecord);
-    Writer w(buffer);
+    Writer w(16 + records.size() * bytesPerRecord);
     w.StartArray();
     for (const auto& record : records)
         writeRecord(w, record);
     w.EndArray();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return w.take();
 }
 
 template <typename Record>

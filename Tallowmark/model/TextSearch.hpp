@@ -3,9 +3,20 @@
 // characters, case-sensitively, with canonically equivalent sequences counted as equal.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tallowmark {
+
+// One needle tested against many texts: the needle is brought to its composed form once.
+class TextMatcher {
+  public:
+    explicit TextMatcher(std::string_view needle);
+    bool foundIn(std::string_view haystack) const;
+
+  private:
+    std::string needle_;
+};
 
 bool textContains(std::string_view haystack, std::string_view needle);
 // Length in user-perceived characters (grapheme clusters).

@@ -2,6 +2,7 @@
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 #include <cmath>
 
@@ -116,6 +117,14 @@ Date Calendar::startOfDay(Date date) const {
     cal.set(UCAL_MILLISECOND, 0);
     UDate millis = cal.getTime(status);
     return U_FAILURE(status) ? date : fromUDate(millis);
+}
+
+long long Calendar::localDayNumber(Date date) const {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t raw = 0, dst = 0;
+    UDate millis = toUDate(date);
+    impl_->calendar->getTimeZone().getOffset(millis, false, raw, dst, status);
+    return static_cast<long long>(std::floor((millis + raw + dst) / 86400000.0));
 }
 
 Date Calendar::startOfNextDay(Date date) const {

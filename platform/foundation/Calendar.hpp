@@ -36,6 +36,8 @@ class Calendar {
     // Whole days from `from` to `to`, counted as the calendar counts them (negative when earlier).
     std::optional<long> daysBetween(Date from, Date to) const;
     Date startOfDay(Date date) const;
+    // Days since 1970-01-01 in local time: equal exactly for dates on the same local day.
+    long long localDayNumber(Date date) const;
     Date startOfNextDay(Date date) const;
 
   private:

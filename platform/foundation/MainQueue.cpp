@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -44,6 +45,7 @@ QPointer<QTimer>& wakeTimer() {
 }
 
 void armWakeTimer();
+void runOneTurn();
 
 QTimer* ensureWakeTimer() {
     auto* app = QCoreApplication::instance();
@@ -54,7 +56,7 @@ QTimer* ensureWakeTimer() {
         timer = new QTimer(app);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [] {
-            MainQueue::runPending();
+            runOneTurn();
             armWakeTimer();
         });
     }
@@ -92,18 +94,44 @@ void wakeMainLoop() {
         app, [] { armWakeTimer(); }, Qt::QueuedConnection);
 }
 
-bool takeDueBlock(MainQueue::Block& out) {
+// Takes the first due block queued before `limit` (a ticket number).
+bool takeDueBlock(MainQueue::Block& out, MainQueue::Ticket limit) {
     auto& s = scheduler();
     std::lock_guard lock(s.mutex);
     if (s.blocks.empty())
         return false;
     auto first = s.blocks.begin();
-    if (first->first.first > Clock::monotonic())
+    if (first->first.first > Clock::monotonic() || first->first.second >= limit)
         return false;
     out = std::move(first->second);
     s.keysByTicket.erase(first->first.second);
     s.blocks.erase(first);
     return true;
+}
+
+int runDue(MainQueue::Ticket limit) {
+    int count = 0;
+    MainQueue::Block block;
+    while (takeDueBlock(block, limit)) {
+        auto running = std::move(block);
+        block = nullptr;
+        running();
+        ++count;
+    }
+    return count;
+}
+
+// One turn of the event loop runs what was due when it began; blocks queued meanwhile wait for
+// the next turn, so that a block queueing another cannot keep the loop from drawing or reading
+// input.
+void runOneTurn() {
+    MainQueue::Ticket limit;
+    {
+        auto& s = scheduler();
+        std::lock_guard lock(s.mutex);
+        limit = s.nextTicket;
+    }
+    runDue(limit);
 }
 
 }  // namespace
@@ -142,15 +170,7 @@ void MainQueue::asyncAfter(double seconds, Block block) {
 }
 
 int MainQueue::runPending() {
-    int count = 0;
-    Block block;
-    while (takeDueBlock(block)) {
-        auto running = std::move(block);
-        block = nullptr;
-        running();
-        ++count;
-    }
-    return count;
+    return runDue(std::numeric_limits<Ticket>::max());
 }
 
 bool MainQueue::isMainThread() {

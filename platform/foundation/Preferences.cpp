@@ -91,15 +91,20 @@ struct Preferences::Impl {
             why = db ? sqlite3_errmsg(db) : "out of memory";
             return false;
         }
+        // Large pages: the memo collection is one value of megabytes, and its chain of overflow
+        // pages is what each store writes, checksums and later frees.
         const char* setup =
+            "PRAGMA page_size=65536;"
             "PRAGMA journal_mode=WAL;"
             "PRAGMA synchronous=FULL;"
             "CREATE TABLE IF NOT EXISTS preferences("
-            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
             "SELECT count(*) FROM preferences;";
         char* message = nullptr;
         if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
-            !prepare("SELECT kind, value FROM preferences WHERE key = ?1", &select, why) ||
+            !prepare("SELECT kind, rowid, length(value), CASE WHEN length(value) > 65536 THEN NULL "
+                     "ELSE value END FROM preferences WHERE key = ?1",
+                     &select, why) ||
             !prepare("INSERT OR REPLACE INTO preferences(key, kind, value) VALUES (?1, ?2, ?3)",
                      &upsert, why) ||
             !prepare("DELETE FROM preferences WHERE key = ?1", &erase, why)) {
@@ -163,18 +168,39 @@ struct Preferences::Impl {
         if (rc == SQLITE_ROW) {
             Value v{static_cast<Kind>(sqlite3_column_int(select, 0)), {}, 0};
             if (v.kind == Kind::Integer) {
-                v.number = sqlite3_column_int64(select, 1);
-            } else {
-                auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 1));
-                v.bytes.assign(bytes ? bytes : "", sqlite3_column_bytes(select, 1));
+                v.number = sqlite3_column_int64(select, 3);
+                value = std::move(v);
+            } else if (sqlite3_column_type(select, 3) != SQLITE_NULL) {
+                auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 3));
+                v.bytes.assign(bytes ? bytes : "", sqlite3_column_bytes(select, 3));
+                value = std::move(v);
+            } else if (readLarge(sqlite3_column_int64(select, 1), sqlite3_column_int64(select, 2),
+                                 v.bytes, key)) {
+                value = std::move(v);
             }
-            value = std::move(v);
         } else if (rc != SQLITE_DONE) {
             logError("Could not read preference \"" + key + "\"", sqlite3_errmsg(db));
         }
         sqlite3_reset(select);
         sqlite3_clear_bindings(select);
         return value;
+    }
+
+    // Large values are read straight from the database pages into the result, without the copy
+    // that a column value would first make.
+    bool readLarge(sqlite3_int64 rowid, sqlite3_int64 length, std::string& out,
+                   const std::string& key) const {
+        sqlite3_blob* blob = nullptr;
+        int rc = sqlite3_blob_open(db, "main", "preferences", "value", rowid, 0, &blob);
+        if (rc == SQLITE_OK) {
+            out.resize(static_cast<std::size_t>(length));
+            rc = sqlite3_blob_read(blob, out.data(), static_cast<int>(length), 0);
+        }
+        sqlite3_blob_close(blob);
+        if (rc == SQLITE_OK)
+            return true;
+        logError("Could not read preference \"" + key + "\"", sqlite3_errmsg(db));
+        return false;
     }
 
     void set(const std::string& key, const Value& value) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 namespace foundation {
@@ -12,22 +13,35 @@ namespace {
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
-void fillRandom(std::array<std::uint8_t, 16>& bytes) {
+// A generator per thread seeded from the kernel: decoding a large collection builds a record with
+// a fresh identifier for every memo and row, and a system call per identifier would dominate.
+// Identifiers must be unique, not secret.
+std::mt19937_64 seededGenerator() {
+    std::array<std::uint32_t, 8> seed{};
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    auto* bytes = reinterpret_cast<unsigned char*>(seed.data());
+    while (filled < sizeof seed) {
+        ssize_t n = ::getrandom(bytes + filled, sizeof seed - filled, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         filled += static_cast<std::size_t>(n);
     }
-    if (filled == bytes.size())
-        return;
-    // getrandom is missing only on very old kernels; the identity still needs to be unique.
-    static thread_local std::mt19937_64 fallback{std::random_device{}()};
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(fallback());
+    if (filled < sizeof seed) {
+        std::random_device device;
+        for (auto& word : seed)
+            word = device();
+    }
+    std::seed_seq sequence(seed.begin(), seed.end());
+    return std::mt19937_64(sequence);
+}
+
+void fillRandom(std::array<std::uint8_t, 16>& out) {
+    thread_local std::mt19937_64 generator = seededGenerator();
+    std::uint64_t high = generator(), low = generator();
+    std::memcpy(out.data(), &high, 8);
+    std::memcpy(out.data() + 8, &low, 8);
 }
 
 int hexValue(char c) {
@@ -76,16 +90,20 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
     return uuid;
 }
 
-std::string Uuid::uuidString() const {
-    std::string text;
-    text.reserve(36);
+void Uuid::format(char (&out)[36]) const {
+    std::size_t at = 0;
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.push_back('-');
-        text.push_back(kHexDigits[bytes_[i] >> 4]);
-        text.push_back(kHexDigits[bytes_[i] & 0x0F]);
+            out[at++] = '-';
+        out[at++] = kHexDigits[bytes_[i] >> 4];
+        out[at++] = kHexDigits[bytes_[i] & 0x0F];
     }
-    return text;
+}
+
+std::string Uuid::uuidString() const {
+    char text[36];
+    format(text);
+    return std::string(text, sizeof text);
 }
 
 }  // namespace foundation

@@ -17,6 +17,8 @@ class Uuid {
     static std::optional<Uuid> parse(std::string_view text);
 
     std::string uuidString() const;
+    // The same text written into a buffer, for writers that must not allocate per identifier.
+    void format(char (&out)[36]) const;
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
     auto operator<=>(const Uuid&) const = default;
 

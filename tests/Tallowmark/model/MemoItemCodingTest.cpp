@@ -149,6 +149,7 @@ TEST(MemoItemCoding, EveryKeyIsRequiredAndTypedAndUuidsAreStrict) {
         {"not an array", tallowmark::encodeMemoItem(sampleMemo())},
         {"truncated", good.substr(0, good.size() - 2)},
         {"empty", ""},
+        {"bytes after a NUL", good + std::string("\0]", 2)},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(tallowmark::decodeMemoItems(c.json)) << c.what;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,32 @@ TEST(MainQueueOnEventLoop, EventLoopRunsDelayedBlocksWhenDue) {
     QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// A block that queues another on every turn must not keep the event loop from its other work.
+TEST(MainQueueOnEventLoop, BlocksQueuedDuringATurnWaitForTheNextTurn) {
+    MainQueue::discardAllForTests();
+    QEventLoop loop;
+    int turns = 0;
+    bool otherEventSeen = false;
+    std::function<void()> again = [&] {
+        ++turns;
+        if (otherEventSeen) {
+            loop.exit(0);
+            return;
+        }
+        MainQueue::async(again);
+    };
+    MainQueue::async(again);
+    QTimer::singleShot(0, &loop, [&] { otherEventSeen = true; });
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_GE(turns, 1);
+    MainQueue::discardAllForTests();
 }
 
 }  // namespace

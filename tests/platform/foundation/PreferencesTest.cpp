@@ -62,6 +62,20 @@ TEST_F(PreferencesTest, ValuesOfEveryKindSurviveReopening) {
     EXPECT_FALSE(prefs.boolean("never-set"));
 }
 
+TEST_F(PreferencesTest, LargeValuesRoundTripWithEveryByte) {
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 131 % 251);
+    {
+        Preferences prefs(file);
+        prefs.setData("88888-88888", large);
+        prefs.setData("88888-88888", large + "tail");
+    }
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.data("88888-88888"), large + "tail");
+    EXPECT_FALSE(prefs.string("88888-88888"));
+}
+
 TEST_F(PreferencesTest, SettingAgainReplacesTheValueAndItsKind) {
     Preferences prefs(file);
     prefs.setString("scoreOK", "yes please");

@@ -1,0 +1,197 @@
+// The memo store at 1,000, 10,000 and 100,000 memos: creating the store, one add through to a
+// durable store (against a raw durable write of the same bytes), one search keystroke, and the
+// memory the loaded store takes against its stored bytes.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "MemoCollection.hpp"
+#include "Tallowmark/model/DayHeaders.hpp"
+#include "Tallowmark/model/Memo.hpp"
+#include "platform/foundation/DateFormat.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Paths.hpp"
+#include "platform/foundation/Preferences.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tallowmark::Memo;
+
+// Stores a collection of `count` memos and returns its stored size.
+std::size_t storeCollection(std::size_t count) {
+    auto bytes = tallowmark::encodeMemoItems(benchdata::memoCollection(count));
+    foundation::Preferences::standard().setData(Memo::kStorageKey, bytes);
+    return bytes.size();
+}
+
+void BM_CreateStore(benchmark::State& state) {
+    auto count = static_cast<std::size_t>(state.range(0));
+    std::size_t stored = storeCollection(count);
+    for (auto _ : state) {
+        Memo store{tallowmark::FolderItem{}};
+        benchmark::DoNotOptimize(store.showDateArray.data());
+    }
+    state.counters["stored_bytes"] = static_cast<double>(stored);
+    state.counters["bytes_per_memo"] = static_cast<double>(stored) / static_cast<double>(count);
+}
+
+// The parts of creating a store, to see where the time goes.
+void BM_ReadStored(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto bytes = foundation::Preferences::standard().data(Memo::kStorageKey);
+        benchmark::DoNotOptimize(bytes->data());
+    }
+}
+
+void BM_Decode(benchmark::State& state) {
+    auto bytes = tallowmark::encodeMemoItems(
+        benchdata::memoCollection(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state) {
+        auto items = tallowmark::decodeMemoItems(bytes);
+        benchmark::DoNotOptimize(items->data());
+    }
+}
+
+void BM_Encode(benchmark::State& state) {
+    auto items = benchdata::memoCollection(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto bytes = tallowmark::encodeMemoItems(items);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+void BM_DayHeaders(benchmark::State& state) {
+    auto items = benchdata::memoCollection(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto headers = tallowmark::dayHeaders(items);
+        benchmark::DoNotOptimize(headers.data());
+    }
+}
+
+void BM_CopyList(benchmark::State& state) {
+    auto items = benchdata::memoCollection(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto copy = items;
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void BM_AddMemo(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    Memo store{tallowmark::FolderItem{}};
+    int n = 0;
+    for (auto _ : state) {
+        tallowmark::MemoItem memo = benchdata::memoCollection(1, n)[0];
+        memo.type = "1";
+        memo.text = "added " + std::to_string(n++);
+        store.addMemo(memo);
+        foundation::MainQueue::runPending();
+        state.PauseTiming();
+        store.removeItem(0);  // keep the collection at its size
+        state.ResumeTiming();
+    }
+}
+
+void BM_PreferencesSet(benchmark::State& state) {
+    auto bytes = tallowmark::encodeMemoItems(
+        benchdata::memoCollection(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        foundation::Preferences::standard().setData(Memo::kStorageKey, bytes);
+}
+
+void BM_RawDurableWrite(benchmark::State& state) {
+    auto bytes = tallowmark::encodeMemoItems(
+        benchdata::memoCollection(static_cast<std::size_t>(state.range(0))));
+    fs::path file = foundation::paths::dataDirectory() / "raw-write.json";
+    for (auto _ : state) {
+        if (!foundation::paths::writeFileAtomically(file, bytes))
+            state.SkipWithError("write failed");
+    }
+    fs::remove(file);
+}
+
+// One keystroke: the search text grows by one letter; narrow and broad results both count.
+void BM_SearchKeystroke(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    Memo store{tallowmark::FolderItem{}};
+    const char* typed[] = {"m", "mi", "mil", "milk", "r", "re", "rem", "remember", "#4", "#42"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        store.search(typed[i++ % std::size(typed)], "");
+        benchmark::DoNotOptimize(store.itemsTemp.data());
+    }
+}
+
+void BM_SearchAllShown(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    Memo store{tallowmark::FolderItem{}};
+    for (auto _ : state) {
+        store.search("", "");
+        benchmark::DoNotOptimize(store.itemsTemp.data());
+    }
+}
+
+// Heap held by a loaded store (all memos, the displayed list, headers) against the stored bytes.
+void BM_LoadedStoreMemory(benchmark::State& state) {
+    std::size_t stored = storeCollection(static_cast<std::size_t>(state.range(0)));
+    double held = 0;
+    double heldWithoutShown = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        auto heapInUse = [] {
+            auto info = mallinfo2();
+            return info.uordblks + info.hblkhd;  // small blocks and blocks mapped on their own
+        };
+        auto before = heapInUse();
+        auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
+        auto after = heapInUse();
+        held = static_cast<double>(after - before);
+        // The displayed list is a second full copy while no search is active.
+        auto shownBefore = heapInUse();
+        std::vector<tallowmark::MemoItem>().swap(store->itemsTemp);
+        heldWithoutShown = held - static_cast<double>(shownBefore - heapInUse());
+    }
+    state.counters["stored_bytes"] = static_cast<double>(stored);
+    state.counters["heap_bytes"] = held;
+    state.counters["ratio"] = held / static_cast<double>(stored);
+    state.counters["ratio_items_only"] = heldWithoutShown / static_cast<double>(stored);
+}
+
+const std::vector<int64_t> kSizes{1000, 10000, 100000};
+
+BENCHMARK(BM_CreateStore)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStored)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayHeaders)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyList)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMemo)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreferencesSet)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAllShown)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadedStoreMemory)
+    ->ArgsProduct({kSizes})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A private data folder on the same disk as the user's, so durable writes really sync.
+    auto home = fs::temp_directory_path() / ("tallowmark-bench-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    foundation::Preferences::resetStandardForTests();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(home);
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "Tallowmark/model/DayHeaders.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/DateFormat.hpp"
+
+using foundation::Date;
+using tallowmark::MemoItem;
+
+namespace {
+
+// The rule as written: a header wherever the "yyyy/MM/dd" text differs from the last header's.
+std::vector<std::string> formattedHeaders(const std::vector<MemoItem>& items) {
+    std::vector<std::string> headers;
+    std::string lastDay;
+    for (const auto& item : items) {
+        auto day = foundation::formatDate(item.createDate, "yyyy/MM/dd");
+        if (day == lastDay)
+            continue;
+        headers.push_back(item.id.uuidString());
+        lastDay = day;
+    }
+    return headers;
+}
+
+std::vector<MemoItem> memosEvery(double firstUnix, double step, int count) {
+    std::vector<MemoItem> items(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        items[i].createDate = Date::fromUnix(firstUnix - i * step);
+    return items;
+}
+
+class DayHeadersTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        foundation::useLocaleForTests("en_US");
+        foundation::useTimeZoneForTests(GetParam());
+    }
+    void TearDown() override { foundation::useTimeZoneForTests("UTC"); }
+};
+
+// Newest first across daylight-saving changes, midnights and odd offsets, plus a list that is
+// out of order so that one day comes back in several runs.
+TEST_P(DayHeadersTest, AgreesWithComparingFormattedDays) {
+    auto spring = memosEvery(1710140400.0, 1234.5, 400);  // around 2024-03-10/11
+    auto autumn = memosEvery(1730700000.0, 977.25, 400);  // around 2024-11-03/04
+    auto mixed = memosEvery(1715000000.0, 3600 * 5.5, 60);
+    std::swap(mixed[3], mixed[40]);
+    for (const auto* items : {&spring, &autumn, &mixed}) {
+        EXPECT_EQ(tallowmark::dayHeaders(*items), formattedHeaders(*items));
+    }
+    EXPECT_TRUE(tallowmark::dayHeaders({}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, DayHeadersTest,
+                         ::testing::Values("UTC", "America/New_York", "Europe/Berlin",
+                                           "Asia/Shanghai", "Asia/Kolkata", "Pacific/Chatham",
+                                           "America/Santiago"));
+
+}  // namespace
