@@ -231,7 +231,7 @@ class SearchControl : public HostedControl {
         updateCancel();
     }
 
-    void apply(const SearchFieldOptions& options) {
+    void apply(const SearchFieldOptions& options, bool first) {
         options_ = options;
         if (line_->font() != options.font.qfont())
             line_->setFont(options.font.qfont());
@@ -251,6 +251,8 @@ class SearchControl : public HostedControl {
             line_->setText(toQt(options.text.get()));
         if (options.focused && options.focused.get() && host_.focused() != this)
             host_.focus(this);
+        if (options.focused && !options.focused.get() && host_.focused() == this && !first)
+            host_.unfocus(this);
         updateCancel();
     }
 
@@ -397,7 +399,7 @@ std::shared_ptr<HostedControl> SearchFieldNode::makeControl(HostImpl& host, QWid
 }
 
 void SearchFieldNode::apply(HostedControl& control) {
-    static_cast<SearchControl&>(control).apply(options_);
+    static_cast<SearchControl&>(control).apply(options_, firstApply_);
 }
 
 Element SearchField(SearchFieldOptions options) {

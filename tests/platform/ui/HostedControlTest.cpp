@@ -135,3 +135,35 @@ TEST(Snapshot, RendersTheWindowAsPng) {
 }
 
 }  // namespace
+
+#include <QTextEdit>
+
+namespace {
+
+TEST(Editor, HostedEditorIsClippedToItsScrollViewAndHiddenWhenScrolledAway) {
+    TestHost host(QSizeF(300, 300), EdgeInsets{});
+    State<std::string> text{"row"};
+    host.show([&] {
+        return ScrollView(
+                   VStack({.spacing = 0}, {Fill(Color::gray()).frame(std::nullopt, 80),
+                                           TextEditor({.text = text.binding(), .editable = false})
+                                               .frame(std::nullopt, 60)
+                                               .accessibilityIdentifier("cell"),
+                                           Fill(Color::gray()).frame(std::nullopt, 800)}))
+            .frame(std::nullopt, 100)
+            .accessibilityIdentifier("list");
+    });
+    auto editors = host.host().surface()->findChildren<QTextEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    QTextEdit* editor = editors[0];
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->mask().boundingRect().height(), 20) << "only the part inside the list shows";
+    host.wheel(byId("list"), 400);
+    EXPECT_FALSE(editor->isVisible());
+    host.wheel(byId("list"), -400);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(editor->toPlainText(), "row");
+}
+
+}  // namespace
