@@ -404,6 +404,9 @@ void HostImpl::repaint() {
 }
 
 void HostImpl::update() {
+    // An update run directly (tests, first show) also stands for a queued one that may have been
+    // discarded: let the next change queue again.
+    updateScheduled() = false;
     if (updating_) {
         layoutNeeded = true;
         return;

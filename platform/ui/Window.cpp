@@ -32,6 +32,14 @@ Window::~Window() {
     host_.surface()->setParent(nullptr);
 }
 
+// Without a window manager nobody activates the window; ask for the keyboard ourselves.
+void Window::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    host_.makeForeground();
+    activateWindow();
+    raise();
+}
+
 void Window::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

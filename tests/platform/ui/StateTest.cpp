@@ -178,3 +178,20 @@ TEST(State, ATouchSurvivesARebuildThatKeepsItsRow) {
 }
 
 }  // namespace
+
+#include "platform/foundation/MainQueue.hpp"
+
+namespace {
+
+TEST(State, ChangesStillScheduleAfterQueuedWorkWasDiscarded) {
+    TestHost host;
+    auto& counter = host.show<Counter>();
+    counter.count = 1;  // queues an update
+    foundation::MainQueue::discardAllForTests();
+    host.host().update();
+    counter.count = 2;
+    EXPECT_GE(foundation::MainQueue::runPending(), 1) << "a new update was queued";
+    EXPECT_TRUE(host.exists(byText("Count 2")));
+}
+
+}  // namespace
