@@ -41,6 +41,23 @@ ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignm
 
 Main::Main() : memoList_(std::make_unique<Memo>(FolderItem{})) {
     observe(*memoList_);
+    storeChanges_ = memoList_->subscribe([this] { rowIdsStale_ = true; });
+}
+
+void Main::search(const std::string& text, const std::string& type) {
+    memoList_->search(text, type);
+    rowIdsStale_ = true;
+}
+
+const std::vector<std::string>& Main::rowIds() {
+    if (rowIdsStale_ || rowIds_.size() != memoList_->itemsTemp.size()) {
+        rowIds_.clear();
+        rowIds_.reserve(memoList_->itemsTemp.size());
+        for (const MemoItem& memo : memoList_->itemsTemp)
+            rowIds_.push_back(memo.id.uuidString());
+        rowIdsStale_ = false;
+    }
+    return rowIds_;
 }
 
 Main::~Main() = default;
@@ -103,11 +120,10 @@ ui::Element Main::body() {
                          }),
                     column(w, h)})
                 .onChange<std::string>(
-                    *searchText_,
-                    [this](const std::string& text) { memoList_->search(text, *searchType_); })
+                    *searchText_, [this](const std::string& text) { search(text, *searchType_); })
                 .onChange<std::string>(*searchType_,
                                        [this](const std::string& type) {
-                                           memoList_->search(*searchText_, type);
+                                           search(*searchText_, type);
                                            if (type.size() >= 3)
                                                isSearching_.set(false);
                                        })
@@ -138,7 +154,7 @@ ui::Element Main::searchRow() {
             .onCancel([this] {
                 searchText_.set("");
                 searchType_.set("");
-                memoList_->search("", "");
+                search("", "");
             })
             .returnKeyType(YY_SearchBar::ReturnKey::search)
             .element()
@@ -159,9 +175,8 @@ ui::Element Main::list(double width) {
         return ScrollView(LazyVStack(
                               {}, shown.size(),
                               [this](std::size_t i) {
-                                  const auto& items = memoList_->itemsTemp;
-                                  return i < items.size() ? items[i].id.uuidString()
-                                                          : std::string();
+                                  const auto& ids = rowIds();
+                                  return i < ids.size() ? ids[i] : std::string();
                               },
                               [this, width](std::size_t i) {
                                   const auto& items = memoList_->itemsTemp;

@@ -53,6 +53,8 @@ class Main : public ui::View {
     void registerObservers();
     void scrollToNewest(double delay);
     void applyEmptyRule();
+    void search(const std::string& text, const std::string& type);
+    const std::vector<std::string>& rowIds();
 
     ui::State<std::string> searchText_{""};
     ui::State<std::string> searchType_{""};
@@ -66,6 +68,10 @@ class Main : public ui::View {
     ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
     ui::ScrollProxy scrollProxy_;
+    // Identifier texts of the shown memos, made again only after the list changed.
+    std::vector<std::string> rowIds_;
+    bool rowIdsStale_ = true;
+    foundation::Subscription storeChanges_;
     foundation::Observers observers_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

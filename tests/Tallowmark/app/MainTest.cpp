@@ -241,6 +241,29 @@ TEST_F(MainTest, RowsOnScreenAreMeasuredOnceAcrossRedraws) {
     EXPECT_GT(ui::textMeasureStats().cacheHits, 0u);
 }
 
+TEST_F(MainTest, SearchTextFiltersTheRowsAndCancelShowsAllAgain) {
+    store({storedMemo("1", "Buy bread", kStartWallTime - 10),
+           storedMemo("1", "Fix the bike", kStartWallTime - 20),
+           storedMemo("1", "bread crumbs for the ducks", kStartWallTime - 30)});
+    Main& screen = show();
+    ASSERT_TRUE(host->type(ui::byId("search.field"), "bread"));
+    host->pump();
+    EXPECT_EQ(screen.memoList().itemsTemp.size(), 2u);
+    EXPECT_TRUE(host->exists(ui::byText("Buy bread")));
+    EXPECT_FALSE(host->exists(ui::byText("Fix the bike")));
+    EXPECT_TRUE(screen.isSearching());
+    EXPECT_FALSE(screen.showBKImage());  // a search that finds nothing is not an empty collection
+    ASSERT_TRUE(host->type(ui::byId("search.field"), " and jam"));
+    host->pump();
+    EXPECT_TRUE(screen.memoList().itemsTemp.empty());
+    EXPECT_FALSE(screen.showBKImage());
+    ASSERT_TRUE(host->tapCancel(ui::byId("search.field")));
+    host->pump();
+    EXPECT_FALSE(screen.isSearching());
+    EXPECT_EQ(screen.memoList().itemsTemp.size(), 3u);
+    EXPECT_TRUE(host->exists(ui::byText("Fix the bike")));
+}
+
 TEST_F(MainTest, WindowContentInstallsTheQuickActions) {
     app::Application::shared().resetForTests();
     host = std::make_unique<ui::TestHost>();
