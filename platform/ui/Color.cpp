@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <set>
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include "platform/foundation/Log.hpp"
 #include "platform/ui/Assets.hpp"
 #include "platform/ui/Shape.hpp"
@@ -13,9 +16,15 @@ namespace ui {
 
 namespace {
 Appearance& appearanceSetting() {
+    // TALLOWMARK_APPEARANCE=dark|light decides; otherwise the desktop's palette does.
     static Appearance appearance = [] {
         const char* forced = std::getenv("TALLOWMARK_APPEARANCE");
-        return forced && std::string(forced) == "dark" ? Appearance::dark : Appearance::light;
+        if (forced)
+            return std::string(forced) == "dark" ? Appearance::dark : Appearance::light;
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+            QGuiApplication::palette().color(QPalette::Window).lightness() < 128)
+            return Appearance::dark;
+        return Appearance::light;
     }();
     return appearance;
 }

@@ -232,6 +232,16 @@ bool TestHost::pressReturn(const Query& query) {
     return true;
 }
 
+bool TestHost::pressKey(const Query& query, int qtKey) {
+    auto* control = hostedUnder(find(query));
+    if (!control)
+        return false;
+    host_.impl().focus(control);
+    sendKey(editingWidget(*control), qtKey, "");
+    pump();
+    return true;
+}
+
 bool TestHost::clearText(const Query& query) {
     auto* control = hostedUnder(find(query));
     if (!control)

@@ -82,7 +82,8 @@ class TestHost {
     bool clearText(const Query& query);  // select all + delete, as the user
     bool focus(const Query& query);
     bool hasFocus(const Query& query) const;
-    bool tapCancel(const Query& query);  // the search field's Cancel button
+    bool tapCancel(const Query& query);            // the search field's Cancel button
+    bool pressKey(const Query& query, int qtKey);  // e.g. Qt::Key_Up into a date picker
 
     // The alert on screen.
     bool alertShown() const;
