@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QScreen>
 #include <iostream>
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("tallowmark");
     QApplication::setDesktopFileName("tallowmark");
+    QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg"));
 
     QCommandLineParser parser;
     QCommandLineOption actionOption("action", "Run a quick action.", "type");

@@ -188,6 +188,48 @@ TEST_F(AddMemoTest, EditModeReplacesTheMemoKeepingItsIdentity) {
     EXPECT_TRUE(refreshes.empty());
 }
 
+TEST_F(AddMemoTest, TodoModeWithOnlyLineFeedsAddsAnEmptyList) {
+    ASSERT_TRUE(host->focus(kEditor));
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("composer.todo")));
+    typeAndSend("\n\n\n");
+    ASSERT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(store->items()[0].type, "7");
+    EXPECT_TRUE(store->items()[0].todoList.empty());
+}
+
+TEST_F(AddMemoTest, ClearingTheEditorLeavesEditMode) {
+    typeAndSend("Original");
+    MemoItem original = store->items()[0];
+    foundation::NotificationCenter::defaultCenter().post("TAP_TEXT_EDIT_Notification", {},
+                                                         foundation::UserInfo{{"memo", original}});
+    host->pump();
+    ASSERT_EQ(composer->textItem().id, original.id);
+    ASSERT_TRUE(host->clearText(kEditor));
+    host->pump();
+    EXPECT_TRUE(composer->textItem().text.empty());
+    typeAndSend("Something new");
+    ASSERT_EQ(store->items().size(), 2u);
+    EXPECT_EQ(store->items()[0].text, "Something new");
+    EXPECT_EQ(store->items()[1].id, original.id);
+    EXPECT_EQ(store->items()[1].text, "Original");
+}
+
+TEST_F(AddMemoTest, DeletedMemoBeingEditedIsDropped) {
+    typeAndSend("Soon gone");
+    MemoItem memo = store->items()[0];
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    center.post("TAP_TEXT_EDIT_Notification", {}, foundation::UserInfo{{"memo", memo}});
+    host->pump();
+    center.post("TRASH_ITEM");  // without user info: ignored
+    host->pump();
+    EXPECT_EQ(composer->textMemo(), "Soon gone");
+    center.post("TRASH_ITEM", {}, foundation::UserInfo{{"memo", memo}});
+    host->pump();
+    EXPECT_EQ(composer->textMemo(), "");
+    EXPECT_TRUE(composer->textItem().text.empty());
+}
+
 TEST_F(AddMemoTest, MorePanelStartsOpenAndToggles) {
     EXPECT_TRUE(host->exists(ui::byId("composer.More_Rec")));
     EXPECT_TRUE(host->exists(ui::byPicture("More_Down")));
