@@ -85,6 +85,18 @@ TEST_F(MainTest, SentMemoAppearsAtTheTopUnderItsDayHeader) {
     EXPECT_TRUE(host->exists(ui::byText("12:00:00")));
 }
 
+TEST_F(MainTest, SentMemoIsThereAfterTheProgramStartsAgain) {
+    show();
+    ASSERT_TRUE(host->type(kEditor, "Keep me"));
+    ASSERT_TRUE(host->tap(kSend));
+    host->pump();
+    host.reset();  // the window closes with its screen and store
+    Main& again = show();
+    ASSERT_EQ(again.memoList().itemsTemp.size(), 1u);
+    EXPECT_EQ(again.memoList().itemsTemp[0].text, "Keep me");
+    EXPECT_TRUE(host->exists(ui::byText("Keep me")));
+}
+
 TEST_F(MainTest, LayoutMatchesTheScreenNumbers) {
     store({storedMemo("1", "Measure me", kStartWallTime - 60)});
     Main& screen = show();
