@@ -269,7 +269,11 @@ void HostImpl::syncPresentations(bool rebuild) {
                 Binding<bool> binding = layer->binding;
                 auto close = [binding] { binding.set(false); };
                 if (kind == Layer::Kind::alert) {
-                    layer->tree = alertTree(presentation->alert, key, close);
+                    // The typed text lives with the layer, across rebuilds.
+                    const auto& field = presentation->alert.textField;
+                    if (field && !layer->fieldText)
+                        layer->fieldText = std::make_shared<std::string>(field->text);
+                    layer->tree = alertTree(presentation->alert, key, layer->fieldText, close);
                 } else {
                     layer->content = presentation->content;
                     Element body =
@@ -291,7 +295,9 @@ void HostImpl::syncPresentations(bool rebuild) {
             layer = std::move(layers.back());
             layers.pop_back();
             std::uint64_t key = alert.key;
-            layer->tree = alertTree(alert.alert, key, [this, key] {
+            if (alert.alert.textField)
+                layer->fieldText = std::make_shared<std::string>(alert.alert.textField->text);
+            layer->tree = alertTree(alert.alert, key, layer->fieldText, [this, key] {
                 alerts_.erase(std::remove_if(alerts_.begin(), alerts_.end(),
                                              [key](auto& a) { return a.key == key; }),
                               alerts_.end());
@@ -496,13 +502,9 @@ Element alertButton(const AlertButton& button, std::function<void()> close,
 }  // namespace
 
 std::shared_ptr<Node> HostImpl::alertTree(const Alert& alert, std::uint64_t key,
+                                          std::shared_ptr<std::string> fieldText,
                                           std::function<void()> close) {
-    std::shared_ptr<std::string> fieldText;
-    if (alert.textField) {
-        fieldText = persistent<std::string>(key ^ 0x2545f4914f6cdd1dULL, [&] {
-            return std::make_shared<std::string>(alert.textField->text);
-        });
-    }
+    (void)key;
     std::vector<Element> top;
     top.push_back(Text(alert.title).font(Font::system(17, Weight::semibold)));
     if (!alert.message.empty())

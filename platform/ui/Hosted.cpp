@@ -109,6 +109,8 @@ class EditorControl : public HostedControl {
             if (edit_->toPlainText() != wanted) {
                 edit_->setPlainText(wanted);
                 edit_->moveCursor(QTextCursor::End);
+                struck_ = false;  // new text comes unformatted: format it again
+                struckColor_ = QColor();
             }
         }
         lastText_ = edit_->toPlainText();

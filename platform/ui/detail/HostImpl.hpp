@@ -63,6 +63,7 @@ class Layer {
     Binding<bool> binding;
     std::function<void()> onDismiss;
     std::function<Element(const DismissAction&)> content;
+    std::shared_ptr<std::string> fieldText;  // an alert's text field
     bool seen = false;
     std::uint64_t order = 0;
 };
@@ -166,6 +167,7 @@ class HostImpl {
     void runLifecycle();
     void repaint();
     std::shared_ptr<Node> alertTree(const Alert& alert, std::uint64_t key,
+                                    std::shared_ptr<std::string> fieldText,
                                     std::function<void()> close);
     std::shared_ptr<Node> menuTree(const Menu& menu);
     Env rootEnv(Layer& layer);

@@ -167,3 +167,25 @@ TEST(Editor, HostedEditorIsClippedToItsScrollViewAndHiddenWhenScrolledAway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Editor, StrikeThroughCoversReplacedText) {
+    TestHost host;
+    State<std::string> text{"buy milk"};
+    host.show(
+        [&] { return TextEditor({.text = text.binding(), .strikethrough = true}).frame(300, 40); });
+    auto editors = host.host().surface()->findChildren<QTextEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    auto struckAt = [&](int position) {
+        QTextCursor cursor(editors[0]->document());
+        cursor.setPosition(position);
+        return cursor.charFormat().fontStrikeOut();
+    };
+    EXPECT_TRUE(struckAt(3));
+    text = "buy bread and eggs";
+    host.pump();
+    EXPECT_TRUE(struckAt(15));
+}
+
+}  // namespace

@@ -143,3 +143,36 @@ TEST(Presentation, MenuOpensItsItemsAndRunsTheChosenOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Presentation, BoundAlertFieldKeepsTypedTextAcrossRebuildsAndLayouts) {
+    TestHost host;
+    State<bool> shown{true};
+    State<int> ticks{0};
+    std::string answer;
+    host.show([&] {
+        return Text("tick " + std::to_string(*ticks))
+            .alert(
+                shown.binding(),
+                Alert{.title = "Rename",
+                      .buttons = {AlertButton{
+                          .title = "OK", .textAction = [&](const std::string& t) { answer = t; }}},
+                      .textField = AlertTextField{.text = "old"}});
+    });
+    host.pump();
+    host.clearText(byId("alert.field"));
+    host.typeInAlert("new name");
+    host.host().setNeedsLayout();
+    host.pump();
+    ticks = 1;  // a rebuild of the screen under the alert
+    host.pump();
+    host.host().setNeedsLayout();
+    host.pump();
+    EXPECT_EQ(host.textOf(byId("alert.field")), "new name");
+    host.tapAlertButton("OK");
+    EXPECT_EQ(answer, "new name");
+    EXPECT_FALSE(*shown);
+}
+
+}  // namespace
