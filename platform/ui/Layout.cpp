@@ -203,8 +203,9 @@ QSizeF ZStackNode::sizeThatFits(const Proposal& p) {
 }
 
 void ZStackNode::placeChildren() {
+    Proposal p = placementProposal();
     for (const auto& child : children())
-        child->place(aligned(child->measure(Proposal::of(frame_.size())), frame_, alignment_));
+        child->place(aligned(child->measure(p), frame_, alignment_));
 }
 
 Element ZStack(std::vector<Element> children) {
@@ -276,8 +277,8 @@ QSizeF FrameNode::sizeThatFits(const Proposal& p) {
 }
 
 void FrameNode::placeChildren() {
-    Proposal inner{width_ ? width_ : std::optional<double>(frame_.width()),
-                   height_ ? height_ : std::optional<double>(frame_.height())};
+    Proposal outer = placementProposal();
+    Proposal inner{width_ ? width_ : outer.width, height_ ? height_ : outer.height};
     child().place(aligned(child().measure(inner), frame_, alignment_));
 }
 
@@ -312,8 +313,9 @@ QSizeF FlexFrameNode::sizeThatFits(const Proposal& p) {
 
 void FlexFrameNode::placeChildren() {
     const auto& l = limits_;
-    Proposal inner{flexProposal(frame_.width(), l.minWidth, l.idealWidth, l.maxWidth),
-                   flexProposal(frame_.height(), l.minHeight, l.idealHeight, l.maxHeight)};
+    Proposal outer = placementProposal();
+    Proposal inner{flexProposal(outer.width, l.minWidth, l.idealWidth, l.maxWidth),
+                   flexProposal(outer.height, l.minHeight, l.idealHeight, l.maxHeight)};
     child().place(aligned(child().measure(inner), frame_, l.alignment));
 }
 
@@ -332,7 +334,13 @@ void PaddingNode::placeChildren() {
         inner.setWidth(0);
     if (inner.height() < 0)
         inner.setHeight(0);
-    child().place(aligned(child().measure(Proposal::of(inner.size())), inner, Alignment::center));
+    Proposal outer = placementProposal();
+    double dx = insets_.leading + insets_.trailing, dy = insets_.top + insets_.bottom;
+    auto less = [](std::optional<double> v, double d) {
+        return v ? std::optional<double>(std::max(0.0, *v - d)) : std::nullopt;
+    };
+    Proposal proposal{less(outer.width, dx), less(outer.height, dy)};
+    child().place(aligned(child().measure(proposal), inner, Alignment::center));
 }
 
 QSizeF FixedSizeNode::sizeThatFits(const Proposal& p) {
