@@ -242,6 +242,14 @@ bool TestHost::pressKey(const Query& query, int qtKey) {
     return true;
 }
 
+bool TestHost::chooseFiles(const std::vector<std::string>& paths) {
+    auto* control = hostedUnder(find(byId("fileImporter")));
+    if (!control || !pickFiles(*control, paths))
+        return false;
+    pump();
+    return true;
+}
+
 bool TestHost::clearText(const Query& query) {
     auto* control = hostedUnder(find(query));
     if (!control)

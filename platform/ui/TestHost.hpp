@@ -84,6 +84,8 @@ class TestHost {
     bool hasFocus(const Query& query) const;
     bool tapCancel(const Query& query);            // the search field's Cancel button
     bool pressKey(const Query& query, int qtKey);  // e.g. Qt::Key_Up into a date picker
+    // The file importer on screen: choose these files (none: cancel).
+    bool chooseFiles(const std::vector<std::string>& paths);
 
     // The alert on screen.
     bool alertShown() const;

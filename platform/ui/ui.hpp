@@ -52,6 +52,7 @@
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Controls.hpp"
 #include "platform/ui/Element.hpp"
+#include "platform/ui/FileImporter.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"
 #include "platform/ui/GeometryReader.hpp"

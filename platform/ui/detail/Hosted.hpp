@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Node.hpp"
 #include "platform/ui/SearchField.hpp"
@@ -71,5 +72,7 @@ class AlertFieldNode : public HostedNode {
 // Test access: the control's editing widget (QTextEdit or QLineEdit).
 QWidget* editingWidget(HostedControl& control);
 QWidget* cancelButton(HostedControl& control);
+// A file importer's outcome as if chosen by the user; no paths: cancelled.
+bool pickFiles(HostedControl& control, const std::vector<std::string>& paths);
 
 }  // namespace ui
