@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
         window.activateWindow();
     });
     instance.onRequest([&shared](const std::string& request) { shared.handleRequest(request); });
+    // The window keeps the keyboard itself until the user picks a field: no field starts
+    // editing just because it comes first.
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.setFocus();
     window.show();
     return application.exec();
 }

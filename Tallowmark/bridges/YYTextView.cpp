@@ -2,6 +2,8 @@
 
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/ui/Shape.hpp"
+#include "platform/ui/Text.hpp"
 #include "platform/ui/TextEditor.hpp"
 
 namespace tallowmark {
@@ -46,17 +48,20 @@ void YYTextView::update() {
 
 ui::Element YYTextView::body() {
     update();
+    // In list mode the line always uses the row font, whatever the configuration says.
+    ui::Font font = *isList_ ? uiFont(uiFontPingFang17()) : inputs_.configuration.font;
+    if (!inputs_.configuration.isCanEdit)
+        return readOnlyText(font);
     ui::TextEditorOptions options;
     options.text = ui::Binding<std::string>([this] { return *shown_; },
                                             [this](std::string typed) { shown_.set(typed); });
     options.focused = focused_.binding();
-    // In list mode the line always uses the row font, whatever the configuration says.
-    options.font = *isList_ ? uiFont(uiFontPingFang17()) : inputs_.configuration.font;
+    options.font = font;
     options.textColor = color_;
     options.background = inputs_.configuration.backgroundColor;
-    options.editable = inputs_.configuration.isCanEdit;
-    // A desktop scroll bar stays on screen, unlike a phone's indicator: a read-only bubble,
-    // which is sized to its text, shows none.
+    options.editable = true;
+    // A desktop scroll bar stays on screen, unlike a phone's indicator: it shows only where
+    // the caller lets the text scroll.
     options.scrollEnabled = inputs_.configuration.isScrollEnabled;
     options.strikethrough = struck_;
     ui::Binding<std::string> callerText = inputs_.text;
@@ -64,4 +69,20 @@ ui::Element YYTextView::body() {
     return ui::TextEditor(std::move(options)).accessibilityIdentifier("YYTextView");
 }
 
+// A text view nobody can type into is drawn as text: taps and the wheel then reach the
+// gestures and the list around it, as they would through a read-only view on a phone.
+ui::Element YYTextView::readOnlyText(const ui::Font& font) {
+    ui::Color colour = color_.value_or(ui::Color::label());
+    ui::FrameLimits fill;
+    fill.maxWidth = ui::infinity;
+    fill.maxHeight = ui::infinity;
+    fill.alignment = ui::Alignment::topLeading;
+    return ui::Text(*shown_)
+        .font(font)
+        .foregroundColor(colour)
+        .strikethrough(struck_, colour)
+        .frame(fill)
+        .background(ui::Fill(inputs_.configuration.backgroundColor))
+        .accessibilityIdentifier("YYTextView");
+}
 }  // namespace tallowmark

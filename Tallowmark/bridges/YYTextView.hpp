@@ -52,6 +52,7 @@ class YYTextView : public ui::View {
 
   private:
     void update();
+    ui::Element readOnlyText(const ui::Font& font);
 
     Inputs inputs_;
     ui::State<std::string> shown_;

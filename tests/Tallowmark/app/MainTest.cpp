@@ -125,8 +125,10 @@ TEST_F(MainTest, LayoutMatchesTheScreenNumbers) {
     EXPECT_NEAR(list->bottom() + 8, composer->top(), 0.5);
 
     const MemoItem& memo = screen.memoList().itemsTemp[0];
-    auto bubble = host->frame(ui::byText("Measure me"));
+    ASSERT_TRUE(host->exists(ui::byText("Measure me")));
+    auto bubble = host->frame(ui::byId("YYTextView"));
     ASSERT_TRUE(bubble.has_value());
+    EXPECT_DOUBLE_EQ(bubble->height(), Main::textBubbleHeight("Measure me", ui::windowWidth - 70));
     auto row = host->frame(ui::byId("row." + memo.id.uuidString()));
     ASSERT_TRUE(row.has_value());
     EXPECT_DOUBLE_EQ(row->width(), ui::windowWidth);
