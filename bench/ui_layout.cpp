@@ -131,6 +131,18 @@ void BM_TextMeasureMiss(benchmark::State& state) {
 }
 BENCHMARK(BM_TextMeasureMiss);
 
+// The minimum-width probe of stacks (a proposal of 0) on a long memo.
+void BM_TextMeasureNarrowProbe(benchmark::State& state) {
+    Font font = Font::custom("PingFang SC", 17);
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += rowText(std::size_t(i)) + " ";
+    std::size_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measureText(text + std::to_string(n++), font, 0.0));
+}
+BENCHMARK(BM_TextMeasureNarrowProbe);
+
 }  // namespace
 
 int main(int argc, char** argv) {

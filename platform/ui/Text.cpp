@@ -1,6 +1,7 @@
 #include "platform/ui/Text.hpp"
 
 #include <QFontMetricsF>
+#include <QSet>
 #include <QTextLayout>
 #include <cmath>
 #include <unordered_map>
@@ -47,6 +48,41 @@ std::string fontKey(const Font& font) {
            std::to_string(font.qfont().weight());
 }
 
+// Stacks probe every child's minimum with a proposal of 0. Laying a long text out one glyph per
+// line is costly, and only the size is used: count the glyphs instead. Such lines draw nothing.
+const double narrowestProbe = 0.5;
+const double unboundedWidth = 1e6;  // one line per paragraph
+
+std::shared_ptr<const TextLines> narrowLines(std::shared_ptr<TextLines> lines, const QString& all,
+                                             const QFontMetricsF& metrics, double lineSpacing) {
+    double widest = 0;
+    std::size_t count = 0;
+    QSet<QChar> seen;
+    bool paragraphEmpty = true;
+    for (QChar c : all) {
+        if (c == '\n') {
+            if (paragraphEmpty)
+                ++count;
+            paragraphEmpty = true;
+            continue;
+        }
+        paragraphEmpty = false;
+        if (c.isSpace())
+            continue;
+        ++count;
+        if (!seen.contains(c)) {
+            seen.insert(c);
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        }
+    }
+    if (paragraphEmpty)
+        ++count;
+    lines->size =
+        QSizeF(std::ceil(widest * 2) / 2, double(count) * lines->lineHeight - lineSpacing);
+    lines->text = all;
+    return lines;
+}
+
 std::shared_ptr<const TextLines> layOut(const std::string& text, const Font& font,
                                         std::optional<double> width, double lineSpacing) {
     auto lines = std::make_shared<TextLines>();
@@ -57,6 +93,8 @@ std::shared_ptr<const TextLines> layOut(const std::string& text, const Font& fon
     QString all = QString::fromStdString(text);
     if (all.isEmpty())
         return lines;
+    if (width && *width <= narrowestProbe)
+        return narrowLines(std::move(lines), all, metrics, lineSpacing);
     double y = 0;
     // Each paragraph (line feed) lays out on its own.
     qsizetype start = 0;
@@ -79,8 +117,7 @@ std::shared_ptr<const TextLines> layOut(const std::string& text, const Font& fon
                 QTextLine line = layout.createLine();
                 if (!line.isValid())
                     break;
-                if (width)
-                    line.setLineWidth(std::max(0.0, *width));
+                line.setLineWidth(width ? std::max(0.0, *width) : unboundedWidth);
                 lines->lines.push_back(
                     {start + line.textStart(), line.textLength(), y, line.naturalTextWidth()});
                 y += lines->lineHeight;

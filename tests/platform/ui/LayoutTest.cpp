@@ -272,3 +272,33 @@ TEST(Navigation, ContentSitsBelowTheBarAndBackgroundsReachUnderIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextLayout, MinimumProbeCountsOneGlyphPerLine) {
+    Font font = Font::body();
+    double line = measureText("A", font, std::nullopt).height();
+    QSizeF probe = measureText("ab c\n\nd", font, 0.0);
+    EXPECT_NEAR(probe.height(), 5 * line, 0.01);  // a, b, c, the empty paragraph, d
+    EXPECT_GT(probe.width(), 0);
+    EXPECT_LT(probe.width(), measureText("ab", font, std::nullopt).width());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextLayout, IdealSizeIsOneLineAsWideAsTheText) {
+    Font font = Font::body();
+    QSizeF ab = measureText("ab", font, std::nullopt);
+    QSizeF abab = measureText("abab", font, std::nullopt);
+    EXPECT_GT(ab.width(), 10);
+    EXPECT_NEAR(abab.width(), 2 * ab.width(), 1.0);
+    TestHost host(QSizeF(300, 300), EdgeInsets{});
+    host.show([] { return HStack({Text("ideal")}).fixedSize(); });
+    EXPECT_NEAR(host.frame(byText("ideal"))->width(),
+                measureText("ideal", Font::body(), std::nullopt).width(), 0.01);
+    EXPECT_GT(host.frame(byText("ideal"))->width(), 20);
+}
+
+}  // namespace
