@@ -2,13 +2,18 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <cmath>
+#include <optional>
 
 #include "platform/ui/Assets.hpp"
 #include "platform/ui/detail/Nodes.hpp"
@@ -235,8 +240,12 @@ class SearchControl : public HostedControl {
 
     void apply(const SearchFieldOptions& options, bool first) {
         options_ = options;
-        if (line_->font() != options.font.qfont())
+        if (line_->font() != options.font.qfont()) {
             line_->setFont(options.font.qfont());
+            // Room for the text and the field's own padding.
+            line_->setFixedHeight(int(std::ceil(QFontMetricsF(options.font.qfont()).height())) +
+                                  16);
+        }
         QColor text = options.textColor ? options.textColor->resolve() : Color::label().resolve();
         QColor field = options.fieldBackground ? options.fieldBackground->resolve()
                                                : Color::rgb(118, 118, 128, 0.12).resolve();
@@ -313,16 +322,21 @@ class FieldControl : public HostedControl {
     std::shared_ptr<std::string> text_;
 };
 
-// The rectangle drawing is clipped to (scroll views and clip shapes above the node).
-QRectF visibleRect(const Node& node) {
-    QRectF visible = node.frame();
+// The area drawing is clipped to (scroll views and clip shapes above the node), or none when
+// nothing clips the node.
+std::optional<QPainterPath> visibleArea(const Node& node) {
+    std::optional<QPainterPath> area;
+    auto clipTo = [&](const QPainterPath& path) { area = area ? area->intersected(path) : path; };
     for (Node* up = node.parent(); up; up = up->parent()) {
-        if (dynamic_cast<ScrollViewNode*>(up))
-            visible &= up->frame();
+        if (dynamic_cast<ScrollViewNode*>(up)) {
+            QPainterPath rect;
+            rect.addRect(up->frame());
+            clipTo(rect);
+        }
         if (auto* draw = dynamic_cast<DrawNode*>(up); draw && draw->clip)
-            visible &= draw->clipPath().boundingRect();
+            clipTo(draw->clipPath());
     }
-    return visible;
+    return area;
 }
 
 }  // namespace
@@ -344,12 +358,20 @@ void HostedNode::placeChildren() {
     QRect geometry = frame_.toAlignedRect();
     if (widget->geometry() != geometry)
         widget->setGeometry(geometry);
-    QRectF visible = visibleRect(*this);
-    if (visible.isEmpty()) {
+    auto area = visibleArea(*this);
+    QPainterPath own;
+    own.addRect(frame_);
+    QPainterPath shown = area ? area->intersected(own) : own;
+    QRectF bounds = shown.boundingRect();
+    if (bounds.isEmpty()) {
         widget->hide();
     } else {
-        if (visible != frame_) {
-            widget->setMask(visible.translated(-frame_.topLeft()).toAlignedRect());
+        bool whole = bounds.contains(frame_.adjusted(0.5, 0.5, -0.5, -0.5)) &&
+                     shown.contains(frame_.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (!whole) {
+            QRegion mask(shown.translated(-frame_.topLeft()).toFillPolygon().toPolygon());
+            if (widget->mask() != mask)
+                widget->setMask(mask);
         } else if (!widget->mask().isEmpty()) {
             widget->clearMask();
         }
