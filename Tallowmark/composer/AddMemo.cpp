@@ -259,7 +259,8 @@ void AddMemo::editorTextChanged(double width) {
         showMoreButton_.set(true);
         saveButtonWidth_.set(0);
         textItem_.set(MemoItem());  // clearing the text leaves edit mode
-        todoButtonWidth_.set(30);
+        // Room for the to-do toggle, which only shows while the editor has the focus.
+        todoButtonWidth_.set(*textEditGeFocus_ ? 30 : 0);
     } else {
         showMoreButton_.set(false);
         saveButtonWidth_.set(34);

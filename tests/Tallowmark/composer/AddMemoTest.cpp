@@ -74,6 +74,9 @@ TEST_F(AddMemoTest, SendingAddsATextMemoAndClearsTheEditor) {
     EXPECT_EQ(host->textOf(kEditor), "");
     EXPECT_EQ(composer->saveButtonWidth(), 0);
     EXPECT_TRUE(composer->showMoreButton());
+    // The keyboard is gone, so no room is kept for the to-do toggle.
+    EXPECT_EQ(composer->todoButtonWidth(), 0);
+    EXPECT_FALSE(host->exists(ui::byId("composer.todo")));
     ASSERT_EQ(refreshes.size(), 1u);
     ASSERT_NE(refreshes[0].info<std::string>("value1"), nullptr);
     EXPECT_EQ(*refreshes[0].info<std::string>("value1"), "");
@@ -228,6 +231,20 @@ TEST_F(AddMemoTest, DeletedMemoBeingEditedIsDropped) {
     host->pump();
     EXPECT_EQ(composer->textMemo(), "");
     EXPECT_TRUE(composer->textItem().text.empty());
+}
+
+TEST_F(AddMemoTest, NoRoomIsKeptForTheTodoToggleWithoutFocus) {
+    composer->setTextMemo("draft");
+    host->pump();
+    composer->setTextMemo("");
+    host->pump();
+    EXPECT_FALSE(composer->hasFocus());
+    EXPECT_EQ(composer->todoButtonWidth(), 0);
+    EXPECT_DOUBLE_EQ(host->frame(kEditor)->width(), 390 - 18 - 40);
+    ASSERT_TRUE(host->focus(kEditor));
+    host->pump();
+    EXPECT_EQ(composer->todoButtonWidth(), 30);
+    EXPECT_TRUE(host->exists(ui::byId("composer.todo")));
 }
 
 TEST_F(AddMemoTest, MorePanelStartsOpenAndToggles) {
