@@ -170,3 +170,33 @@ TEST(LazyList, RowsFindTheirScrollViewAndReadItsOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LazyList, ScrollingBackMeasuresNoTextAgain) {
+    TestHost host;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i)
+        texts.push_back("Memo " + std::to_string(i) +
+                        " with enough words to wrap over a line or two");
+    host.show([&] {
+        return ScrollView(LazyVStack(
+                              {}, texts, [](const std::string& s) { return s; },
+                              [](const std::string& s) { return Text(s).padding(); }))
+            .accessibilityIdentifier("list");
+    });
+    host.pump();
+    resetTextMeasureStats();
+    for (int step = 0; step < 20; ++step)
+        host.wheel(byId("list"), 100);
+    auto down = textMeasureStats();
+    EXPECT_GT(down.measured, 0u) << "new rows are measured as they come on screen";
+    EXPECT_LE(down.measured, 3u * 60) << "about one row per 50 points, a few widths each";
+    resetTextMeasureStats();
+    for (int step = 0; step < 20; ++step)
+        host.wheel(byId("list"), -100);
+    EXPECT_EQ(textMeasureStats().measured, 0u) << "rows seen before come from the cache";
+    EXPECT_GT(textMeasureStats().cacheHits, 0u);
+}
+
+}  // namespace

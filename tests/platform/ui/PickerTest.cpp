@@ -70,3 +70,27 @@ TEST(DatePicker, ShowsTheBoundTimeAndReportsUserSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Toggle, TapFlipsTheBindingInBothStyles) {
+    TestHost host;
+    State<bool> on{false};
+    State<bool> checked{true};
+    host.show([&] {
+        return VStack(
+            {Toggle(on.binding(), Text("Sound")),
+             Toggle(checked.binding(), {},
+                    ToggleStyle{.onPicture = "Todo_Check", .offPicture = "Todo_Uncheck"})});
+    });
+    EXPECT_TRUE(host.exists(byId("toggle.off")));
+    host.tap(byText("Sound"));
+    EXPECT_TRUE(*on);
+    EXPECT_TRUE(host.exists(byId("toggle.on")));
+    EXPECT_TRUE(host.exists(byPicture("Todo_Check")));
+    host.tap(byPicture("Todo_Check"));
+    EXPECT_FALSE(*checked);
+    EXPECT_TRUE(host.exists(byPicture("Todo_Uncheck")));
+}
+
+}  // namespace
