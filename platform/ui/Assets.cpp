@@ -1,5 +1,6 @@
 #include "platform/ui/Assets.hpp"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -158,10 +160,33 @@ std::shared_ptr<const Picture> Assets::symbol(const std::string& name) {
     return lookUp("symbols", name);
 }
 
+// Pictures from disk are decoded once per path and modification time; rows rebuild often.
 std::shared_ptr<const Picture> Assets::file(const std::string& path) {
+    struct Entry {
+        QDateTime modified;
+        std::shared_ptr<const Picture> picture;
+    };
+    static std::map<std::string, Entry> cache;
+    static std::deque<std::string> order;
+    const std::size_t limit = 64;
+    QFileInfo info(QString::fromStdString(path));
+    QDateTime modified = info.lastModified();
+    auto it = cache.find(path);
+    if (it != cache.end() && it->second.modified == modified)
+        return it->second.picture;
     auto picture = loadFile(QString::fromStdString(path), false);
-    if (!picture)
+    if (!picture) {
         foundation::logError("picture file " + path, "unreadable");
+        return nullptr;
+    }
+    if (it == cache.end()) {
+        order.push_back(path);
+        if (order.size() > limit) {
+            cache.erase(order.front());
+            order.pop_front();
+        }
+    }
+    cache[path] = {modified, picture};
     return picture;
 }
 

@@ -85,3 +85,27 @@ TEST_F(AssetsTest, TemplatePicturesDrawInTheForegroundColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AssetsTest, FilePicturesAreDecodedOnceUntilTheFileChanges) {
+    QString path = dir.path() + "/photo.png";
+    QImage red(8, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(path));
+    auto first = Assets::file(path.toStdString());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), QSizeF(8, 4));
+    EXPECT_EQ(Assets::file(path.toStdString()), first);
+    QImage bigger(16, 4, QImage::Format_RGB32);
+    bigger.fill(Qt::blue);
+    ASSERT_TRUE(bigger.save(path));
+    QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5),
+                            QFileDevice::FileModificationTime);
+    auto second = Assets::file(path.toStdString());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->size(), QSizeF(16, 4));
+    EXPECT_FALSE(Assets::file((dir.path() + "/missing.jpg").toStdString()));
+}
+
+}  // namespace
