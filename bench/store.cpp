@@ -14,6 +14,7 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
 
@@ -189,6 +190,9 @@ int main(int argc, char** argv) {
     fs::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     foundation::Preferences::resetStandardForTests();
+    // As the application does at start; TALLOWMARK_BENCH_RETURN_FREED=1 measures without it.
+    if (!std::getenv("TALLOWMARK_BENCH_RETURN_FREED"))
+        foundation::keepFreedMemoryForReuse();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

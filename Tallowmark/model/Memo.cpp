@@ -158,14 +158,20 @@ void Memo::search(const std::string& text, const std::string& type) {
 // Assigning into the shown list element by element reuses the texts it already holds; a search
 // per keystroke would otherwise copy every kept memo afresh.
 void Memo::show(const std::vector<std::size_t>& indices) {
-    itemsTemp.resize(indices.size());
-    for (std::size_t j = 0; j < indices.size(); ++j)
+    std::size_t reused = std::min(itemsTemp.size(), indices.size());
+    for (std::size_t j = 0; j < reused; ++j)
         itemsTemp[j] = items_[indices[j]];
+    itemsTemp.erase(itemsTemp.begin() + static_cast<std::ptrdiff_t>(reused), itemsTemp.end());
+    itemsTemp.reserve(indices.size());
+    for (std::size_t j = reused; j < indices.size(); ++j)
+        itemsTemp.push_back(items_[indices[j]]);
 }
 
 void Memo::showAll() {
-    itemsTemp.resize(items_.size());
-    std::copy(items_.begin(), items_.end(), itemsTemp.begin());
+    std::vector<std::size_t> all(items_.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    show(all);
 }
 
 bool Memo::addMemo(const MemoItem& item) {

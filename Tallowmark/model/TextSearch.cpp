@@ -44,6 +44,20 @@ bool isSurelyComposed(std::string_view text) {
             }
         }
         unsigned char c = s[i];
+        // The commonest characters by their first bytes alone: U+0080-U+02FF, U+4000-U+9FFF
+        // (ideographs) and U+1F000-U+1FABF (pictographs).
+        if (c >= 0xC2 && c <= 0xCB && i + 1 < n) {
+            i += 2;
+            continue;
+        }
+        if (c >= 0xE4 && c <= 0xE9 && i + 2 < n) {
+            i += 3;
+            continue;
+        }
+        if (c == 0xF0 && i + 3 < n && s[i + 1] == 0x9F && s[i + 2] >= 0x80 && s[i + 2] <= 0xAA) {
+            i += 4;
+            continue;
+        }
         std::uint32_t cp;
         std::size_t length;
         if (c < 0x80) {
@@ -76,13 +90,13 @@ std::string_view composed(std::string_view text, std::string& storage) {
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return text;
-    icu::StringPiece piece(text.data(), static_cast<int32_t>(text.size()));
-    if (nfc->isNormalizedUTF8(piece, status) && U_SUCCESS(status))
+    icu::StringPiece utf8(text.data(), static_cast<int32_t>(text.size()));
+    if (nfc->isNormalizedUTF8(utf8, status) && U_SUCCESS(status))
         return text;
     status = U_ZERO_ERROR;
     storage.clear();
     icu::StringByteSink<std::string> sink(&storage, static_cast<int32_t>(text.size()));
-    nfc->normalizeUTF8(0, piece, sink, nullptr, status);
+    nfc->normalizeUTF8(0, utf8, sink, nullptr, status);
     return U_FAILURE(status) ? text : std::string_view(storage);
 }
 

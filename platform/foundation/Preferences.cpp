@@ -69,7 +69,16 @@ struct Preferences::Impl {
         if (open(file, why))
             return;
         logError("Could not open the preferences store " + file.string(), why);
+        bool inUse =
+            db && (sqlite3_errcode(db) == SQLITE_BUSY || sqlite3_errcode(db) == SQLITE_LOCKED);
         close();
+        if (inUse) {
+            // Another process holds the store: it is readable, so it is left alone.
+            logError("The preferences store is in use elsewhere; keeping values in memory only");
+            if (!open(":memory:", why))
+                logError("Could not open an in-memory preferences store", why);
+            return;
+        }
         moveAside(file);
         if (open(file, why))
             return;
@@ -91,6 +100,7 @@ struct Preferences::Impl {
             why = db ? sqlite3_errmsg(db) : "out of memory";
             return false;
         }
+        sqlite3_busy_timeout(db, 2000);
         // Large pages: the memo collection is one value of megabytes, and its chain of overflow
         // pages is what each store writes, checksums and later frees.
         const char* setup =

@@ -116,6 +116,25 @@ TEST_F(PreferencesTest, CorruptStoreIsSetAsideAndStartedAfresh) {
     EXPECT_EQ(foundation::paths::readFile(folder / aside[0]), garbage);
 }
 
+TEST_F(PreferencesTest, StoreHeldByAnotherProcessIsLeftAlone) {
+    { Preferences(file).setString("kept", "yes"); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    testing::internal::CaptureStderr();
+    {
+        Preferences prefs(file);
+        prefs.setString("while-held", "memory only");
+        EXPECT_EQ(prefs.string("while-held"), "memory only");
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("in use"), std::string::npos);
+    sqlite3_close(other);
+    EXPECT_TRUE(setAside().empty());
+    EXPECT_EQ(Preferences(file).string("kept"), "yes");
+}
+
 TEST_F(PreferencesTest, StandardStoreFollowsTheDataFolder) {
     const std::string original = std::getenv("XDG_DATA_HOME");
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
