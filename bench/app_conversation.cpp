@@ -67,8 +67,9 @@ BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BM_ScrollFrame(benchmark::State& state) {
     storeMemos(kStoredMemos);
     ui::Host host;
-    host.setRoot(std::make_unique<tallowmark::WindowGroup>());
+    auto& group = host.emplaceRoot<tallowmark::WindowGroup>();
     settle(host);
+    const ui::ScrollProxy& list = group.main().listScroller();
     QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
     double direction = 1;
     int steps = 0;
@@ -76,11 +77,12 @@ void BM_ScrollFrame(benchmark::State& state) {
         // Each frame moves by 40 points; every 200 frames the direction turns.
         if (++steps % 200 == 0)
             direction = -direction;
-        host.wheel(QPointF(ui::windowWidth / 2, 400), 40 * direction);
+        list.setOffset(list.offset() + 40 * direction);
         host.update();
         host.surface()->render(&frame);
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["offset"] = list.offset();
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 

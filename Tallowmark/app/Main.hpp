@@ -35,6 +35,8 @@ class Main : public ui::View {
     bool showBKImage() const { return showBKImage_.get(); }
     bool isSearching() const { return isSearching_.get(); }
     bool showSettingView() const { return showSettingView_.get(); }
+    // Scrolls the memo list (valid once the list has been built).
+    const ui::ScrollProxy& listScroller() const { return scrollProxy_; }
     // The composer while it is on screen.
     AddMemo* composer();
 

@@ -233,7 +233,7 @@ TEST_F(MainTest, RefreshNoticeScrollsToTheNewestOnlyWithThreeMemos) {
     EXPECT_TRUE(host->exists(ui::byText("Memo 0")));
 }
 
-TEST_F(MainTest, RowsOnScreenAreMeasuredOnceAcrossRedraws) {
+TEST_F(MainTest, ScrollingMeasuresEachTextOnce) {
     std::vector<MemoItem> memos;
     for (int i = 0; i < 60; ++i) {
         memos.push_back(
@@ -243,14 +243,25 @@ TEST_F(MainTest, RowsOnScreenAreMeasuredOnceAcrossRedraws) {
                        kStartWallTime - 300 * i));
     }
     store(memos);
-    show();
-    ui::resetTextMeasureStats();
-    // Every frame is rebuilt, laid out and drawn again over the same rows.
-    for (int frame = 0; frame < 6; ++frame) {
-        ui::invalidate();
+    Main& screen = show();
+    const ui::ScrollProxy& list = screen.listScroller();
+    auto scrollTo = [&](double offset) {
+        list.setOffset(offset);
         host->pump();
         host->snapshot();
-    }
+    };
+    // The first pass down and back builds and measures every row once.
+    for (double offset = 0; offset <= 2000; offset += 100)
+        scrollTo(offset);
+    EXPECT_FALSE(host->exists(ui::byText("Row 0")));
+    for (double offset = 2000; offset >= 0; offset -= 100)
+        scrollTo(offset);
+    EXPECT_TRUE(host->exists(ui::byText("Row 0")));
+    ui::resetTextMeasureStats();
+    for (double offset = 0; offset <= 2000; offset += 40)
+        scrollTo(offset);
+    for (double offset = 2000; offset >= 0; offset -= 40)
+        scrollTo(offset);
     EXPECT_EQ(ui::textMeasureStats().measured, 0u);
     EXPECT_GT(ui::textMeasureStats().cacheHits, 0u);
 }
