@@ -289,6 +289,42 @@ TEST_F(MainTest, SearchTextFiltersTheRowsAndCancelShowsAllAgain) {
     EXPECT_TRUE(host->exists(ui::byText("Fix the bike")));
 }
 
+TEST_F(MainTest, ChangedTodoRowReplacesItsMemoInPlace) {
+    MemoItem todo = storedMemo("7", "Todo", kStartWallTime - 20);
+    tallowmark::TodoItem row;
+    row.text = "eggs";
+    todo.todoList = {row};
+    store({storedMemo("1", "Newer", kStartWallTime - 10), todo,
+           storedMemo("1", "Older", kStartWallTime - 30)});
+    Main& screen = show();
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    MemoItem changed = screen.memoList().items()[1];
+    changed.todoList[0].isCheck = true;
+    center.post("CheckFreshNotification", {}, foundation::UserInfo{{"memoItem", changed}});
+    host->pump();
+    ASSERT_EQ(screen.memoList().items().size(), 3u);
+    EXPECT_EQ(screen.memoList().items()[1].id, changed.id);
+    EXPECT_TRUE(screen.memoList().items()[1].todoList[0].isCheck);
+    // A memo that is not stored, or no memo at all, changes nothing.
+    MemoItem stranger = storedMemo("7", "Todo", kStartWallTime);
+    center.post("CheckFreshNotification", {}, foundation::UserInfo{{"memoItem", stranger}});
+    center.post("CheckFreshNotification");
+    host->pump();
+    EXPECT_EQ(screen.memoList().items().size(), 3u);
+    EXPECT_EQ(screen.memoList().items()[0].text, "Newer");
+}
+
+TEST_F(MainTest, CloudDownloadReloadsTheStore) {
+    store({storedMemo("1", "Local", kStartWallTime - 10)});
+    Main& screen = show();
+    store({storedMemo("1", "From the cloud", kStartWallTime - 5),
+           storedMemo("1", "Local", kStartWallTime - 10)});
+    foundation::NotificationCenter::defaultCenter().post("FromiCloudOK");
+    host->pump();
+    EXPECT_EQ(screen.memoList().itemsTemp.size(), 2u);
+    EXPECT_TRUE(host->exists(ui::byText("From the cloud")));
+}
+
 TEST_F(MainTest, WindowContentInstallsTheQuickActions) {
     app::Application::shared().resetForTests();
     host = std::make_unique<ui::TestHost>();
