@@ -164,6 +164,7 @@ std::shared_ptr<const Picture> Assets::symbol(const std::string& name) {
 std::shared_ptr<const Picture> Assets::file(const std::string& path) {
     struct Entry {
         QDateTime modified;
+        qint64 size;
         std::shared_ptr<const Picture> picture;
     };
     static std::map<std::string, Entry> cache;
@@ -172,7 +173,7 @@ std::shared_ptr<const Picture> Assets::file(const std::string& path) {
     QFileInfo info(QString::fromStdString(path));
     QDateTime modified = info.lastModified();
     auto it = cache.find(path);
-    if (it != cache.end() && it->second.modified == modified)
+    if (it != cache.end() && it->second.modified == modified && it->second.size == info.size())
         return it->second.picture;
     auto picture = loadFile(QString::fromStdString(path), false);
     if (!picture) {
@@ -186,7 +187,7 @@ std::shared_ptr<const Picture> Assets::file(const std::string& path) {
             order.pop_front();
         }
     }
-    cache[path] = {modified, picture};
+    cache[path] = {modified, info.size(), picture};
     return picture;
 }
 

@@ -42,6 +42,12 @@ class FocusWatcher : public QObject {
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        // Window activation hands focus back to the widget that had it; it is not the user
+        // choosing a control (and the host keeps its own record across activations).
+        bool activation = event->type() == QEvent::FocusIn &&
+                          static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        if (activation)
+            return false;
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
             if (host_.focused() != &control_)
                 host_.focus(&control_);

@@ -14,6 +14,7 @@ const double screenRadius = 44;
 
 Window::Window(std::unique_ptr<View> root, QWidget* parent) : QWidget(parent) {
     setWindowTitle("Tallowmark");
+    setFocusPolicy(Qt::StrongFocus);
     QWidget* surface = host_.surface();
     surface->setParent(this);
     surface->move(bezel, bezel);
@@ -33,9 +34,11 @@ Window::~Window() {
 }
 
 // Without a window manager nobody activates the window; ask for the keyboard ourselves.
+// The window itself takes the focus first, so that no hosted control starts editing by itself.
 void Window::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     host_.makeForeground();
+    setFocus(Qt::OtherFocusReason);
     activateWindow();
     raise();
 }

@@ -43,6 +43,8 @@ class ScrollViewNode : public Node {
     void scrollBy(double delta);
     void setOffset(double offset);
     double maxOffset() const;
+    // Like a platform scroll view, its whole frame takes touches and the wheel.
+    bool hitsContent(QPointF point) const override { return frame_.contains(point); }
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;

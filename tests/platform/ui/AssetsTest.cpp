@@ -100,8 +100,11 @@ TEST_F(AssetsTest, FilePicturesAreDecodedOnceUntilTheFileChanges) {
     QImage bigger(16, 4, QImage::Format_RGB32);
     bigger.fill(Qt::blue);
     ASSERT_TRUE(bigger.save(path));
-    QFile(path).setFileTime(QDateTime::currentDateTime().addSecs(5),
-                            QFileDevice::FileModificationTime);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    file.close();
     auto second = Assets::file(path.toStdString());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->size(), QSizeF(16, 4));

@@ -200,3 +200,29 @@ TEST(LazyList, ScrollingBackMeasuresNoTextAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LazyList, WheelOverAGapOrARowWithABackgroundScrolls) {
+    TestHost host;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back("g" + std::to_string(i));
+    host.show([&] {
+        return ScrollView(LazyVStack(
+                              {.spacing = 16}, ids, [](const std::string& s) { return s; },
+                              [](const std::string& s) { return Text(s).frame(std::nullopt, 40); }))
+            .background(Fill(Color::gray()))
+            .accessibilityIdentifier("list");
+    });
+    QRectF list = *host.frame(byId("list"));
+    QPointF gap(list.center().x(), list.top() + 40 + 8);  // between the first two rows
+    double before = host.frame(byText("g1"))->top();
+    host.host().wheel(gap, 100);
+    host.pump();
+    host.host().wheel(gap, 100);
+    host.pump();
+    EXPECT_NEAR(host.frame(byText("g5"))->top(), before + 4 * 56 - 200, 0.5);
+}
+
+}  // namespace
