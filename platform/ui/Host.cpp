@@ -158,6 +158,7 @@ HostImpl::~HostImpl() {
     slots_.clear();  // hosted controls go before the widgets they live in
     layers.clear();
     root.reset();
+    retired.clear();
 }
 
 Layer& HostImpl::makeLayer(Layer::Kind kind, std::uint64_t key) {
@@ -437,6 +438,7 @@ void HostImpl::update() {
     runLifecycle();
     for (auto& action : pending)
         action();
+    retired.clear();
     repaint();
 }
 
@@ -873,6 +875,10 @@ Host::~Host() {
 }
 
 void Host::setRoot(std::unique_ptr<View> root) {
+    // The old root's views may still own actions of the tree on screen (onDisappear): they go
+    // after the next update has run those.
+    if (impl_->root)
+        impl_->retired.push_back(std::move(impl_->root));
     impl_->root = std::move(root);
     impl_->rebuildNeeded = true;
     scheduleHostUpdates();

@@ -77,6 +77,7 @@ class HostImpl {
     QSizeF size;
     EdgeInsets safeArea;
     std::unique_ptr<View> root;
+    std::vector<std::unique_ptr<View>> retired;  // replaced roots, kept until the next update
     std::unique_ptr<QWidget> surface;
     std::vector<std::unique_ptr<Layer>> layers;  // bottom to top
     bool rebuildNeeded = true;

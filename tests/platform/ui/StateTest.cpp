@@ -195,3 +195,26 @@ TEST(State, ChangesStillScheduleAfterQueuedWorkWasDiscarded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(State, ReplacingTheRootRunsTheOldTreesDisappearActions) {
+    struct Screen : View {
+        explicit Screen(std::vector<std::string>& log) : log_(log) {}
+        Element body() override {
+            return Text("old").onDisappear([this] { log_.push_back("gone " + name_); });
+        }
+        std::vector<std::string>& log_;
+        std::string name_ = "old";
+    };
+    std::vector<std::string> log;
+    TestHost host;
+    host.show<Screen>(log);
+    host.pump();
+    host.show([] { return Text("new"); });
+    host.pump();
+    EXPECT_EQ(log, std::vector<std::string>{"gone old"});
+    EXPECT_TRUE(host.exists(byText("new")));
+}
+
+}  // namespace
