@@ -38,6 +38,7 @@
 //                 });
 //         }
 //     private:
+//         void grow(const std::string& text) { /* measure, resize the editor */ }
 //         Store& store_;
 //         ui::State<std::string> draft_{""};
 //         ui::FocusState focused_{false};
