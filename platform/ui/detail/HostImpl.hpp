@@ -31,6 +31,9 @@ class HostedControl {
     virtual ~HostedControl() = default;
     virtual QWidget* widget() const = 0;
     virtual QWidget* focusTarget() const { return widget(); }
+    // The widget that takes typing (tests send keys there), and a Cancel button if any.
+    virtual QWidget* editingWidget() const { return focusTarget(); }
+    virtual QWidget* cancelButton() const { return nullptr; }
     virtual void focusChanged(bool focused) = 0;
     virtual std::string content() const = 0;
 };

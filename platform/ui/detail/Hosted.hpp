@@ -2,6 +2,9 @@
 // Nodes that host Qt controls (internal). The control lives in the host's per-identity state,
 // so it survives rebuilds; the node positions it in its layer and applies its options.
 
+#include <QColor>
+#include <QObject>
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,22 @@
 #include "platform/ui/detail/HostImpl.hpp"
 
 namespace ui {
+
+QString toQt(const std::string& text);
+QString colorCss(const QColor& color);  // for style sheets
+
+// Follows a hosted widget's focus and presses into the host's focus model.
+class FocusWatcher : public QObject {
+  public:
+    FocusWatcher(HostImpl& host, HostedControl& control);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    HostImpl& host_;
+    HostedControl& control_;
+};
 
 class HostedNode : public Node {
   public:
