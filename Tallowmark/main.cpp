@@ -1,8 +1,109 @@
-// Entry point of the application.
+// Entry point: one running program per user; a later start hands its request over and exits.
+//   tallowmark                      open the conversation
+//   tallowmark --action <type>      a quick action of the desktop entry
+//   tallowmark --install-desktop-entry   install the desktop entry (with its quick actions)
 
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QScreen>
 #include <iostream>
 
-int main() {
-    std::cerr << "Tallowmark: the conversation window is not built yet; nothing to show.\n";
-    return 1;
+#include "Tallowmark/app/TallowmarkApp.hpp"
+#include "Tallowmark/app/WindowGroup.hpp"
+#include "platform/app/Application.hpp"
+#include "platform/app/DesktopEntry.hpp"
+#include "platform/app/SingleInstance.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace {
+
+bool installEntry() {
+    QString iconFolder = QString::fromStdString(
+        (app::desktopEntryPath().parent_path().parent_path() / "icons/hicolor/scalable/apps")
+            .string());
+    QDir().mkpath(iconFolder);
+    QString iconPath = iconFolder + "/tallowmark.svg";
+    QFile::remove(iconPath);
+    if (!QFile::copy(":/app/tallowmark.svg", iconPath)) {
+        foundation::logError("installing the icon at " + iconPath.toStdString(), "copy failed");
+    } else {
+        // Copies out of the built-in resources are read-only.
+        QFile::setPermissions(
+            iconPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    app::DesktopEntry entry{.nameKey = "Tallowmark",
+                            .commentKey = "A memo written like a message",
+                            .executable = QCoreApplication::applicationFilePath().toStdString(),
+                            .icon = iconPath.toStdString(),
+                            .actions = tallowmark::TallowmarkApp::shortcutItems()};
+    std::string error;
+    auto path = app::desktopEntryPath();
+    if (!app::installDesktopEntry(entry, path, &error)) {
+        std::cerr << "tallowmark: cannot write " << path << ": " << error << "\n";
+        return false;
+    }
+    std::cout << "Installed " << path.string() << "\n";
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tallowmark");
+    QApplication::setDesktopFileName("tallowmark");
+    QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg"));
+
+    QCommandLineParser parser;
+    QCommandLineOption actionOption("action", "Run a quick action.", "type");
+    QCommandLineOption installOption("install-desktop-entry", "Install the desktop entry.");
+    parser.addOptions({actionOption, installOption});
+    parser.addHelpOption();
+    parser.process(application);
+
+    if (parser.isSet(installOption))
+        return installEntry() ? 0 : 1;
+
+    std::string action = parser.value(actionOption).toStdString();
+    if (!action.empty() && !app::isValidShortcutType(action)) {
+        foundation::logError("quick action \"" + action + "\"", "not a known action");
+        action.clear();
+    }
+
+    app::SingleInstance instance;
+    if (!instance.becomePrimary()) {
+        if (instance.sendToPrimary(action.empty() ? "open" : "action " + action))
+            return 0;
+        foundation::logError("handing the request to the running program", "it did not answer");
+        return 1;
+    }
+
+    tallowmark::TallowmarkApp program;
+    app::Application& shared = app::Application::shared();
+    shared.setDelegate(&program.appDelegate());
+    program.appDelegate().willFinishLaunching();
+    app::SceneConnectionOptions options;
+    if (!action.empty())
+        options.shortcutItem = app::launchShortcutItem(action);
+    shared.connectScene(options);
+    tallowmark::TallowmarkApp::watchActivation();
+
+    ui::Window window(std::make_unique<tallowmark::WindowGroup>());
+    window.setWindowTitle("Tallowmark");
+    shared.setActivateWindow([&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+    instance.onRequest([&shared](const std::string& request) { shared.handleRequest(request); });
+    // The window keeps the keyboard itself until the user picks a field: no field starts
+    // editing just because it comes first.
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.setFocus();
+    window.show();
+    return application.exec();
 }

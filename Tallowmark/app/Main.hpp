@@ -1,0 +1,81 @@
+#pragma once
+// The conversation screen: a navigation bar over a column of the search row and the memo list
+// (newest first, a day header at the newest memo of each day) above the composer.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/ScrollView.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/View.hpp"
+
+namespace tallowmark {
+
+class AddMemo;
+
+class Main : public ui::View {
+  public:
+    Main();
+    ~Main() override;
+
+    ui::Element body() override;
+
+    // Height rules shared with the rows.
+    static double textBubbleHeight(const std::string& text, double width);
+    static double todoListHeight(const std::vector<TodoItem>& rows, double width);
+    static std::string kindColor(const std::string& type);
+
+    Memo& memoList() { return *memoList_; }
+    bool isEdit() const { return isEdit_.get(); }
+    bool showBKImage() const { return showBKImage_.get(); }
+    bool isSearching() const { return isSearching_.get(); }
+    bool showSettingView() const { return showSettingView_.get(); }
+    // Scrolls the memo list (valid once the list has been built).
+    const ui::ScrollProxy& listScroller() const { return scrollProxy_; }
+    // The composer while it is on screen.
+    AddMemo* composer();
+
+    // The text-bubble tap: asks the composer to edit that memo.
+    void tapTextBubble(const MemoItem& memo);
+    void toggleEditMode();
+
+  private:
+    ui::Element column(double width, double height);
+    ui::Element searchRow();
+    ui::Element list(double width);
+    ui::Element row(const MemoItem& memo, double width);
+    ui::Element dayHeader(const MemoItem& memo);
+    ui::Element kindMarker(const MemoItem& memo);
+    ui::Element composerElement();
+    void registerObservers();
+    void scrollToNewest(double delay);
+    void applyEmptyRule();
+    void search(const std::string& text, const std::string& type);
+    const std::vector<std::string>& rowIds();
+
+    ui::State<std::string> searchText_{""};
+    ui::State<std::string> searchType_{""};
+    ui::State<bool> isSearching_{false};
+    ui::State<bool> showSettingView_{false};
+    std::unique_ptr<Memo> memoList_;
+    ui::State<bool> isEdit_{false};
+    ui::State<std::vector<std::string>> editSelectArray_;
+    ui::State<std::string> editText_{"Edit"};
+    ui::State<bool> isRecording_{false};
+    ui::State<bool> isPlaying_{false};
+    ui::State<bool> showBKImage_{false};
+    ui::ScrollProxy scrollProxy_;
+    // Identifier texts of the shown memos, made again only after the list changed.
+    std::vector<std::string> rowIds_;
+    bool rowIdsStale_ = true;
+    foundation::Subscription storeChanges_;
+    foundation::Observers observers_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tallowmark

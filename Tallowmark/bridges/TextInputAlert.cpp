@@ -1,0 +1,36 @@
+#include "Tallowmark/bridges/TextInputAlert.hpp"
+
+#include "Tallowmark/bridges/TopViewController.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Alert.hpp"
+#include "platform/ui/Host.hpp"
+
+namespace tallowmark {
+
+void presentTextInputAlert(const std::string& title, const std::string& message,
+                           const std::string& notificationName, const std::string& text) {
+    ui::Alert alert;
+    alert.title = title;
+    alert.message = message;
+    alert.textField = ui::AlertTextField{"", text};
+    ui::AlertButton cancel = ui::AlertButton::cancel(foundation::localized("Cancel"));
+    cancel.action = [notificationName] {
+        if (notificationName == NotificationName::RECORD_NAME) {
+            foundation::NotificationCenter::defaultCenter().post(NotificationName::RECORD_RESUME);
+        }
+    };
+    ui::AlertButton ok = ui::AlertButton::plain(foundation::localized("OK"));
+    ok.textAction = [notificationName](const std::string& entered) {
+        foundation::NotificationCenter::defaultCenter().post(notificationName, entered);
+    };
+    alert.buttons = {cancel, ok};
+
+    ui::Host* window = foregroundKeyWindow();
+    if (!window || !topMostViewController(*window))
+        return;
+    window->presentAlert(std::move(alert));
+}
+
+}  // namespace tallowmark

@@ -1,0 +1,88 @@
+#include "Tallowmark/bridges/YYTextView.hpp"
+
+#include "Tallowmark/bridges/UIFont.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/ui/Shape.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/TextEditor.hpp"
+
+namespace tallowmark {
+
+YYTextView::YYTextView(Inputs inputs, bool isModify, bool isList, bool isAdd)
+    : inputs_(std::move(inputs)), isModify_(isModify), isList_(isList), isAdd_(isAdd) {}
+
+void YYTextView::update() {
+    const Inputs& in = inputs_;
+    if (!in.todoItem.text.empty() && !(*isModify_ && !shown_->empty())) {
+        std::string fromRow = *isModify_ ? in.todoItem.text : in.todoitem_ClassText;
+        if (fromRow != *shown_)
+            shown_.set(fromRow);
+    }
+    // A new row asks for the focus once: the reset runs after this evaluation.
+    auto resetAdd = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock() && *isAdd_)
+            isAdd_.set(false);
+    };
+    color_ = in.configuration.textColor;
+    struck_ = false;
+    if (*isList_) {
+        if (*isAdd_)
+            foundation::MainQueue::async(resetAdd);
+        if (!in.strtext.empty()) {
+            if (in.strtext != *shown_)
+                shown_.set(in.strtext);
+            color_ = ui::Color::named("Color_Black_White");
+        } else if (in.isDel.get()) {
+            struck_ = true;
+            color_ = ui::Color::gray();
+        } else {
+            color_ = ui::Color::named("Color_Black_White");
+        }
+    } else {
+        if (shown_->empty() && *isAdd_ && !*focused_)
+            focused_.set(true);
+        if (*isAdd_)
+            foundation::MainQueue::async(resetAdd);
+    }
+}
+
+ui::Element YYTextView::body() {
+    update();
+    // In list mode the line always uses the row font, whatever the configuration says.
+    ui::Font font = *isList_ ? uiFont(uiFontPingFang17()) : inputs_.configuration.font;
+    if (!inputs_.configuration.isCanEdit)
+        return readOnlyText(font);
+    ui::TextEditorOptions options;
+    options.text = ui::Binding<std::string>([this] { return *shown_; },
+                                            [this](std::string typed) { shown_.set(typed); });
+    options.focused = focused_.binding();
+    options.font = font;
+    options.textColor = color_;
+    options.background = inputs_.configuration.backgroundColor;
+    options.editable = true;
+    // A desktop scroll bar stays on screen, unlike a phone's indicator: it shows only where
+    // the caller lets the text scroll.
+    options.scrollEnabled = inputs_.configuration.isScrollEnabled;
+    options.strikethrough = struck_;
+    ui::Binding<std::string> callerText = inputs_.text;
+    options.onUserEdit = [callerText](const std::string& typed) { callerText.set(typed); };
+    return ui::TextEditor(std::move(options)).accessibilityIdentifier("YYTextView");
+}
+
+// A text view nobody can type into is drawn as text: taps and the wheel then reach the
+// gestures and the list around it, as they would through a read-only view on a phone.
+ui::Element YYTextView::readOnlyText(const ui::Font& font) {
+    ui::Color colour = color_.value_or(ui::Color::label());
+    ui::FrameLimits fill;
+    fill.maxWidth = ui::infinity;
+    fill.maxHeight = ui::infinity;
+    fill.alignment = ui::Alignment::topLeading;
+    return ui::Text(*shown_)
+        .font(font)
+        .foregroundColor(colour)
+        .strikethrough(struck_, colour)
+        .frame(fill)
+        .background(ui::Fill(inputs_.configuration.backgroundColor))
+        .accessibilityIdentifier("YYTextView");
+}
+}  // namespace tallowmark

@@ -1,0 +1,68 @@
+#pragma once
+// A hosted multi-line text view for to-do rows and text bubbles. It is not a controlled field:
+// the caller's text binding only receives what the user types. What it shows is decided at each
+// evaluation from the row handed in and, in list mode, from the fixed text `strtext`, restyled
+// as an open line or a finished (struck through, grey) one.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Tallowmark/model/TodoItem.hpp"
+#include "platform/ui/Color.hpp"
+#include "platform/ui/Font.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/View.hpp"
+
+namespace tallowmark {
+
+class YYTextView : public ui::View {
+  public:
+    struct Configuration {
+        ui::Font font;
+        ui::Color textColor;
+        ui::Color backgroundColor = ui::Color::clear();
+        bool isCanEdit = true;
+        bool isScrollEnabled = true;  // false: no scroll bar (the text is sized to fit)
+    };
+
+    // What the caller hands in at every evaluation.
+    struct Inputs {
+        ui::Binding<std::string> text;
+        ui::Binding<bool> isDel;
+        Configuration configuration;
+        TodoItem todoItem;
+        std::string strtext;
+        std::string todoitem_ClassText;  // the row mirror's current text
+    };
+
+    // `isModify`, `isList` and `isAdd` only seed the view's own state.
+    YYTextView(Inputs inputs, bool isModify, bool isList, bool isAdd);
+
+    // The inputs of a new evaluation of the caller.
+    void setInputs(Inputs inputs) { inputs_ = std::move(inputs); }
+
+    ui::Element body() override;
+
+    // What the text view shows, and how, after the last evaluation.
+    const std::string& shownText() const { return shown_.get(); }
+    bool shownStruckThrough() const { return struck_; }
+    std::optional<ui::Color> shownColor() const { return color_; }
+    bool isAdd() const { return isAdd_.get(); }
+
+  private:
+    void update();
+    ui::Element readOnlyText(const ui::Font& font);
+
+    Inputs inputs_;
+    ui::State<std::string> shown_;
+    ui::State<bool> isModify_;
+    ui::State<bool> isList_;
+    ui::State<bool> isAdd_;
+    ui::State<bool> focused_{false};
+    bool struck_ = false;
+    std::optional<ui::Color> color_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tallowmark

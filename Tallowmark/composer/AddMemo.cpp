@@ -1,0 +1,327 @@
+#include "Tallowmark/composer/AddMemo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "platform/ui/Controls.hpp"
+#include "platform/ui/GeometryReader.hpp"
+#include "platform/ui/Host.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Shape.hpp"
+#include "platform/ui/Spacer.hpp"
+#include "platform/ui/Stack.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/TextEditor.hpp"
+
+namespace tallowmark {
+namespace {
+
+ui::Font pingFang17() {
+    return uiFont(uiFontPingFang17());
+}
+
+// Frames `content` to the size offered to it, times the factors (none: unconstrained).
+ui::Element relativeFrame(ui::Element content, std::optional<double> width,
+                          std::optional<double> height) {
+    return ui::GeometryReader([content, width, height](const ui::GeometryProxy& proxy) {
+        std::optional<double> w, h;
+        if (width)
+            w = proxy.width() * *width;
+        if (height)
+            h = proxy.height() * *height;
+        return content.frame(w, h);
+    });
+}
+
+// A picture button label: the picture stretched to a square and tinted.
+ui::Element pictureLabel(const std::string& name, double side, ui::Color tint) {
+    return relativeFrame(ui::Image(name).resizable().frame(side, side).foregroundColor(tint), 1, 1);
+}
+
+std::vector<TodoItem> rowsFromLines(const std::string& text) {
+    std::vector<TodoItem> rows;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start) {
+            TodoItem row;
+            row.text = text.substr(start, end - start);
+            rows.push_back(std::move(row));
+        }
+        start = end + 1;
+    }
+    return rows;
+}
+
+}  // namespace
+
+AddMemo::AddMemo(Fields f, std::shared_ptr<LocationManager> locationManager, Memo& memoList)
+    : textMemo_(f.textMemo),
+      textEHeight_(f.textEHeight),
+      saveButtonWidth_(f.saveButtonWidth),
+      isShowAddMoreView_(f.isShowAddMoreView),
+      isShowAlbum_(f.isShowAlbum),
+      isShowVideo_(f.isShowVideo),
+      openFile_(f.openFile),
+      locationManager_(std::move(locationManager)),
+      todoListHidden_(f.todoListHidden),
+      isShowMoreButton_(f.isShowMoreButton),
+      isShowRemindView_(f.isShowRemindView),
+      editChangeHeight_(f.editChangeHeight),
+      moreViewHeight_(f.moreViewHeight),
+      textItem_(f.textItem),
+      showMoreButton_(f.showMoreButton),
+      addMemoItem_(f.addMemoItem),
+      isTodoMode_(f.isTodoMode),
+      todoButtonWidth_(f.todoButtonWidth),
+      id_(f.id),
+      memoList_(memoList) {
+    observe(memoList_);
+}
+
+ui::Element AddMemo::body() {
+    using namespace ui;
+    return VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()})
+        .onAppear([this] { registerObservers(); })
+        .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
+        .padding(verticalEdges, 10)
+        .background(Fill(Color::named("Main-Bottom")).ignoresSafeArea())
+        .accessibilityIdentifier("composer");
+}
+
+ui::Element AddMemo::morePanel() {
+    using namespace ui;
+    struct Entry {
+        const char* picture;
+        const char* tint;
+    };
+    static const Entry kEntries[] = {{"More_Rec", "Audio_Color"},
+                                     {"More_Todo", "TodoList-Color"},
+                                     {"More_Remind", "Reminder_Color"},
+                                     {"More_File", "Image_Color"},
+                                     {"More_Location", "Map_Color"}};
+    return GeometryReader([](const GeometryProxy& proxy) {
+               std::vector<Element> buttons;
+               for (const Entry& entry : kEntries) {
+                   // What each entry opens comes with its editor.
+                   buttons.push_back(
+                       Button(pictureLabel(entry.picture, proxy.height(), Color::named(entry.tint)),
+                              [] {})
+                           .accessibilityIdentifier(std::string("composer.") + entry.picture));
+               }
+               return FillStack(Alignment::leading, {HStack(std::move(buttons))});
+           })
+        .frame(std::nullopt, double(*moreViewHeight_))
+        .padding(Edge::bottom, 12);
+}
+
+ui::Element AddMemo::barRow() {
+    using namespace ui;
+    return HStack({GeometryReader([this](const GeometryProxy& proxy) {
+                       return bar(proxy.width());
+                   }).layoutPriority(1),  // the bar takes the row; the spacer keeps its 10
+                   Spacer(10)});
+}
+
+ui::Element AddMemo::bar(double width) {
+    using namespace ui;
+    Element todoToggle = when(*textEditGeFocus_ && textItem_->text.empty(), [this] {
+        bool on = *isTodoMode_;
+        return Button(pictureLabel(on ? "Todo_Uncheck" : "More_Todo", 30,
+                                   on ? Color::named("TodoList-Color") : Color::gray()),
+                      [this] { toggleTodoMode(); })
+            .frame(20, 20)
+            .accessibilityIdentifier("composer.todo");
+    });
+    TextEditorOptions options;
+    options.text = textMemo_.binding();
+    options.focused = textEditGeFocus_.binding();
+    options.font = pingFang17();
+    options.background = Color::named("Main-BG");
+    // The editor grows with its text; a scroll bar only once it has stopped growing.
+    options.scrollEnabled = *textEHeight_ >= kMaxEditorHeight;
+    Element editor =
+        TextEditor(std::move(options))
+            .accessibilityIdentifier("composer.editor")
+            .clipShape(RoundedRectangle(4, CornerStyle::circular))
+            .onChange<bool>(*textEditGeFocus_, [this](const bool& on) { editorFocusChanged(on); })
+            .onChange<std::string>(*textMemo_,
+                                   [this, width](const std::string&) { editorTextChanged(width); })
+            .onDisappear([location = locationManager_] {
+                if (location)
+                    location->stopUpdatingLocation();
+            })
+            .frame(std::abs(width - 40 - *todoButtonWidth_), double(*textEHeight_))
+            .font(Font::system(17));
+    return FillStack(Alignment::top, {HStack({Spacer(5), todoToggle, editor, actionArea()})});
+}
+
+ui::Element AddMemo::actionArea() {
+    using namespace ui;
+    Element moreToggle = when(*showMoreButton_, [this] {
+        return Button(pictureLabel(*isShowMoreButton_ ? "More_Down" : "More_Up", 34,
+                                   Color::named("Color_Black_White")),
+                      [this] { toggleMorePanel(); })
+            .frame(34, 34)
+            .accessibilityIdentifier("composer.more");
+    });
+    // A send button of no width shows nothing of its picture.
+    Element sendButton = Button(pictureLabel("Text_Check", 34, Color::black()), [this] { send(); })
+                             .frame(*saveButtonWidth_, 34)
+                             .clipped()
+                             .accessibilityIdentifier("composer.send");
+    return ZStack({moreToggle, sendButton}).frame(std::nullopt, 34);
+}
+
+void AddMemo::registerObservers() {
+    observers_.observe(NotificationName::TAP_TEXT_EDIT_Notification,
+                       [this](const foundation::Notification& n) {
+                           if (const auto* memo = n.info<MemoItem>("memo")) {
+                               textItem_.set(*memo);
+                               textMemo_.set(memo->text);
+                           }
+                       });
+    observers_.observe(NotificationName::TRASH_ITEM, [this](const foundation::Notification& n) {
+        if (n.userInfo.empty())
+            return;
+        textItem_.set(MemoItem());
+        textMemo_.set("");
+    });
+}
+
+MemoItem AddMemo::newMemo(const std::string& type) const {
+    MemoItem memo;
+    memo.type = type;
+    memo.image = {""};
+    memo.backgroundColor = "";
+    memo.isFavourite = false;
+    memo.tag = {""};
+    memo.folderID = memoList_.folder.id.uuidString();
+    memo.latitude = "0";
+    memo.longitude = "0";
+    memo.address = "";
+    memo.editCheck = false;
+    memo.remindDate = foundation::Date::now();
+    memo.remindRepeate = 0;
+    memo.dateStr = MemoItem::currentDateStr();
+    return memo;
+}
+
+void AddMemo::send() {
+    const std::string text = *textMemo_;
+    if (!text.empty()) {
+        if (!textItem_->text.empty()) {
+            MemoItem edited = newMemo("1");
+            edited.id = textItem_->id;
+            edited.text = text;
+            edited.fileName = text;
+            edited.createDate = textItem_->createDate;
+            edited.tag = textItem_->tag;
+            if (memoList_.updateMemo(*textItem_, edited)) {
+                textMemo_.set("");
+                textItem_.set(MemoItem());
+            }
+        } else if (!*isTodoMode_) {
+            MemoItem memo = newMemo("1");
+            memo.text = text;
+            memo.fileName = text;
+            if (memoList_.addMemo(memo)) {
+                bumpScoreCount();
+                textMemo_.set("");
+                postRefreshNotice();
+            }
+        } else {
+            MemoItem memo = newMemo("7");
+            memo.text = foundation::localized("Todo");
+            memo.fileName = "";
+            memo.backgroundColor = "#5856D6";
+            memo.todoList = rowsFromLines(text);
+            if (memoList_.addMemo(memo)) {
+                bumpScoreCount();
+                textMemo_.set("");
+                isTodoMode_.set(false);
+                postRefreshNotice();
+            }
+        }
+    }
+    hideKeyboard();
+}
+
+void AddMemo::editorTextChanged(double width) {
+    if (textMemo_->empty()) {
+        showMoreButton_.set(true);
+        saveButtonWidth_.set(0);
+        textItem_.set(MemoItem());  // clearing the text leaves edit mode
+        // Room for the to-do toggle, which only shows while the editor has the focus.
+        todoButtonWidth_.set(*textEditGeFocus_ ? 30 : 0);
+    } else {
+        showMoreButton_.set(false);
+        saveButtonWidth_.set(34);
+    }
+    double measuringWidth = std::trunc(width) - 50 - *todoButtonWidth_;
+    textEHeight_.set(int(measureTextHeight(*textMemo_, measuringWidth)));
+}
+
+void AddMemo::editorFocusChanged(bool focused) {
+    todoButtonWidth_.set(focused && textItem_->text.empty() ? 30 : 0);
+}
+
+double AddMemo::measureTextHeight(const std::string& text, double width) {
+    double height = ui::textHeight(text, pingFang17(), width);
+    return std::clamp(height, double(kMinEditorHeight), double(kMaxEditorHeight));
+}
+
+void AddMemo::toggleMorePanel() {
+    hideKeyboard();
+    bool open = !*isShowMoreButton_;
+    isShowMoreButton_.set(open);
+    editChangeHeight_.set(open ? 50 : 0);
+    moreViewHeight_.set(open ? 30 : 0);
+}
+
+void AddMemo::toggleTodoMode() {
+    isTodoMode_.set(!*isTodoMode_);
+}
+
+void AddMemo::postRefreshNotice() {
+    foundation::NotificationCenter::defaultCenter().post(
+        NotificationName::AddTodoListFreshNotification, static_cast<const void*>(this),
+        foundation::UserInfo{{"value1", std::string()}});
+}
+
+void AddMemo::hideKeyboard() {
+    ui::endEditing();
+}
+
+void AddMemo::bumpScoreCount() {
+    auto& preferences = foundation::Preferences::standard();
+    if (preferences.boolean("scoreOK").value_or(false))
+        return;
+    std::optional<long long> count;
+    if (auto stored = preferences.string("scoreCount")) {
+        try {
+            std::size_t used = 0;
+            long long value = std::stoll(*stored, &used);
+            if (used == stored->size())
+                count = value;
+        } catch (const std::exception&) {
+        }
+    }
+    if (!count) {
+        preferences.setString("scoreCount", "0");
+    } else if (*count > 3) {
+        foundation::NotificationCenter::defaultCenter().post(NotificationName::ShowScoreView,
+                                                             static_cast<const void*>(this));
+    } else {
+        preferences.setString("scoreCount", std::to_string(*count + 1));
+    }
+}
+
+}  // namespace tallowmark

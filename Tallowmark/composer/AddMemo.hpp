@@ -1,0 +1,109 @@
+#pragma once
+// The composer: the input bar at the bottom of the conversation (a multi-line editor that grows
+// with its text, the send button, the to-do toggle and the more toggle) and, above it, the more
+// panel whose buttons start the other memo kinds. Sending adds a text memo, a to-do memo made
+// from the typed lines, or replaces the text memo being edited.
+
+#include <memory>
+#include <string>
+
+#include "Tallowmark/bridges/LocationManager.hpp"
+#include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/State.hpp"
+#include "platform/ui/View.hpp"
+
+namespace tallowmark {
+
+class AddMemo : public ui::View {
+  public:
+    // The values a composer starts from (what the conversation gives it).
+    struct Fields {
+        std::string textMemo;
+        int textEHeight = 40;
+        double saveButtonWidth = 0;
+        bool isShowAddMoreView = false;
+        bool isShowAlbum = false;
+        bool isShowVideo = false;
+        bool openFile = false;
+        bool todoListHidden = false;
+        bool isShowMoreButton = true;
+        bool isShowRemindView = false;
+        int editChangeHeight = 50;
+        int moreViewHeight = 30;
+        MemoItem textItem;
+        bool showMoreButton = true;
+        MemoItem addMemoItem;
+        bool isTodoMode = false;
+        int todoButtonWidth = 0;
+        double id = 888.0;
+    };
+
+    static constexpr int kMinEditorHeight = 40;
+    static constexpr int kMaxEditorHeight = 160;
+    static constexpr const char* notificationNameImages = "imagesChoose";
+
+    AddMemo(Fields fields, std::shared_ptr<LocationManager> locationManager, Memo& memoList);
+
+    ui::Element body() override;
+
+    void send();
+    void editorTextChanged(double width);
+    void editorFocusChanged(bool focused);
+    static double measureTextHeight(const std::string& text, double width);
+    void toggleMorePanel();
+    void toggleTodoMode();
+    void postRefreshNotice();
+    static void hideKeyboard();
+    void bumpScoreCount();
+
+    // State, for the conversation and for tests.
+    const std::string& textMemo() const { return textMemo_.get(); }
+    void setTextMemo(std::string text) { textMemo_.set(std::move(text)); }
+    int textEHeight() const { return textEHeight_.get(); }
+    double saveButtonWidth() const { return saveButtonWidth_.get(); }
+    bool isShowMoreButton() const { return isShowMoreButton_.get(); }
+    bool showMoreButton() const { return showMoreButton_.get(); }
+    int editChangeHeight() const { return editChangeHeight_.get(); }
+    int moreViewHeight() const { return moreViewHeight_.get(); }
+    const MemoItem& textItem() const { return textItem_.get(); }
+    void setTextItem(MemoItem item) { textItem_.set(std::move(item)); }
+    bool isTodoMode() const { return isTodoMode_.get(); }
+    int todoButtonWidth() const { return todoButtonWidth_.get(); }
+    bool hasFocus() const { return textEditGeFocus_.get(); }
+    const std::shared_ptr<LocationManager>& locationManager() const { return locationManager_; }
+
+  private:
+    ui::Element morePanel();
+    ui::Element barRow();
+    ui::Element bar(double width);
+    ui::Element actionArea();
+    void registerObservers();
+    MemoItem newMemo(const std::string& type) const;
+
+    ui::State<std::string> textMemo_;
+    ui::State<int> textEHeight_;
+    ui::State<double> saveButtonWidth_;
+    ui::State<bool> isShowAddMoreView_;
+    ui::State<bool> isShowAlbum_;
+    ui::State<bool> isShowVideo_;
+    ui::State<bool> openFile_;
+    std::shared_ptr<LocationManager> locationManager_;
+    ui::State<bool> todoListHidden_;
+    ui::State<bool> isShowMoreButton_;
+    ui::State<bool> isShowRemindView_;
+    ui::State<int> editChangeHeight_;
+    ui::State<int> moreViewHeight_;
+    ui::State<MemoItem> textItem_;
+    ui::State<bool> showMoreButton_;
+    ui::State<MemoItem> addMemoItem_;
+    ui::State<bool> isTodoMode_;
+    ui::State<int> todoButtonWidth_;
+    ui::FocusState textEditGeFocus_{false};
+    double id_;
+    Memo& memoList_;
+    foundation::Observers observers_;
+};
+
+}  // namespace tallowmark

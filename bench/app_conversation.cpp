@@ -1,0 +1,142 @@
+// The conversation with 10,000 stored memos: start to the first drawn frame, one frame of
+// scrolling (layout and paint of the rows on screen), and sending a memo to its drawn row.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/WindowGroup.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/model/Memo.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "platform/ui/Host.hpp"
+
+namespace {
+
+constexpr int kStoredMemos = 10000;
+
+void storeMemos(int count) {
+    std::vector<tallowmark::MemoItem> memos;
+    memos.reserve(count);
+    double now = foundation::Date::now().unixTime();
+    for (int i = 0; i < count; ++i) {
+        tallowmark::MemoItem memo;
+        memo.type = "1";
+        memo.text =
+            "Stored memo number " + std::to_string(i) +
+            (i % 3 == 0 ? " with a longer text that wraps onto a second line in its bubble" : "");
+        memo.fileName = memo.text;
+        memo.image = {""};
+        memo.tag = {i % 7 == 0 ? "Tag_Book" : ""};
+        memo.createDate = foundation::Date::fromUnix(now - 600.0 * i);
+        memos.push_back(std::move(memo));
+    }
+    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
+                                                tallowmark::encodeMemoItems(memos));
+}
+
+// Runs due main-queue blocks and brings the window up to date.
+void settle(ui::Host& host) {
+    for (int i = 0; i < 4; ++i) {
+        foundation::MainQueue::runPending();
+        host.update();
+        if (!host.needsUpdate())
+            break;
+    }
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    storeMemos(kStoredMemos);
+    for (auto _ : state) {
+        ui::Host host;
+        host.setRoot(std::make_unique<tallowmark::WindowGroup>());
+        settle(host);
+        QImage frame = host.snapshot();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ScrollFrame(benchmark::State& state) {
+    storeMemos(kStoredMemos);
+    ui::Host host;
+    auto& group = host.emplaceRoot<tallowmark::WindowGroup>();
+    settle(host);
+    const ui::ScrollProxy& list = group.main().listScroller();
+    QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
+    double direction = 1;
+    int steps = 0;
+    for (auto _ : state) {
+        // Each frame moves by 40 points; every 200 frames the direction turns.
+        if (++steps % 200 == 0)
+            direction = -direction;
+        list.setOffset(list.offset() + 40 * direction);
+        host.update();
+        host.surface()->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["offset"] = list.offset();
+}
+BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SendToDrawnRow(benchmark::State& state) {
+    storeMemos(kStoredMemos);
+    ui::Host host;
+    auto& group = host.emplaceRoot<tallowmark::WindowGroup>();
+    settle(host);
+    tallowmark::Main& screen = group.main();
+    QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
+    int sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tallowmark::AddMemo* composer = screen.composer();
+        composer->setTextMemo("Sent memo <" + std::to_string(sent++) + ">");
+        settle(host);
+        state.ResumeTiming();
+        composer->send();
+        settle(host);
+        host.surface()->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["memos"] = double(screen.memoList().items().size());
+}
+BENCHMARK(BM_SendToDrawnRow)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The store's share of a send: adding one memo to 10,000 (save, day headers, search).
+void BM_SendStoreOnly(benchmark::State& state) {
+    storeMemos(kStoredMemos);
+    tallowmark::Memo store(tallowmark::FolderItem{});
+    int sent = 0;
+    for (auto _ : state) {
+        tallowmark::MemoItem memo;
+        memo.type = "1";
+        memo.text = "Stored alone <" + std::to_string(sent++) + ">";
+        store.addMemo(memo);
+        foundation::MainQueue::runPending();
+    }
+}
+BENCHMARK(BM_SendStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto dataHome =
+        std::filesystem::temp_directory_path() / ("tallowmark-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataHome);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataHome, ignored);
+    return 0;
+}

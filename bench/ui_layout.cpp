@@ -1,0 +1,155 @@
+// View layer speed: one scroll frame (layout and paint of the rows on screen) of a long list of
+// wrapped-text rows, and text measurement through its cache.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/ui/Host.hpp"
+#include "platform/ui/Node.hpp"
+#include "platform/ui/ui.hpp"
+
+using namespace ui;
+
+namespace {
+
+std::string rowText(std::size_t i) {
+    static const char* words[] = {"memo",  "walk",   "coffee", "remember", "call",   "the",
+                                  "river", "garden", "paper",  "tomorrow", "window", "light"};
+    std::string text;
+    std::size_t length = 6 + (i * 7) % 40;
+    for (std::size_t w = 0; w < length; ++w) {
+        if (w)
+            text += ' ';
+        text += words[(i * 31 + w * 17) % 12];
+    }
+    return text + " #" + std::to_string(i);
+}
+
+class LongList : public View {
+  public:
+    explicit LongList(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            ids.push_back("row-" + std::to_string(i));
+            texts.push_back(rowText(i));
+        }
+    }
+    Element body() override {
+        return ScrollReader([this](const ScrollProxy& p) {
+            proxy = p;
+            return ScrollView(LazyVStack(
+                {.spacing = 0}, ids.size(), [this](std::size_t i) { return ids[i]; },
+                [this](std::size_t i) {
+                    return VStack(
+                        {.spacing = 0},
+                        {Spacer(16),
+                         HStack({.alignment = Alignment::top, .spacing = 0},
+                                {Circle()
+                                     .fill(Color::rgb(74, 111, 165))
+                                     .frame(18, 10)
+                                     .frame(30, std::nullopt),
+                                 Text(texts[i])
+                                     .font(Font::custom("PingFang SC", 17))
+                                     .padding(8)
+                                     .background(RoundedRectangle(10, CornerStyle::continuous)
+                                                     .fill(Color::rgb(243, 242, 238)))
+                                     .frame(FrameLimits{.maxWidth = infinity,
+                                                        .alignment = Alignment::leading}),
+                                 Spacer(16)})});
+                }));
+        });
+    }
+    std::vector<std::string> ids;
+    std::vector<std::string> texts;
+    ScrollProxy proxy;
+};
+
+void paint(Host& host, QImage& image) {
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (Node* tree : host.layerTrees())
+        tree->paint(painter);
+}
+
+void BM_ScrollFrame(benchmark::State& state) {
+    Host host;
+    auto& list = host.emplaceRoot<LongList>(std::size_t(state.range(0)));
+    host.update();
+    QImage image(QSize(390 * 2, 844 * 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    resetTextMeasureStats();
+    double offset = 0;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        offset += 37;  // a frame of a quick fling
+        list.proxy.setOffset(offset);
+        host.update();
+        paint(host, image);
+        ++frames;
+    }
+    auto stats = textMeasureStats();
+    state.counters["measured_per_frame"] =
+        double(stats.measured) / double(std::max<std::uint64_t>(frames, 1));
+    state.counters["cache_hit_ratio"] =
+        double(stats.cacheHits) /
+        double(std::max<std::uint64_t>(stats.cacheHits + stats.measured, 1));
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_ScrollFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildAndLayout(benchmark::State& state) {
+    Host host;
+    host.emplaceRoot<LongList>(10000);
+    host.update();
+    for (auto _ : state) {
+        invalidate();
+        host.update();
+    }
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_RebuildAndLayout)->Unit(benchmark::kMillisecond);
+
+void BM_TextMeasureCacheHit(benchmark::State& state) {
+    Font font = Font::custom("PingFang SC", 17);
+    std::string text = rowText(12345);
+    measureText(text, font, 320);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measureText(text, font, 320));
+}
+BENCHMARK(BM_TextMeasureCacheHit);
+
+void BM_TextMeasureMiss(benchmark::State& state) {
+    Font font = Font::custom("PingFang SC", 17);
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measureText(rowText(i++) + "!", font, 320));
+}
+BENCHMARK(BM_TextMeasureMiss);
+
+// The minimum-width probe of stacks (a proposal of 0) on a long memo.
+void BM_TextMeasureNarrowProbe(benchmark::State& state) {
+    Font font = Font::custom("PingFang SC", 17);
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += rowText(std::size_t(i)) + " ";
+    std::size_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(measureText(text + std::to_string(n++), font, 0.0));
+}
+BENCHMARK(BM_TextMeasureNarrowProbe);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,265 @@
+// The host's touch routing: hit paths, taps and their counts, long presses, drags handed to the
+// innermost taker, scrolling by drag and wheel.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Clock.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/detail/ScrollNodes.hpp"
+
+namespace ui {
+
+// --- touches
+
+namespace {
+bool hitPath(Node& node, QPointF point, std::vector<std::shared_ptr<Node>>& path) {
+    if (auto* gesture = dynamic_cast<GestureNode*>(&node); gesture && !gesture->hitTesting)
+        return false;
+    if (auto* draw = dynamic_cast<DrawNode*>(&node);
+        draw && draw->clip && !draw->clipPath().contains(point))
+        return false;
+    if (dynamic_cast<ScrollViewNode*>(&node) && !node.frame().contains(point))
+        return false;
+    path.push_back(node.shared_from_this());
+    const auto& children = node.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (hitPath(**it, point, path))
+            return true;
+    if (node.hitsContent(point))
+        return true;
+    path.pop_back();
+    return false;
+}
+
+DragValue dragValue(const Node& node, QPointF start, QPointF now) {
+    QPointF origin = node.frame().topLeft();
+    return {start - origin, now - origin, QSizeF(now.x() - start.x(), now.y() - start.y())};
+}
+}  // namespace
+
+void HostImpl::pointerDown(QPointF point) {
+    if (touch_.longPressTicket)
+        foundation::MainQueue::cancel(touch_.longPressTicket);
+    touch_ = {};
+    touch_.active = true;
+    touch_.generation = generation_;
+    touch_.start = touch_.last = point;
+    Layer& top = *layers.back();
+    if (!top.tree)
+        return;
+    hitPath(*top.tree, point, touch_.path);
+    for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
+        if (auto* button = dynamic_cast<ButtonNode*>(it->get())) {
+            if (button->enabled()) {
+                button->pressed = true;
+                touch_.pressed = button;
+                repaint();
+            }
+            break;
+        }
+    }
+    for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
+        auto* gesture = dynamic_cast<GestureNode*>(it->get());
+        if (!gesture || !gesture->longPress || !gesture->env().enabled)
+            continue;
+        touch_.longPressTicket =
+            foundation::MainQueue::schedule(gesture->longPressDuration, [this] {
+                touch_.longPressTicket = 0;
+                refreshTouch();
+                if (!touch_.active || touch_.cancelledTap || touch_.drag || touch_.scroll)
+                    return;
+                for (auto node = touch_.path.rbegin(); node != touch_.path.rend(); ++node) {
+                    auto* held = dynamic_cast<GestureNode*>(node->get());
+                    if (!held || !held->longPress || !held->env().enabled)
+                        continue;
+                    touch_.longPressFired = true;
+                    if (touch_.pressed)
+                        touch_.pressed->pressed = false;
+                    auto action = held->longPress;
+                    action();
+                    break;
+                }
+            });
+        break;
+    }
+}
+
+// A rebuild during a touch replaces the nodes it holds (and may drop the views their actions
+// belong to): find the same nodes again in the current tree by identity.
+void HostImpl::refreshTouch() {
+    if (!touch_.active || touch_.generation == generation_)
+        return;
+    touch_.generation = generation_;
+    auto identityOf = [](Node* node) {
+        return node ? std::optional(node->identity()) : std::nullopt;
+    };
+    auto drag = identityOf(touch_.drag);
+    auto scroll = identityOf(touch_.scroll);
+    auto pressed = identityOf(touch_.pressed);
+    auto leaf = touch_.path.empty() ? std::nullopt : identityOf(touch_.path.back().get());
+    touch_.path.clear();
+    touch_.drag = nullptr;
+    touch_.scroll = nullptr;
+    touch_.pressed = nullptr;
+    Layer& top = *layers.back();
+    if (top.tree)
+        hitPath(*top.tree, touch_.start, touch_.path);
+    for (auto& node : touch_.path) {
+        if (drag && node->identity() == *drag)
+            touch_.drag = dynamic_cast<GestureNode*>(node.get());
+        if (scroll && node->identity() == *scroll)
+            touch_.scroll = dynamic_cast<ScrollViewNode*>(node.get());
+        if (pressed && node->identity() == *pressed)
+            touch_.pressed = dynamic_cast<ButtonNode*>(node.get());
+    }
+    if (touch_.pressed)
+        touch_.pressed->pressed = true;
+    bool leafKept = leaf && !touch_.path.empty() && touch_.path.back()->identity() == *leaf;
+    if ((drag && !touch_.drag) || (scroll && !touch_.scroll) || (pressed && !touch_.pressed) ||
+        !leafKept)
+        touch_.cancelledTap = true;
+}
+
+void HostImpl::pointerMove(QPointF point) {
+    if (!touch_.active)
+        return;
+    refreshTouch();
+    touch_.last = point;
+    QPointF delta = point - touch_.start;
+    double distance = std::hypot(delta.x(), delta.y());
+    if (touch_.drag) {
+        if (touch_.drag->drag->onChanged)
+            touch_.drag->drag->onChanged(dragValue(*touch_.drag, touch_.start, point));
+        return;
+    }
+    if (touch_.scroll) {
+        touch_.scroll->setOffset(touch_.scrollStart - delta.y());
+        setNeedsLayout();
+        return;
+    }
+    for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
+        if (auto* gesture = dynamic_cast<GestureNode*>(it->get()); gesture && gesture->drag) {
+            if (!gesture->env().enabled || distance < gesture->drag->minimumDistance)
+                continue;
+            if (gesture->drag->horizontalOnly && std::abs(delta.y()) > std::abs(delta.x()))
+                continue;
+            touch_.drag = gesture;
+            break;
+        }
+        if (auto* scroll = dynamic_cast<ScrollViewNode*>(it->get())) {
+            if (distance < tapSlop || std::abs(delta.y()) < std::abs(delta.x()))
+                continue;
+            touch_.scroll = scroll;
+            touch_.scrollStart = scroll->state().offset;
+            break;
+        }
+    }
+    // A downward drag that nothing inside takes pulls the sheet on top.
+    if (!touch_.drag && !touch_.scroll && layers.back()->kind == Layer::Kind::sheet &&
+        delta.y() >= tapSlop && std::abs(delta.y()) > std::abs(delta.x()))
+        touch_.sheetDrag = true;
+    if (touch_.drag || touch_.scroll || distance >= tapSlop) {
+        touch_.cancelledTap = true;
+        if (touch_.pressed) {
+            touch_.pressed->pressed = false;
+            touch_.pressed = nullptr;
+            repaint();
+        }
+    }
+    if (touch_.drag || touch_.scroll)
+        pointerMove(point);
+}
+
+void HostImpl::pointerUp(QPointF point) {
+    if (!touch_.active)
+        return;
+    refreshTouch();
+    pointerMove(point);
+    Touch touch = std::move(touch_);
+    touch_ = {};
+    if (touch.longPressTicket)
+        foundation::MainQueue::cancel(touch.longPressTicket);
+    if (touch.pressed) {
+        touch.pressed->pressed = false;
+        repaint();
+    }
+    if (touch.drag) {
+        if (touch.drag->drag->onEnded)
+            touch.drag->drag->onEnded(dragValue(*touch.drag, touch.start, point));
+        return;
+    }
+    const double sheetDismissDistance = 100;
+    if (touch.sheetDrag && point.y() - touch.start.y() >= sheetDismissDistance) {
+        Layer& top = *layers.back();
+        if (top.kind == Layer::Kind::sheet && top.binding)
+            top.binding.set(false);
+        return;
+    }
+    if (touch.scroll || touch.cancelledTap || touch.longPressFired)
+        return;
+
+    double now = foundation::Clock::monotonic();
+    QPointF step = point - lastTapPoint_;
+    bool continues = lastTapTime_ >= 0 && now - lastTapTime_ <= multiTapInterval &&
+                     std::hypot(step.x(), step.y()) < tapSlop * 2;
+    tapCount_ = continues ? tapCount_ + 1 : 1;
+    lastTapTime_ = now;
+    lastTapPoint_ = point;
+
+    auto fires = [&](GestureNode& g) {
+        return g.tap && g.env().enabled && (g.tapCount == 1 || tapCount_ % g.tapCount == 0);
+    };
+    for (auto& node : touch.path) {
+        auto* gesture = dynamic_cast<GestureNode*>(node.get());
+        if (gesture && gesture->highPriority && fires(*gesture)) {
+            gesture->tap();
+            return;
+        }
+    }
+    for (auto it = touch.path.rbegin(); it != touch.path.rend(); ++it) {
+        if (auto* button = dynamic_cast<ButtonNode*>(it->get())) {
+            button->trigger();
+            return;
+        }
+        if (auto* gesture = dynamic_cast<GestureNode*>(it->get()); gesture && fires(*gesture)) {
+            gesture->tap();
+            return;
+        }
+    }
+}
+
+void HostImpl::wheel(QPointF point, double deltaY) {
+    Layer& top = *layers.back();
+    if (!top.tree)
+        return;
+    std::vector<std::shared_ptr<Node>> path;
+    hitPath(*top.tree, point, path);
+    if (path.empty()) {
+        // Empty space inside a scroll view still scrolls it.
+        std::function<ScrollViewNode*(Node&)> find = [&](Node& node) -> ScrollViewNode* {
+            for (const auto& child : node.children())
+                if (auto* found = find(*child))
+                    return found;
+            auto* scroll = dynamic_cast<ScrollViewNode*>(&node);
+            return scroll && scroll->frame().contains(point) ? scroll : nullptr;
+        };
+        if (auto* scroll = find(*top.tree)) {
+            scroll->scrollBy(deltaY);
+            setNeedsLayout();
+        }
+        return;
+    }
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (auto* scroll = dynamic_cast<ScrollViewNode*>(it->get())) {
+            scroll->scrollBy(deltaY);
+            setNeedsLayout();
+            return;
+        }
+    }
+}
+
+}  // namespace ui

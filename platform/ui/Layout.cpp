@@ -1,0 +1,427 @@
+// Layout of stacks, spacers and the layout modifiers.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/ui/Spacer.hpp"
+#include "platform/ui/Stack.hpp"
+#include "platform/ui/detail/Nodes.hpp"
+
+namespace ui {
+
+namespace {
+
+double along(QSizeF size, Axis axis) {
+    return axis == Axis::vertical ? size.height() : size.width();
+}
+double across(QSizeF size, Axis axis) {
+    return axis == Axis::vertical ? size.width() : size.height();
+}
+std::optional<double> along(const Proposal& p, Axis axis) {
+    return axis == Axis::vertical ? p.height : p.width;
+}
+std::optional<double> across(const Proposal& p, Axis axis) {
+    return axis == Axis::vertical ? p.width : p.height;
+}
+Proposal make(Axis axis, std::optional<double> alongValue, std::optional<double> acrossValue) {
+    return axis == Axis::vertical ? Proposal{acrossValue, alongValue}
+                                  : Proposal{alongValue, acrossValue};
+}
+QSizeF makeSize(Axis axis, double alongValue, double acrossValue) {
+    return axis == Axis::vertical ? QSizeF(acrossValue, alongValue)
+                                  : QSizeF(alongValue, acrossValue);
+}
+
+double clampTo(double value, std::optional<double> low, std::optional<double> high) {
+    if (high)
+        value = std::min(value, *high);
+    if (low)
+        value = std::max(value, *low);
+    return value;
+}
+
+// Stacks take the elements of a group in its place.
+void flattenInto(std::vector<std::shared_ptr<Node>>& out, const Element& element) {
+    auto* group = dynamic_cast<GroupNode*>(element.node());
+    if (group) {
+        for (const auto& child : group->children())
+            flattenInto(out, Element(child));
+        return;
+    }
+    out.push_back(element.empty() ? std::make_shared<EmptyNode>() : element.shared());
+}
+
+template <typename N>
+Element buildStack(std::shared_ptr<N> node, const std::vector<Element>& children) {
+    std::vector<std::shared_ptr<Node>> flat;
+    for (const auto& child : children)
+        flattenInto(flat, child);
+    for (auto& child : flat)
+        node->addChild(std::move(child));
+    return Element(std::move(node));
+}
+
+}  // namespace
+
+// --- Stack
+
+void StackNode::onPrepare() {
+    for (const auto& child : children()) {
+        if (auto* spacer = dynamic_cast<SpacerNode*>(child.get())) {
+            spacer->axis = axis_;
+            spacer->inStack = true;
+        }
+        if (auto* divider = dynamic_cast<DividerNode*>(child.get()))
+            divider->axis = axis_;
+    }
+    prepareChildren();
+}
+
+std::vector<Node*> StackNode::laidOut() const {
+    std::vector<Node*> items;
+    for (const auto& child : children())
+        if (!child->isEmpty())
+            items.push_back(child.get());
+    return items;
+}
+
+std::vector<double> StackNode::allocate(const Proposal& p, const std::vector<Node*>& items) {
+    std::vector<double> lengths(items.size(), 0);
+    auto crossProposal = across(p, axis_);
+    auto total = along(p, axis_);
+    if (!total) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            lengths[i] = along(items[i]->measure(make(axis_, std::nullopt, crossProposal)), axis_);
+        return lengths;
+    }
+    double spacing = items.size() > 1 ? spacing_ * double(items.size() - 1) : 0;
+    double remaining = std::max(0.0, *total - spacing);
+    struct Item {
+        std::size_t index;
+        double priority, minimum, flexibility;
+    };
+    std::vector<Item> order;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        double minimum = along(items[i]->measure(make(axis_, 0.0, crossProposal)), axis_);
+        double maximum = along(items[i]->measure(make(axis_, infinity, crossProposal)), axis_);
+        order.push_back({i, items[i]->layoutPriority(), minimum, maximum - minimum});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Item& a, const Item& b) {
+        if (a.priority != b.priority)
+            return a.priority > b.priority;
+        return a.flexibility < b.flexibility;
+    });
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t end = k;
+        while (end < order.size() && order[end].priority == order[k].priority)
+            ++end;
+        double reservedForLower = 0;
+        for (std::size_t j = end; j < order.size(); ++j)
+            reservedForLower += order[j].minimum;
+        double groupSpace = std::max(0.0, remaining - reservedForLower);
+        double used = 0;
+        for (std::size_t j = k; j < end; ++j) {
+            double offer = std::max(0.0, groupSpace / double(end - j));
+            double chosen =
+                along(items[order[j].index]->measure(make(axis_, offer, crossProposal)), axis_);
+            lengths[order[j].index] = chosen;
+            groupSpace -= chosen;
+            used += chosen;
+        }
+        remaining = std::max(0.0, remaining - used);
+        k = end;
+    }
+    return lengths;
+}
+
+QSizeF StackNode::sizeThatFits(const Proposal& p) {
+    auto items = laidOut();
+    if (items.empty())
+        return {0, 0};
+    auto lengths = allocate(p, items);
+    double total =
+        std::accumulate(lengths.begin(), lengths.end(), 0.0) + spacing_ * double(items.size() - 1);
+    double thickness = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        thickness = std::max(
+            thickness, across(items[i]->measure(make(axis_, lengths[i], across(p, axis_))), axis_));
+    return makeSize(axis_, total, thickness);
+}
+
+void StackNode::placeChildren() {
+    auto items = laidOut();
+    Proposal p = placementProposal();
+    auto lengths = allocate(p, items);
+    double position = axis_ == Axis::vertical ? frame_.top() : frame_.left();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QSizeF size = items[i]->measure(make(axis_, lengths[i], across(p, axis_)));
+        QRectF slot = axis_ == Axis::vertical
+                          ? QRectF(frame_.left(), position, frame_.width(), lengths[i])
+                          : QRectF(position, frame_.top(), lengths[i], frame_.height());
+        QSizeF placed = makeSize(axis_, lengths[i], across(size, axis_));
+        Alignment alignment = axis_ == Axis::vertical ? Alignment{alignment_.h, VAlign::top}
+                                                      : Alignment{HAlign::leading, alignment_.v};
+        items[i]->place(aligned(placed, slot, alignment));
+        position += lengths[i] + spacing_;
+    }
+    for (const auto& child : children())
+        if (child->isEmpty())
+            child->place(QRectF(frame_.topLeft(), QSizeF(0, 0)));
+}
+
+Element VStack(std::vector<Element> children) {
+    return VStack({}, std::move(children));
+}
+Element VStack(StackOptions options, std::vector<Element> children) {
+    return buildStack(
+        std::make_shared<StackNode>(Axis::vertical, options.alignment, options.spacing), children);
+}
+Element HStack(std::vector<Element> children) {
+    return HStack({}, std::move(children));
+}
+Element HStack(StackOptions options, std::vector<Element> children) {
+    return buildStack(
+        std::make_shared<StackNode>(Axis::horizontal, options.alignment, options.spacing),
+        children);
+}
+
+// --- ZStack and groups
+
+QSizeF ZStackNode::sizeThatFits(const Proposal& p) {
+    double width = 0, height = 0;
+    for (const auto& child : children()) {
+        if (child->isEmpty())
+            continue;
+        QSizeF size = child->measure(p);
+        width = std::max(width, size.width());
+        height = std::max(height, size.height());
+    }
+    if (fill_)
+        return {p.width.value_or(width), p.height.value_or(height)};
+    return {width, height};
+}
+
+void ZStackNode::placeChildren() {
+    Proposal p = placementProposal();
+    for (const auto& child : children())
+        child->place(aligned(child->measure(p), frame_, alignment_));
+}
+
+Element ZStack(std::vector<Element> children) {
+    return ZStack(Alignment::center, std::move(children));
+}
+Element ZStack(Alignment alignment, std::vector<Element> children) {
+    return buildStack(std::make_shared<ZStackNode>(alignment, false), children);
+}
+Element FillStack(Alignment alignment, std::vector<Element> children) {
+    return buildStack(std::make_shared<ZStackNode>(alignment, true), children);
+}
+
+QSizeF GroupNode::sizeThatFits(const Proposal& p) {
+    double width = 0, height = 0;
+    for (const auto& child : children()) {
+        QSizeF size = child->measure(p);
+        width = std::max(width, size.width());
+        height = std::max(height, size.height());
+    }
+    return {width, height};
+}
+
+void GroupNode::placeChildren() {
+    for (const auto& child : children())
+        child->place(
+            aligned(child->measure(Proposal::of(frame_.size())), frame_, Alignment::center));
+}
+
+Element Group(std::vector<Element> children) {
+    auto group = std::make_shared<GroupNode>();
+    for (auto& child : children)
+        group->addChild(child.empty() ? std::make_shared<EmptyNode>() : child.shared());
+    return Element(std::move(group));
+}
+
+// --- Spacer and Divider
+
+QSizeF SpacerNode::sizeThatFits(const Proposal& p) {
+    if (!inStack)
+        return {p.width.value_or(0), p.height.value_or(0)};
+    double length = std::max(minLength(), along(p, axis).value_or(minLength()));
+    return makeSize(axis, length, 0);
+}
+
+QSizeF DividerNode::sizeThatFits(const Proposal& p) {
+    // Across the stack's axis: a horizontal line in a VStack.
+    if (axis == Axis::vertical)
+        return {p.width.value_or(0), 1};
+    return {1, p.height.value_or(0)};
+}
+
+void DividerNode::draw(QPainter& painter) {
+    painter.fillRect(frame_, Color::rgb(60, 60, 67, 0.29).resolve());
+}
+
+Element Spacer(std::optional<double> minLength) {
+    return Element(std::make_shared<SpacerNode>(minLength));
+}
+Element Divider() {
+    return Element(std::make_shared<DividerNode>());
+}
+
+// --- frames
+
+QSizeF FrameNode::sizeThatFits(const Proposal& p) {
+    Proposal inner{width_ ? width_ : p.width, height_ ? height_ : p.height};
+    QSizeF size = child().measure(inner);
+    return {width_.value_or(size.width()), height_.value_or(size.height())};
+}
+
+void FrameNode::placeChildren() {
+    Proposal outer = placementProposal();
+    Proposal inner{width_ ? width_ : outer.width, height_ ? height_ : outer.height};
+    child().place(aligned(child().measure(inner), frame_, alignment_));
+}
+
+namespace {
+std::optional<double> flexProposal(std::optional<double> offered, std::optional<double> low,
+                                   std::optional<double> ideal, std::optional<double> high) {
+    if (!offered)
+        return ideal;
+    return clampTo(*offered, low, high);
+}
+
+double flexChoice(std::optional<double> offered, double childSize, std::optional<double> low,
+                  std::optional<double> ideal, std::optional<double> high) {
+    if (!offered)
+        return clampTo(ideal.value_or(childSize), low, high);
+    if (high)
+        return clampTo(*offered, low, high);
+    if (low)
+        return std::max(*low, childSize);
+    return childSize;
+}
+}  // namespace
+
+QSizeF FlexFrameNode::sizeThatFits(const Proposal& p) {
+    const auto& l = limits_;
+    Proposal inner{flexProposal(p.width, l.minWidth, l.idealWidth, l.maxWidth),
+                   flexProposal(p.height, l.minHeight, l.idealHeight, l.maxHeight)};
+    QSizeF size = child().measure(inner);
+    return {flexChoice(p.width, size.width(), l.minWidth, l.idealWidth, l.maxWidth),
+            flexChoice(p.height, size.height(), l.minHeight, l.idealHeight, l.maxHeight)};
+}
+
+void FlexFrameNode::placeChildren() {
+    const auto& l = limits_;
+    Proposal outer = placementProposal();
+    Proposal inner{flexProposal(outer.width, l.minWidth, l.idealWidth, l.maxWidth),
+                   flexProposal(outer.height, l.minHeight, l.idealHeight, l.maxHeight)};
+    child().place(aligned(child().measure(inner), frame_, l.alignment));
+}
+
+QSizeF PaddingNode::sizeThatFits(const Proposal& p) {
+    double dx = insets_.leading + insets_.trailing, dy = insets_.top + insets_.bottom;
+    Proposal inner{p.width ? std::optional<double>(std::max(0.0, *p.width - dx)) : std::nullopt,
+                   p.height ? std::optional<double>(std::max(0.0, *p.height - dy)) : std::nullopt};
+    QSizeF size = child().measure(inner);
+    return {size.width() + dx, size.height() + dy};
+}
+
+void PaddingNode::placeChildren() {
+    QRectF inner =
+        frame_.adjusted(insets_.leading, insets_.top, -insets_.trailing, -insets_.bottom);
+    if (inner.width() < 0)
+        inner.setWidth(0);
+    if (inner.height() < 0)
+        inner.setHeight(0);
+    Proposal outer = placementProposal();
+    double dx = insets_.leading + insets_.trailing, dy = insets_.top + insets_.bottom;
+    auto less = [](std::optional<double> v, double d) {
+        return v ? std::optional<double>(std::max(0.0, *v - d)) : std::nullopt;
+    };
+    Proposal proposal{less(outer.width, dx), less(outer.height, dy)};
+    child().place(aligned(child().measure(proposal), inner, Alignment::center));
+}
+
+QSizeF FixedSizeNode::sizeThatFits(const Proposal& p) {
+    return child().measure(
+        {horizontal_ ? std::nullopt : p.width, vertical_ ? std::nullopt : p.height});
+}
+
+double AspectRatioNode::ratio() const {
+    if (ratio_ && *ratio_ > 0)
+        return *ratio_;
+    QSizeF ideal = const_cast<Node&>(child()).measure(Proposal::unspecified());
+    return ideal.height() > 0 ? ideal.width() / ideal.height() : 1;
+}
+
+QSizeF AspectRatioNode::sizeThatFits(const Proposal& p) {
+    double r = ratio();
+    QSizeF target;
+    if (p.width && p.height) {
+        double w = *p.width, h = *p.height;
+        bool widthBound = (mode_ == ContentMode::fit) ? (w / r <= h) : (w / r >= h);
+        target = widthBound ? QSizeF(w, w / r) : QSizeF(h * r, h);
+    } else if (p.width) {
+        target = {*p.width, *p.width / r};
+    } else if (p.height) {
+        target = {*p.height * r, *p.height};
+    } else {
+        QSizeF ideal = child().measure(Proposal::unspecified());
+        target = {ideal.width(), ideal.width() / r};
+    }
+    if (!std::isfinite(target.width()) || !std::isfinite(target.height()))
+        return child().measure(p);
+    child().measure(Proposal::of(target));
+    return target;
+}
+
+void AspectRatioNode::placeChildren() {
+    child().place(aligned(child().measure(Proposal::of(frame_.size())), frame_, Alignment::center));
+}
+
+void SafeAreaNode::placeChildren() {
+    QRectF area = env_.layerRect;
+    const EdgeInsets& safe = env_.safeArea;
+    QRectF extended = frame_;
+    const double slack = 0.5;
+    if (edges_.has(Edge::top) && frame_.top() <= area.top() + safe.top + slack)
+        extended.setTop(std::min(frame_.top(), area.top()));
+    if (edges_.has(Edge::bottom) && frame_.bottom() >= area.bottom() - safe.bottom - slack)
+        extended.setBottom(std::max(frame_.bottom(), area.bottom()));
+    if (edges_.has(Edge::leading) && frame_.left() <= area.left() + safe.leading + slack)
+        extended.setLeft(std::min(frame_.left(), area.left()));
+    if (edges_.has(Edge::trailing) && frame_.right() >= area.right() - safe.trailing - slack)
+        extended.setRight(std::max(frame_.right(), area.right()));
+    child().measure(Proposal::of(extended.size()));
+    child().place(extended);
+}
+
+void OffsetNode::placeChildren() {
+    child().place(frame_.translated(offset_));
+}
+
+LayerNode::LayerNode(std::shared_ptr<Node> main, std::shared_ptr<Node> layer, Alignment alignment,
+                     bool behind)
+    : alignment_(alignment), mainIndex_(behind ? 1 : 0) {
+    if (behind) {
+        addChild(std::move(layer));
+        addChild(std::move(main));
+    } else {
+        addChild(std::move(main));
+        addChild(std::move(layer));
+    }
+}
+
+void LayerNode::placeChildren() {
+    main().place(frame_);
+    layer().place(aligned(layer().measure(Proposal::of(frame_.size())), frame_, alignment_));
+}
+
+void EnvNode::onPrepare() {
+    Env changed = env_;
+    change_(changed);
+    child().prepare(changed, childIdentity(child(), 0));
+}
+
+}  // namespace ui

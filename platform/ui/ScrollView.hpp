@@ -1,0 +1,67 @@
+#pragma once
+// Vertical scrolling. ScrollView takes the proposal and lays its content out from the top at its
+// own width and an unspecified height; wheel and vertical drags scroll it. Its offset survives
+// rebuilds (kept by the view's place in the tree).
+// LazyVStack builds only the rows on screen (others count with estimated heights); each row is
+// identified by its id, so scrollTo(id) finds it, and rows keep their identity when the list
+// changes.
+// ScrollReader hands its content a proxy that scrolls the scroll views inside it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Element.hpp"
+#include "platform/ui/Stack.hpp"
+
+namespace ui {
+
+struct ScrollOptions {
+    bool showsIndicators = true;
+    // Called after a layout in which the offset (points scrolled from the top) changed.
+    std::function<void(double offset)> onOffsetChange{};
+};
+
+Element ScrollView(Element content, ScrollOptions options = {});
+
+// Rows by index: `count` rows, row i identified by idAt(i) and built by rowAt(i). The functions
+// are kept until the next rebuild and called only for i < count; they must stay valid that long
+// (capture copies or objects that outlive the screen).
+Element LazyVStack(StackOptions options, std::size_t count,
+                   std::function<std::string(std::size_t)> idAt,
+                   std::function<Element(std::size_t)> rowAt);
+
+// Rows from a copy of `items`: LazyVStack({}, memos, [](auto& m){ return m.idText(); }, row)
+template <typename T, typename IdFn, typename RowFn>
+Element LazyVStack(StackOptions options, std::vector<T> items, IdFn idOf, RowFn row) {
+    auto shared = std::make_shared<const std::vector<T>>(std::move(items));
+    std::size_t count = shared->size();
+    return LazyVStack(
+        options, count, [shared, idOf](std::size_t i) { return std::string(idOf((*shared)[i])); },
+        [shared, row](std::size_t i) { return Element(row((*shared)[i])); });
+}
+
+struct ScrollTargets;  // the scroll views under a reader
+
+class ScrollProxy {
+  public:
+    ScrollProxy() = default;
+    explicit ScrollProxy(std::shared_ptr<ScrollTargets> targets) : targets_(std::move(targets)) {}
+    // Scrolls the scroll view holding the row `id` (lazy rows included) so that the row's
+    // `anchor` meets the viewport's (top, center, bottom); nullopt scrolls the least that shows
+    // it. Takes effect at the next layout (scheduled). Animation is visual only.
+    void scrollTo(const std::string& id, std::optional<UnitPoint> anchor = std::nullopt,
+                  bool animated = false) const;
+    // The offset of the first scroll view inside the reader (0 when none).
+    double offset() const;
+    void setOffset(double offset) const;
+
+  private:
+    std::shared_ptr<ScrollTargets> targets_;
+};
+
+Element ScrollReader(std::function<Element(const ScrollProxy&)> content);
+
+}  // namespace ui

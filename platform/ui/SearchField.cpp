@@ -1,0 +1,150 @@
+#include "platform/ui/SearchField.hpp"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <cmath>
+
+#include "platform/ui/Assets.hpp"
+#include "platform/ui/detail/Hosted.hpp"
+
+namespace ui {
+
+namespace {
+
+class SearchControl : public HostedControl {
+  public:
+    SearchControl(HostImpl& host, QWidget* parent) : host_(host), box_(new QWidget(parent)) {
+        auto* layout = new QHBoxLayout(box_);
+        layout->setContentsMargins(8, 0, 8, 0);
+        layout->setSpacing(8);
+        line_ = new QLineEdit(box_);
+        line_->setClearButtonEnabled(true);
+        line_->setFrame(false);
+        if (auto glass = Assets::symbol("magnifyingglass")) {
+            QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
+            icon.fill(Qt::transparent);
+            QPainter painter(&icon);
+            glass->draw(painter, QRectF(4, 4, 24, 24));
+            painter.end();
+            line_->addAction(QIcon(QPixmap::fromImage(icon)), QLineEdit::LeadingPosition);
+        }
+        cancel_ = new QPushButton(box_);
+        cancel_->setFlat(true);
+        cancel_->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(line_, 1);
+        layout->addWidget(cancel_);
+        watcher_ = std::make_unique<FocusWatcher>(host, *this);
+        line_->installEventFilter(watcher_.get());
+        QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
+            if (options_.text)
+                options_.text.set(text.toStdString());
+        });
+        QObject::connect(line_, &QLineEdit::returnPressed, [this] {
+            auto commit = options_.onCommit;
+            host_.unfocus(this);
+            if (commit)
+                commit();
+        });
+        QObject::connect(cancel_, &QPushButton::clicked, [this] {
+            auto cancel = options_.onCancel;
+            host_.unfocus(this);
+            if (cancel)
+                cancel();
+        });
+        box_->show();
+    }
+    ~SearchControl() override {
+        host_.forget(this);
+        if (box_) {
+            box_->hide();
+            box_->deleteLater();
+        }
+    }
+    QWidget* widget() const override { return box_; }
+    QWidget* focusTarget() const override { return line_; }
+    QWidget* cancelButton() const override { return cancel_; }
+    std::string content() const override { return line_->text().toStdString(); }
+    QLineEdit* line() const { return line_; }
+    QPushButton* cancel() const { return cancel_; }
+
+    void focusChanged(bool focused) override {
+        if (options_.focused && options_.focused.get() != focused)
+            options_.focused.set(focused);
+        if (options_.onEditingChanged)
+            options_.onEditingChanged(focused);
+        updateCancel();
+    }
+
+    void apply(const SearchFieldOptions& options, bool first) {
+        options_ = options;
+        if (line_->font() != options.font.qfont()) {
+            line_->setFont(options.font.qfont());
+            // Room for the text and the field's own padding.
+            line_->setFixedHeight(int(std::ceil(QFontMetricsF(options.font.qfont()).height())) +
+                                  16);
+        }
+        QColor text = options.textColor ? options.textColor->resolve() : Color::label().resolve();
+        QColor field = options.fieldBackground ? options.fieldBackground->resolve()
+                                               : Color::rgb(118, 118, 128, 0.12).resolve();
+        QString css = QString(
+                          "QLineEdit{background:%1;color:%2;border:none;border-radius:10px;"
+                          "padding:6px 4px;}")
+                          .arg(colorCss(field), colorCss(text));
+        if (line_->styleSheet() != css)
+            line_->setStyleSheet(css);
+        if (line_->placeholderText() != toQt(options.placeholder))
+            line_->setPlaceholderText(toQt(options.placeholder));
+        cancel_->setText(toQt(options.cancelTitle));
+        if (options.text && line_->text() != toQt(options.text.get()))
+            line_->setText(toQt(options.text.get()));
+        if (options.focused && options.focused.get() && host_.focused() != this)
+            host_.focus(this);
+        if (options.focused && !options.focused.get() && host_.focused() == this && !first)
+            host_.unfocus(this);
+        updateCancel();
+    }
+
+  private:
+    void updateCancel() {
+        bool shown = options_.showsCancelButton.value_or(host_.focused() == this);
+        cancel_->setVisible(shown);
+    }
+
+    HostImpl& host_;
+    QPointer<QWidget> box_;
+    QLineEdit* line_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    std::unique_ptr<FocusWatcher> watcher_;
+    SearchFieldOptions options_;
+};
+
+}  // namespace
+
+QSizeF SearchFieldNode::sizeThatFits(const Proposal& p) {
+    double width = p.width.value_or(200);
+    if (!std::isfinite(width))
+        width = 200;
+    double height = p.height.value_or(44);
+    if (!std::isfinite(height))
+        height = 44;
+    return {width, height};
+}
+
+std::shared_ptr<HostedControl> SearchFieldNode::makeControl(HostImpl& host, QWidget* parent) {
+    return std::make_shared<SearchControl>(host, parent);
+}
+
+void SearchFieldNode::apply(HostedControl& control) {
+    static_cast<SearchControl&>(control).apply(options_, firstApply_);
+}
+
+Element SearchField(SearchFieldOptions options) {
+    return Element(std::make_shared<SearchFieldNode>(std::move(options)));
+}
+
+}  // namespace ui

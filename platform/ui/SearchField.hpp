@@ -1,0 +1,33 @@
+#pragma once
+// A hosted one-line search field with a magnifier, placeholder, clear button, return (search)
+// action and a Cancel button. Typing writes `text` at every change (user edits only); Cancel and
+// return end editing, then run onCancel / onCommit. onEditingChanged(true/false) follows focus.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Color.hpp"
+#include "platform/ui/Element.hpp"
+#include "platform/ui/Font.hpp"
+#include "platform/ui/State.hpp"
+
+namespace ui {
+
+struct SearchFieldOptions {
+    Binding<std::string> text{};
+    Binding<bool> focused{};  // optional
+    std::string placeholder{};
+    std::string cancelTitle = "Cancel";
+    std::optional<bool> showsCancelButton{};  // nullopt: shown while editing
+    Font font = Font::body();
+    std::optional<Color> textColor{};
+    std::optional<Color> fieldBackground{};
+    std::function<void(bool editing)> onEditingChanged{};
+    std::function<void()> onCommit{};
+    std::function<void()> onCancel{};
+};
+
+Element SearchField(SearchFieldOptions options);
+
+}  // namespace ui

@@ -1,0 +1,36 @@
+#pragma once
+// Text: wraps at the proposed width (word wrap, long words broken), width = widest line,
+// height = lines × line height; an unspecified width gives one line; too little height truncates
+// the last shown line with "…". Font, colour, line limit, strike-through and alignment come from
+// the modifiers above it (Element::font, foregroundColor, ...); default body 17 points, label
+// colour.
+
+#include <QSizeF>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Element.hpp"
+#include "platform/ui/Font.hpp"
+
+namespace ui {
+
+Element Text(std::string text);
+
+// The bounding size of `text` in `font` wrapped at `width` (nullopt: unbounded, one line per
+// paragraph), as Text measures it. Cached per text, font and width.
+QSizeF measureText(const std::string& text, const Font& font, std::optional<double> width,
+                   double lineSpacing = 0);
+// Height of `text` wrapped at `width` with unbounded height (the bounding-rectangle measure
+// that the screens' height rules use).
+double textHeight(const std::string& text, const Font& font, double width);
+
+struct TextMeasureStats {
+    std::uint64_t measured = 0;  // real measurements (cache misses)
+    std::uint64_t cacheHits = 0;
+};
+TextMeasureStats textMeasureStats();
+void resetTextMeasureStats();
+void clearTextMeasureCache();
+
+}  // namespace ui

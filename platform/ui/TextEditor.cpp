@@ -1,0 +1,155 @@
+#include "platform/ui/TextEditor.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPointer>
+#include <QTextEdit>
+#include <cmath>
+
+#include "platform/ui/detail/Hosted.hpp"
+
+namespace ui {
+
+namespace {
+
+class EditorControl : public HostedControl {
+  public:
+    EditorControl(HostImpl& host, QWidget* parent) : host_(host), edit_(new QTextEdit(parent)) {
+        edit_->setAcceptRichText(false);
+        edit_->setFrameStyle(QFrame::NoFrame);
+        edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit_->document()->setDocumentMargin(4);
+        watcher_ = std::make_unique<FocusWatcher>(host, *this);
+        edit_->installEventFilter(watcher_.get());
+        edit_->viewport()->installEventFilter(watcher_.get());
+        QObject::connect(edit_, &QTextEdit::textChanged, [this] { textChanged(); });
+        edit_->show();
+    }
+    ~EditorControl() override {
+        host_.forget(this);
+        if (edit_) {
+            edit_->hide();
+            edit_->deleteLater();
+        }
+    }
+    QWidget* widget() const override { return edit_; }
+    QWidget* editingWidget() const override { return edit_; }
+    std::string content() const override { return edit_->toPlainText().toStdString(); }
+    QTextEdit* edit() const { return edit_; }
+
+    void focusChanged(bool focused) override {
+        if (options_.focused && options_.focused.get() != focused)
+            options_.focused.set(focused);
+    }
+
+    void apply(const TextEditorOptions& options, bool first) {
+        options_ = options;
+        Guard guard(applying_);
+        edit_->setReadOnly(!options.editable);
+        edit_->setTextInteractionFlags(options.editable ? Qt::TextEditorInteraction
+                                                        : Qt::TextSelectableByMouse);
+        edit_->setVerticalScrollBarPolicy(options.scrollEnabled ? Qt::ScrollBarAsNeeded
+                                                                : Qt::ScrollBarAlwaysOff);
+        if (edit_->font() != options.font.qfont()) {
+            edit_->setFont(options.font.qfont());
+            edit_->document()->setDefaultFont(options.font.qfont());
+        }
+        QColor text = options.textColor ? options.textColor->resolve() : Color::label().resolve();
+        QColor background = options.background.resolve();
+        QString css = QString("QTextEdit{background:%1;color:%2;border:none;}")
+                          .arg(colorCss(background), colorCss(text));
+        if (edit_->styleSheet() != css)
+            edit_->setStyleSheet(css);
+        if (edit_->placeholderText() != toQt(options.placeholder))
+            edit_->setPlaceholderText(toQt(options.placeholder));
+        if (options.text) {
+            QString wanted = toQt(options.text.get());
+            if (edit_->toPlainText() != wanted) {
+                edit_->setPlainText(wanted);
+                edit_->moveCursor(QTextCursor::End);
+                struck_ = false;  // new text comes unformatted: format it again
+                struckColor_ = QColor();
+            }
+        }
+        lastText_ = edit_->toPlainText();
+        applyStrike(options.strikethrough, text);
+        bool wantsFocus = options.focused && options.focused.get();
+        if (first && options.focusOnAppear && lastText_.isEmpty())
+            wantsFocus = true;
+        if (wantsFocus && host_.focused() != this)
+            host_.focus(this);
+        if (options.focused && !options.focused.get() && host_.focused() == this && !first)
+            host_.unfocus(this);
+    }
+
+  private:
+    struct Guard {
+        explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Guard() { flag_ = false; }
+        bool& flag_;
+    };
+
+    void applyStrike(bool strike, const QColor& color) {
+        if (strike == struck_ && color == struckColor_)
+            return;
+        struck_ = strike;
+        struckColor_ = color;
+        QTextCursor cursor(edit_->document());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat format;
+        format.setFontStrikeOut(strike);
+        cursor.mergeCharFormat(format);
+        QTextCharFormat typing = edit_->currentCharFormat();
+        typing.setFontStrikeOut(strike);
+        edit_->setCurrentCharFormat(typing);
+    }
+
+    void textChanged() {
+        if (applying_)
+            return;
+        QString now = edit_->toPlainText();
+        if (now == lastText_)
+            return;  // a format change, not an edit
+        lastText_ = now;
+        std::string value = now.toStdString();
+        if (options_.text)
+            options_.text.set(value);
+        if (options_.onUserEdit)
+            options_.onUserEdit(value);
+    }
+
+    HostImpl& host_;
+    QPointer<QTextEdit> edit_;
+    std::unique_ptr<FocusWatcher> watcher_;
+    TextEditorOptions options_;
+    QString lastText_;
+    bool applying_ = false;
+    bool struck_ = false;
+    QColor struckColor_;
+};
+
+}  // namespace
+
+QSizeF TextEditorNode::sizeThatFits(const Proposal& p) {
+    double width = p.width.value_or(100), height = p.height.value_or(40);
+    if (!std::isfinite(width))
+        width = 100;
+    if (!std::isfinite(height))
+        height = 40;
+    return {width, height};
+}
+
+std::shared_ptr<HostedControl> TextEditorNode::makeControl(HostImpl& host, QWidget* parent) {
+    return std::make_shared<EditorControl>(host, parent);
+}
+
+void TextEditorNode::apply(HostedControl& control) {
+    static_cast<EditorControl&>(control).apply(options_, firstApply_);
+}
+
+Element TextEditor(TextEditorOptions options) {
+    return Element(std::make_shared<TextEditorNode>(std::move(options)));
+}
+
+}  // namespace ui

@@ -1,0 +1,203 @@
+#pragma once
+// The host's machinery (internal): layers, passes, persistent per-identity state, lifecycle
+// actions, touch routing and focus of hosted controls.
+
+#include <QWidget>
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/ui/Controls.hpp"
+#include "platform/ui/Host.hpp"
+#include "platform/ui/Node.hpp"
+
+namespace ui {
+
+class HostImpl;
+class PresentationNode;
+class ScrollViewNode;
+class GestureNode;
+class ButtonNode;
+
+// A control hosted in a layer (editor, search field): focus is tracked by the host.
+class HostedControl {
+  public:
+    virtual ~HostedControl() = default;
+    virtual QWidget* widget() const = 0;
+    virtual QWidget* focusTarget() const { return widget(); }
+    // The widget that takes typing (tests send keys there), and a Cancel button if any.
+    virtual QWidget* editingWidget() const { return focusTarget(); }
+    virtual QWidget* cancelButton() const { return nullptr; }
+    virtual void focusChanged(bool focused) = 0;
+    virtual std::string content() const = 0;
+};
+
+class LayerWidget : public QWidget {
+  public:
+    LayerWidget(HostImpl& host, class Layer& layer, QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    HostImpl& host_;
+    class Layer& layer_;
+};
+
+class Layer {
+  public:
+    enum class Kind { root, sheet, cover, alert, menu };
+    Kind kind = Kind::root;
+    std::uint64_t key = 0;
+    QRectF rect;
+    EdgeInsets safeArea;
+    std::shared_ptr<Node> tree;
+    std::unique_ptr<LayerWidget> widget;
+    Binding<bool> binding;
+    std::function<void()> onDismiss;
+    std::function<Element(const DismissAction&)> content;
+    std::shared_ptr<std::string> fieldText;  // an alert's text field
+    bool seen = false;
+    std::uint64_t order = 0;
+};
+
+class HostImpl {
+  public:
+    HostImpl(Host& owner, QSizeF size, EdgeInsets safeArea);
+    ~HostImpl();
+
+    Host& owner;
+    QSizeF size;
+    EdgeInsets safeArea;
+    std::unique_ptr<View> root;
+    std::vector<std::unique_ptr<View>> retired;  // replaced roots, kept until the next update
+    std::unique_ptr<QWidget> surface;
+    std::vector<std::unique_ptr<Layer>> layers;  // bottom to top
+    bool rebuildNeeded = true;
+    bool layoutNeeded = true;
+    std::uint64_t pass = 0;
+
+    void update();
+    void setNeedsLayout();
+
+    // State kept per node identity while the node is laid out each pass.
+    template <typename T>
+    std::shared_ptr<T> persistent(std::uint64_t identity) {
+        auto& slot = slots_[identity];
+        if (!slot.value || slot.type != std::type_index(typeid(T))) {
+            slot.value = std::make_shared<T>();
+            slot.type = std::type_index(typeid(T));
+        }
+        slot.pass = pass;
+        return std::static_pointer_cast<T>(slot.value);
+    }
+    template <typename T, typename Make>
+    std::shared_ptr<T> persistent(std::uint64_t identity, Make make) {
+        auto& slot = slots_[identity];
+        if (!slot.value || slot.type != std::type_index(typeid(T))) {
+            slot.value = make();
+            slot.type = std::type_index(typeid(T));
+        }
+        slot.pass = pass;
+        return std::static_pointer_cast<T>(slot.value);
+    }
+    // Runs after the current layout, before the pass ends.
+    void afterLayout(std::function<void()> action) { afterLayout_.push_back(std::move(action)); }
+
+    // Focus of hosted controls.
+    void focus(HostedControl* control);
+    void unfocus(HostedControl* control);
+    void endEditing();
+    HostedControl* focused() const { return focused_; }
+    void forget(HostedControl* control);
+
+    // Menus and imperative alerts.
+    void openMenu(std::vector<MenuItem> items, QRectF anchor);
+    void closeMenu();
+    bool presentAlert(Alert alert);
+
+    // Touches in window coordinates, delivered to the top layer.
+    void pointerDown(QPointF point);
+    void pointerMove(QPointF point);
+    void pointerUp(QPointF point);
+    void wheel(QPointF point, double deltaY);
+
+    Layer* layerWidgetOwner(const Node& node) const;
+
+  private:
+    struct Slot {
+        std::shared_ptr<void> value;
+        std::type_index type = std::type_index(typeid(void));
+        std::uint64_t pass = 0;
+    };
+    struct Touch {
+        bool active = false;
+        QPointF start, last;
+        std::vector<std::shared_ptr<Node>> path;
+        GestureNode* drag = nullptr;
+        ScrollViewNode* scroll = nullptr;
+        double scrollStart = 0;
+        bool cancelledTap = false;
+        bool sheetDrag = false;
+        std::uint64_t generation = 0;
+        bool longPressFired = false;
+        foundation::MainQueue::Ticket longPressTicket = 0;
+        ButtonNode* pressed = nullptr;
+    };
+    struct ImperativeAlert {
+        std::uint64_t key;
+        Alert alert;
+    };
+    struct Menu {
+        std::vector<MenuItem> items;
+        QRectF anchor;
+    };
+
+    Layer& makeLayer(Layer::Kind kind, std::uint64_t key);
+    void buildRoot();
+    void layoutLayer(Layer& layer);
+    void syncPresentations(bool rebuild);
+    void collectPresentations(Node& node, std::vector<PresentationNode*>& out);
+    void runLifecycle();
+    void repaint();
+    std::shared_ptr<Node> alertTree(const Alert& alert, std::uint64_t key,
+                                    std::shared_ptr<std::string> fieldText,
+                                    std::function<void()> close);
+    std::shared_ptr<Node> menuTree(const Menu& menu);
+    Env rootEnv(Layer& layer);
+
+    std::unordered_map<std::uint64_t, Slot> slots_;
+    std::vector<std::function<void()>> afterLayout_;
+    std::unordered_map<std::uint64_t, std::function<void()>> appeared_;  // identity → onDisappear
+    std::unordered_map<std::uint64_t, std::any> changeValues_;
+    std::unordered_map<std::uint64_t, bool> lookedUp_;
+    HostedControl* focused_ = nullptr;
+    Touch touch_;
+    double lastTapTime_ = -1;
+    QPointF lastTapPoint_;
+    int tapCount_ = 0;
+    std::vector<ImperativeAlert> alerts_;
+    std::uint64_t nextAlertKey_ = 1;
+    std::optional<Menu> menu_;
+    std::vector<std::unique_ptr<Layer>> removed_;
+    bool updating_ = false;
+    std::uint64_t generation_ = 0;
+    void refreshTouch();
+};
+
+// Schedules one update of every host on the next main-loop turn.
+void scheduleHostUpdates();
+// Asks every host for a layout (no rebuild) on the next turn.
+void requestLayout();
+
+}  // namespace ui

@@ -1,0 +1,341 @@
+#include "Tallowmark/app/Main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/app/WindowGroup.hpp"
+#include "Tallowmark/bridges/LocationManager.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
+#include "platform/app/Application.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "platform/ui/Navigation.hpp"
+#include "platform/ui/TestHost.hpp"
+#include "platform/ui/Text.hpp"
+#include "support/ManualTime.hpp"
+
+namespace {
+
+using tallowmark::Main;
+using tallowmark::Memo;
+using tallowmark::MemoItem;
+
+const ui::Query kEditor = ui::byId("composer.editor");
+const ui::Query kSend = ui::byId("composer.send");
+
+MemoItem storedMemo(const std::string& type, const std::string& text, double unixTime) {
+    MemoItem memo;
+    memo.type = type;
+    memo.text = text;
+    memo.fileName = text;
+    memo.image = {""};
+    memo.tag = {""};
+    memo.createDate = foundation::Date::fromUnix(unixTime);
+    return memo;
+}
+
+class MainTest : public testsupport::ManualTime {
+  protected:
+    std::unique_ptr<ui::TestHost> host;
+
+    void SetUp() override {
+        ManualTime::SetUp();
+        setenv("TZ", "UTC", 1);
+        foundation::setLanguageForTests("en");
+        foundation::Preferences::standard().remove(Memo::kStorageKey);
+    }
+    void TearDown() override {
+        host.reset();
+        ManualTime::TearDown();
+    }
+    void store(const std::vector<MemoItem>& memos) {
+        foundation::Preferences::standard().setData(Memo::kStorageKey,
+                                                    tallowmark::encodeMemoItems(memos));
+    }
+    Main& show() {
+        host = std::make_unique<ui::TestHost>();
+        Main& screen = host->show<Main>();
+        host->pump();
+        return screen;
+    }
+};
+
+TEST_F(MainTest, SentMemoAppearsAtTheTopUnderItsDayHeader) {
+    const double yesterday = kStartWallTime - 86400;
+    store({storedMemo("1", "Older thought", yesterday)});
+    Main& screen = show();
+    ASSERT_TRUE(host->type(kEditor, "Fresh idea"));
+    ASSERT_TRUE(host->tap(kSend));
+    host->pump();
+
+    ASSERT_EQ(screen.memoList().itemsTemp.size(), 2u);
+    const MemoItem& newest = screen.memoList().itemsTemp[0];
+    EXPECT_EQ(newest.text, "Fresh idea");
+    auto newText = host->frame(ui::byText("Fresh idea"));
+    auto oldText = host->frame(ui::byText("Older thought"));
+    auto today = host->frame(ui::byText("2024/05/06 Mon"));
+    auto dayBefore = host->frame(ui::byText("2024/05/05 Sun"));
+    ASSERT_TRUE(newText && oldText && today && dayBefore);
+    EXPECT_LT(today->bottom(), newText->top());
+    EXPECT_LT(newText->bottom(), dayBefore->top());
+    EXPECT_LT(dayBefore->bottom(), oldText->top());
+    EXPECT_TRUE(host->exists(ui::byText("12:00:00")));
+}
+
+TEST_F(MainTest, SentMemoIsThereAfterTheProgramStartsAgain) {
+    show();
+    ASSERT_TRUE(host->type(kEditor, "Keep me"));
+    ASSERT_TRUE(host->tap(kSend));
+    host->pump();
+    host.reset();  // the window closes with its screen and store
+    Main& again = show();
+    ASSERT_EQ(again.memoList().itemsTemp.size(), 1u);
+    EXPECT_EQ(again.memoList().itemsTemp[0].text, "Keep me");
+    EXPECT_TRUE(host->exists(ui::byText("Keep me")));
+}
+
+TEST_F(MainTest, LayoutMatchesTheScreenNumbers) {
+    store({storedMemo("1", "Measure me", kStartWallTime - 60)});
+    Main& screen = show();
+    const double top = ui::statusBarHeight + ui::navigationBarHeight;
+    const double bottom = ui::windowHeight - ui::homeIndicatorHeight;
+
+    auto search = host->frame(ui::byId("search.field"));
+    ASSERT_TRUE(search.has_value());
+    EXPECT_DOUBLE_EQ(search->height(), 60);
+    EXPECT_DOUBLE_EQ(search->top(), top);
+
+    auto composer = host->frame(ui::byId("composer"));
+    ASSERT_TRUE(composer.has_value());
+    EXPECT_DOUBLE_EQ(composer->height(), 40 + 50 + 20);
+    EXPECT_DOUBLE_EQ(composer->bottom(), bottom);
+
+    // The bar is the window less the trailing spacer (10) and the stack's spacing (8).
+    auto editor = host->frame(kEditor);
+    ASSERT_TRUE(editor.has_value());
+    EXPECT_DOUBLE_EQ(editor->width(), std::abs(ui::windowWidth - 18 - 40));
+    EXPECT_DOUBLE_EQ(editor->height(), 40);
+
+    auto list = host->frame(ui::byId("memo.list"));
+    ASSERT_TRUE(list.has_value());
+    EXPECT_NEAR(list->top(), search->bottom() + 5 + 8 + 8, 0.5);
+    EXPECT_NEAR(list->bottom() + 8, composer->top(), 0.5);
+
+    const MemoItem& memo = screen.memoList().itemsTemp[0];
+    ASSERT_TRUE(host->exists(ui::byText("Measure me")));
+    auto bubble = host->frame(ui::byId("YYTextView"));
+    ASSERT_TRUE(bubble.has_value());
+    EXPECT_DOUBLE_EQ(bubble->height(), Main::textBubbleHeight("Measure me", ui::windowWidth - 70));
+    auto row = host->frame(ui::byId("row." + memo.id.uuidString()));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_DOUBLE_EQ(row->width(), ui::windowWidth);
+    // Marker column (8 + 30), 5 of padding, the bubble, 16 at the end.
+    EXPECT_DOUBLE_EQ(bubble->left(), row->left() + 8 + 30 + 5);
+    EXPECT_DOUBLE_EQ(bubble->width(), ui::windowWidth - 8 - 30 - 5 - 16);
+    EXPECT_DOUBLE_EQ(search->width(), ui::windowWidth - 5 - 8);
+}
+
+TEST_F(MainTest, TextBubbleHeightRules) {
+    std::string longText(500, 'w');
+    double measured = ui::textHeight(longText, ui::Font::custom("PingFang SC", 17), 320);
+    EXPECT_DOUBLE_EQ(Main::textBubbleHeight("", 320), 30);
+    EXPECT_DOUBLE_EQ(Main::textBubbleHeight("hi", 320), 30);
+    EXPECT_DOUBLE_EQ(Main::textBubbleHeight(longText, 320), measured + 6);
+    tallowmark::TodoItem row;
+    row.text = "eggs";
+    EXPECT_DOUBLE_EQ(Main::todoListHeight({}, 320), 20);
+    EXPECT_DOUBLE_EQ(Main::todoListHeight({row, row, row}, 320), 20 + 3 * 30 + 15);
+}
+
+TEST_F(MainTest, KindColoursFollowTheTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "Text_Color"},     {"2", "Image_Color"},    {"3", "Audio_Color"},
+        {"4", "Audio_Color"},    {"5", "Image_Color"},    {"6", "Map_Color"},
+        {"7", "TodoList-Color"}, {"8", "Reminder_Color"}, {"0", "Text_Color"},
+        {"12", "Text_Color"}};
+    for (const auto& [type, colour] : cases)
+        EXPECT_EQ(Main::kindColor(type), colour) << type;
+}
+
+TEST_F(MainTest, KindsWithoutABubbleShowOnlyTheirTimeLine) {
+    store({storedMemo("3", "A voice memo", kStartWallTime - 10),
+           storedMemo("0", "Unset kind", kStartWallTime - 20),
+           storedMemo("1", "Plain text", kStartWallTime - 30)});
+    show();
+    EXPECT_TRUE(host->exists(ui::byText("11:59:50")));
+    EXPECT_TRUE(host->exists(ui::byText("11:59:40")));
+    EXPECT_FALSE(host->exists(ui::byText("A voice memo")));
+    EXPECT_FALSE(host->exists(ui::byText("Unset kind")));
+    EXPECT_TRUE(host->exists(ui::byText("Plain text")));
+}
+
+TEST_F(MainTest, EmptyConversationShowsTheIllustrationAndKeepsTheComposer) {
+    show();
+    EXPECT_TRUE(host->exists(ui::byPicture("illustrate_Blank")));
+    EXPECT_FALSE(host->exists(ui::byId("search.field")));
+    EXPECT_FALSE(host->exists(ui::byId("memo.list")));
+    EXPECT_TRUE(host->exists(kEditor));
+    ASSERT_TRUE(host->type(kEditor, "First"));
+    ASSERT_TRUE(host->tap(kSend));
+    host->pump();
+    EXPECT_FALSE(host->exists(ui::byPicture("illustrate_Blank")));
+    EXPECT_TRUE(host->exists(ui::byText("First")));
+}
+
+TEST_F(MainTest, ComposerKeepsOneLocationProviderAcrossRedraws) {
+    store({storedMemo("1", "Anything", kStartWallTime - 5)});
+    auto before = tallowmark::LocationManager::madeCount();
+    Main& screen = show();
+    auto* composer = screen.composer();
+    ASSERT_NE(composer, nullptr);
+    auto provider = composer->locationManager();
+    for (const char* text : {"a", "ab", "abc"}) {
+        ASSERT_TRUE(host->clearText(kEditor));
+        ASSERT_TRUE(host->type(kEditor, text));
+        host->pump();
+    }
+    ui::invalidate();
+    host->pump();
+    EXPECT_EQ(tallowmark::LocationManager::madeCount(), before + 1);
+    EXPECT_EQ(screen.composer(), composer);
+    EXPECT_EQ(screen.composer()->locationManager(), provider);
+    EXPECT_TRUE(provider->isUpdating());
+}
+
+TEST_F(MainTest, TappingATextBubbleLoadsItIntoTheComposer) {
+    store({storedMemo("1", "Edit me", kStartWallTime - 5)});
+    Main& screen = show();
+    ASSERT_TRUE(host->tap(ui::byText("Edit me")));
+    host->pump();
+    ASSERT_NE(screen.composer(), nullptr);
+    EXPECT_EQ(screen.composer()->textMemo(), "Edit me");
+    EXPECT_EQ(screen.composer()->textItem().id, screen.memoList().items()[0].id);
+}
+
+TEST_F(MainTest, RefreshNoticeScrollsToTheNewestOnlyWithThreeMemos) {
+    std::vector<MemoItem> memos;
+    for (int i = 0; i < 40; ++i) {
+        memos.push_back(storedMemo("1", "Memo " + std::to_string(i), kStartWallTime - 60 * i));
+    }
+    store(memos);
+    show();
+    ASSERT_TRUE(host->wheel(ui::byId("memo.list"), 3000));
+    host->pump();
+    EXPECT_FALSE(host->exists(ui::byText("Memo 0")));
+    foundation::NotificationCenter::defaultCenter().post("AddTodoListFreshNotification");
+    host->pump();
+    EXPECT_FALSE(host->exists(ui::byText("Memo 0")));  // not before 0.1 s
+    advance(0.1);
+    host->pump();
+    EXPECT_TRUE(host->exists(ui::byText("Memo 0")));
+}
+
+TEST_F(MainTest, ScrollingMeasuresEachTextOnce) {
+    std::vector<MemoItem> memos;
+    for (int i = 0; i < 60; ++i) {
+        memos.push_back(
+            storedMemo("1",
+                       "Row " + std::to_string(i) +
+                           (i % 2 ? " that runs long enough to wrap in the bubble" : ""),
+                       kStartWallTime - 300 * i));
+    }
+    store(memos);
+    Main& screen = show();
+    const ui::ScrollProxy& list = screen.listScroller();
+    auto scrollTo = [&](double offset) {
+        list.setOffset(offset);
+        host->pump();
+        host->snapshot();
+    };
+    // The first pass down and back builds and measures every row once.
+    for (double offset = 0; offset <= 2000; offset += 100)
+        scrollTo(offset);
+    EXPECT_FALSE(host->exists(ui::byText("Row 0")));
+    for (double offset = 2000; offset >= 0; offset -= 100)
+        scrollTo(offset);
+    EXPECT_TRUE(host->exists(ui::byText("Row 0")));
+    ui::resetTextMeasureStats();
+    for (double offset = 0; offset <= 2000; offset += 40)
+        scrollTo(offset);
+    for (double offset = 2000; offset >= 0; offset -= 40)
+        scrollTo(offset);
+    EXPECT_EQ(ui::textMeasureStats().measured, 0u);
+    EXPECT_GT(ui::textMeasureStats().cacheHits, 0u);
+}
+
+TEST_F(MainTest, SearchTextFiltersTheRowsAndCancelShowsAllAgain) {
+    store({storedMemo("1", "Buy bread", kStartWallTime - 10),
+           storedMemo("1", "Fix the bike", kStartWallTime - 20),
+           storedMemo("1", "bread crumbs for the ducks", kStartWallTime - 30)});
+    Main& screen = show();
+    ASSERT_TRUE(host->type(ui::byId("search.field"), "bread"));
+    host->pump();
+    EXPECT_EQ(screen.memoList().itemsTemp.size(), 2u);
+    EXPECT_TRUE(host->exists(ui::byText("Buy bread")));
+    EXPECT_FALSE(host->exists(ui::byText("Fix the bike")));
+    EXPECT_TRUE(screen.isSearching());
+    EXPECT_FALSE(screen.showBKImage());  // a search that finds nothing is not an empty collection
+    ASSERT_TRUE(host->type(ui::byId("search.field"), " and jam"));
+    host->pump();
+    EXPECT_TRUE(screen.memoList().itemsTemp.empty());
+    EXPECT_FALSE(screen.showBKImage());
+    ASSERT_TRUE(host->tapCancel(ui::byId("search.field")));
+    host->pump();
+    EXPECT_FALSE(screen.isSearching());
+    EXPECT_EQ(screen.memoList().itemsTemp.size(), 3u);
+    EXPECT_TRUE(host->exists(ui::byText("Fix the bike")));
+}
+
+TEST_F(MainTest, ChangedTodoRowReplacesItsMemoInPlace) {
+    MemoItem todo = storedMemo("7", "Todo", kStartWallTime - 20);
+    tallowmark::TodoItem row;
+    row.text = "eggs";
+    todo.todoList = {row};
+    store({storedMemo("1", "Newer", kStartWallTime - 10), todo,
+           storedMemo("1", "Older", kStartWallTime - 30)});
+    Main& screen = show();
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    MemoItem changed = screen.memoList().items()[1];
+    changed.todoList[0].isCheck = true;
+    center.post("CheckFreshNotification", {}, foundation::UserInfo{{"memoItem", changed}});
+    host->pump();
+    ASSERT_EQ(screen.memoList().items().size(), 3u);
+    EXPECT_EQ(screen.memoList().items()[1].id, changed.id);
+    EXPECT_TRUE(screen.memoList().items()[1].todoList[0].isCheck);
+    // A memo that is not stored, or no memo at all, changes nothing.
+    MemoItem stranger = storedMemo("7", "Todo", kStartWallTime);
+    center.post("CheckFreshNotification", {}, foundation::UserInfo{{"memoItem", stranger}});
+    center.post("CheckFreshNotification");
+    host->pump();
+    EXPECT_EQ(screen.memoList().items().size(), 3u);
+    EXPECT_EQ(screen.memoList().items()[0].text, "Newer");
+}
+
+TEST_F(MainTest, CloudDownloadReloadsTheStore) {
+    store({storedMemo("1", "Local", kStartWallTime - 10)});
+    Main& screen = show();
+    store({storedMemo("1", "From the cloud", kStartWallTime - 5),
+           storedMemo("1", "Local", kStartWallTime - 10)});
+    foundation::NotificationCenter::defaultCenter().post("FromiCloudOK");
+    host->pump();
+    EXPECT_EQ(screen.memoList().itemsTemp.size(), 2u);
+    EXPECT_TRUE(host->exists(ui::byText("From the cloud")));
+}
+
+TEST_F(MainTest, WindowContentInstallsTheQuickActions) {
+    app::Application::shared().resetForTests();
+    host = std::make_unique<ui::TestHost>();
+    host->show<tallowmark::WindowGroup>();
+    host->pump();
+    const auto& items = app::Application::shared().shortcutItems();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].type, "location");
+    EXPECT_EQ(items[3].type, "record");
+    EXPECT_TRUE(host->exists(ui::byText("Memo")));
+    app::Application::shared().resetForTests();
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "Tallowmark/bubbles/TextListCell.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/TestHost.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace {
+
+using tallowmark::MemoItem;
+using tallowmark::TextListCell;
+
+MemoItem textMemo(const std::string& text) {
+    MemoItem memo;
+    memo.type = "1";
+    memo.text = text;
+    memo.fileName = text;
+    return memo;
+}
+
+double measured(const std::string& text, double width) {
+    return ui::textHeight(text, ui::Font::custom("PingFang SC", 17), width);
+}
+
+TEST(TextListCellHeight, NeverLessThanTheOfferedHeightPlusSix) {
+    std::string longText(600, 'x');
+    struct Case {
+        std::string text;
+        double width, offered, expected;
+    };
+    const Case cases[] = {
+        {"short", 320, 30, 36},
+        {longText, 320, 30, measured(longText, 220) + 6},
+        {"", 320, 50, 56},
+        // A bubble narrower than 100 measures at the absolute value of width − 100.
+        {longText, 60, 0, measured(longText, 40) + 6},
+        {"short", 320, -30, 36},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(TextListCell::bubbleHeight(c.text, c.width, c.offered), c.expected)
+            << c.text.size() << " chars at " << c.width;
+    }
+    EXPECT_GT(measured(longText, 220), 30);
+}
+
+TEST(TextListCell, ShowsTheMemoTextReadOnlyAndFillsItsTextOnAppearance) {
+    ui::TestHost host(QSizeF(320, 60), {});
+    auto& cell = host.show<TextListCell>(textMemo("Buy oat milk"), false, false, "", false, true);
+    host.pump();
+    EXPECT_EQ(cell.textStr(), "Buy oat milk");
+    auto shown = host.findAll(ui::byText("Buy oat milk"));
+    ASSERT_FALSE(shown.empty());
+    // Typing into a bubble changes nothing: the text view is not editable.
+    host.type(ui::byText("Buy oat milk"), "!");
+    EXPECT_EQ(cell.textStr(), "Buy oat milk");
+    EXPECT_FALSE(host.exists(ui::byText("Buy oat milk!")));
+}
+
+TEST(TextListCell, EmptyMemoShowsAnEmptyTextView) {
+    ui::TestHost host(QSizeF(320, 60), {});
+    auto& cell = host.show<TextListCell>(textMemo(""), false, false, "", false, true);
+    host.pump();
+    EXPECT_EQ(cell.textStr(), "");
+}
+
+}  // namespace

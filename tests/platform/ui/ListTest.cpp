@@ -1,0 +1,228 @@
+// The lazy list inside a scroll view: rows built only on screen, kept by identifier, scrolled to
+// by identifier, offset reported.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/ui/TestHost.hpp"
+#include "platform/ui/ui.hpp"
+
+using namespace ui;
+
+namespace {
+
+class RowView : public View {
+  public:
+    explicit RowView(std::string id) : id_(std::move(id)) { ++made; }
+    ~RowView() override { ++dropped; }
+    Element body() override {
+        return Text(id_).frame(FrameLimits{.maxWidth = infinity}).frame(std::nullopt, 50);
+    }
+    static inline int made = 0;
+    static inline int dropped = 0;
+
+  private:
+    std::string id_;
+};
+
+class LongList : public View {
+  public:
+    explicit LongList(int count) {
+        for (int i = 0; i < count; ++i)
+            ids.push_back("memo-" + std::to_string(i));
+    }
+    Element body() override {
+        return ScrollReader([this](const ScrollProxy& p) {
+            proxy = p;
+            return ScrollView(
+                       LazyVStack(
+                           {.spacing = 0}, ids, [](const std::string& id) { return id; },
+                           [this](const std::string& id) {
+                               built.insert(id);
+                               return Element(child<RowView>(id, id)).onAppear([this, id] {
+                                   appeared.push_back(id);
+                               });
+                           }),
+                       ScrollOptions{.onOffsetChange = [this](double y) { offsets.push_back(y); }})
+                .accessibilityIdentifier("list");
+        });
+    }
+    std::vector<std::string> ids;
+    std::set<std::string> built;
+    std::vector<std::string> appeared;
+    std::vector<double> offsets;
+    ScrollProxy proxy;
+};
+
+TEST(LazyList, BuildsOnlyTheRowsOnScreen) {
+    RowView::made = RowView::dropped = 0;
+    TestHost host;
+    auto& list = host.show<LongList>(10000);
+    host.pump();
+    // 763 points of list / 50 per row, plus a little overscan.
+    EXPECT_GE(list.built.size(), 16u);
+    EXPECT_LE(list.built.size(), 22u);
+    EXPECT_TRUE(host.exists(byText("memo-0")));
+    EXPECT_FALSE(host.exists(byText("memo-40")));
+    EXPECT_EQ(RowView::made, int(list.built.size()));
+    EXPECT_EQ(list.appeared.size(), list.built.size());
+}
+
+TEST(LazyList, ScrollingBuildsNewRowsAndDropsTheOldOnes) {
+    RowView::made = RowView::dropped = 0;
+    TestHost host;
+    auto& list = host.show<LongList>(500);
+    host.pump();
+    host.wheel(byId("list"), 5000);  // 100 rows down
+    EXPECT_TRUE(host.exists(byText("memo-100")));
+    EXPECT_FALSE(host.exists(byText("memo-0")));
+    EXPECT_GT(RowView::dropped, 10) << "rows that left the screen are dropped";
+    EXPECT_LE(RowView::made - RowView::dropped, 22);
+    ASSERT_FALSE(list.offsets.empty());
+    EXPECT_NEAR(list.offsets.back(), 5000, 0.5);
+}
+
+TEST(LazyList, ScrollToIdentifierBringsTheRowToTheAnchor) {
+    TestHost host;
+    auto& list = host.show<LongList>(10000);
+    host.pump();
+    list.proxy.scrollTo("memo-5000", UnitPoint::top, true);
+    host.pump();
+    auto row = host.frame(byText("memo-5000"));
+    ASSERT_TRUE(row);
+    auto viewport = *host.frame(byId("list"));
+    EXPECT_NEAR(row->center().y(), viewport.top() + 25, 0.5);  // the 50-point row at the top
+    EXPECT_NEAR(list.proxy.offset(), 5000 * 50, 0.5);
+    list.proxy.scrollTo("memo-0");
+    host.pump();
+    EXPECT_NEAR(list.proxy.offset(), 0, 0.5);
+}
+
+TEST(LazyList, OffsetSurvivesRebuilds) {
+    TestHost host;
+    auto& list = host.show<LongList>(300);
+    host.pump();
+    host.wheel(byId("list"), 1000);
+    invalidate();
+    host.pump();
+    EXPECT_NEAR(list.proxy.offset(), 1000, 0.5);
+    EXPECT_TRUE(host.exists(byText("memo-20")));
+}
+
+TEST(LazyList, InsertingAboveKeepsRowsBuiltByIdentifier) {
+    RowView::made = RowView::dropped = 0;
+    TestHost host;
+    State<int> generation{0};
+    std::vector<std::string> ids;
+    for (int i = 0; i < 10; ++i)
+        ids.push_back("m" + std::to_string(i));
+    class Holder : public View {
+      public:
+        Holder(std::vector<std::string>* ids, State<int>* generation)
+            : ids_(ids), gen_(generation) {}
+        Element body() override {
+            (void)gen_->get();
+            return ScrollView(LazyVStack(
+                {}, *ids_, [](const std::string& s) { return s; },
+                [this](const std::string& s) { return Element(child<RowView>(s, s)); }));
+        }
+        std::vector<std::string>* ids_;
+        State<int>* gen_;
+    };
+    host.show<Holder>(&ids, &generation);
+    host.pump();
+    int made = RowView::made;
+    ids.insert(ids.begin(), "new");
+    generation = 1;
+    host.pump();
+    EXPECT_EQ(RowView::made, made + 1) << "only the new row is made; the others keep their objects";
+    EXPECT_TRUE(host.exists(byText("new")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LazyList, RowsFindTheirScrollViewAndReadItsOffset) {
+    TestHost host;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back("r" + std::to_string(i));
+    std::vector<ScrollProxy> found;
+    host.show([&] {
+        return ScrollView(LazyVStack(
+                              {}, ids, [](const std::string& s) { return s; },
+                              [&](const std::string& s) {
+                                  Element row = Text(s).frame(std::nullopt, 40);
+                                  if (s == "r1")
+                                      row = row.onScrollViewFound(
+                                          [&](const ScrollProxy& p) { found.push_back(p); });
+                                  return row;
+                              }))
+            .accessibilityIdentifier("list");
+    });
+    host.pump();
+    ASSERT_EQ(found.size(), 1u) << "once per appearance";
+    host.wheel(byId("list"), 30);
+    EXPECT_EQ(found.size(), 1u);
+    EXPECT_NEAR(found[0].offset(), 30, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LazyList, ScrollingBackMeasuresNoTextAgain) {
+    TestHost host;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i)
+        texts.push_back("Memo " + std::to_string(i) +
+                        " with enough words to wrap over a line or two");
+    host.show([&] {
+        return ScrollView(LazyVStack(
+                              {}, texts, [](const std::string& s) { return s; },
+                              [](const std::string& s) { return Text(s).padding(); }))
+            .accessibilityIdentifier("list");
+    });
+    host.pump();
+    resetTextMeasureStats();
+    for (int step = 0; step < 20; ++step)
+        host.wheel(byId("list"), 100);
+    auto down = textMeasureStats();
+    EXPECT_GT(down.measured, 0u) << "new rows are measured as they come on screen";
+    EXPECT_LE(down.measured, 3u * 60) << "about one row per 50 points, a few widths each";
+    resetTextMeasureStats();
+    for (int step = 0; step < 20; ++step)
+        host.wheel(byId("list"), -100);
+    EXPECT_EQ(textMeasureStats().measured, 0u) << "rows seen before come from the cache";
+    EXPECT_GT(textMeasureStats().cacheHits, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LazyList, WheelOverAGapOrARowWithABackgroundScrolls) {
+    TestHost host;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back("g" + std::to_string(i));
+    host.show([&] {
+        return ScrollView(LazyVStack(
+                              {.spacing = 16}, ids, [](const std::string& s) { return s; },
+                              [](const std::string& s) { return Text(s).frame(std::nullopt, 40); }))
+            .background(Fill(Color::gray()))
+            .accessibilityIdentifier("list");
+    });
+    QRectF list = *host.frame(byId("list"));
+    QPointF gap(list.center().x(), list.top() + 40 + 8);  // between the first two rows
+    double before = host.frame(byText("g1"))->top();
+    host.host().wheel(gap, 100);
+    host.pump();
+    host.host().wheel(gap, 100);
+    host.pump();
+    EXPECT_NEAR(host.frame(byText("g5"))->top(), before + 4 * 56 - 200, 0.5);
+}
+
+}  // namespace

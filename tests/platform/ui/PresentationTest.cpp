@@ -1,0 +1,178 @@
+// Sheets, full-screen covers, alerts and menus: shown over the window while bound, dismissal
+// sets the binding back.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/TestHost.hpp"
+#include "platform/ui/ui.hpp"
+
+using namespace ui;
+
+namespace {
+
+struct Item {
+    std::string name;
+    bool operator==(const Item&) const = default;
+};
+
+class Screen : public View {
+  public:
+    Element body() override {
+        return VStack({Text("Main"), Button("Open", [this] { sheet = true; }),
+                       Button("Pick", [this] { item = Item{"picked"}; }),
+                       Button("Delete", [this] { alert = true; })})
+            .sheet(
+                sheet.binding(),
+                [this](const DismissAction& dismiss) {
+                    return VStack({Text("Sheet body"), Button("Close", [dismiss] { dismiss(); })});
+                },
+                [this] { ++sheetDismissed; })
+            .fullScreenCover(item.binding(),
+                             [](const Item& chosen, const DismissAction& dismiss) {
+                                 return VStack({Text("Cover " + chosen.name),
+                                                Button("Done", [dismiss] { dismiss(); })});
+                             })
+            .alert(alert.binding(),
+                   Alert{.title = "Delete?",
+                         .message = "It cannot be undone",
+                         .buttons = {
+                             AlertButton::cancel("Cancel", [this] { answers.push_back("cancel"); }),
+                             AlertButton::destructive("Delete",
+                                                      [this] { answers.push_back("delete"); })}});
+    }
+    State<bool> sheet{false};
+    State<std::optional<Item>> item{std::nullopt};
+    State<bool> alert{false};
+    int sheetDismissed = 0;
+    std::vector<std::string> answers;
+};
+
+TEST(Presentation, SheetShowsWhileBoundAndItsDismissResetsTheBinding) {
+    TestHost host;
+    auto& screen = host.show<Screen>();
+    EXPECT_FALSE(host.exists(byText("Sheet body")));
+    host.tap(byText("Open"));
+    ASSERT_TRUE(host.exists(byText("Sheet body")));
+    EXPECT_GT(host.frame(byText("Sheet body"))->top(), 47) << "a sheet sits below the status bar";
+    host.tap(byText("Main"));  // covered: taps go to the sheet
+    host.tap(byText("Close"));
+    EXPECT_FALSE(*screen.sheet);
+    EXPECT_FALSE(host.exists(byText("Sheet body")));
+    EXPECT_EQ(screen.sheetDismissed, 1);
+}
+
+TEST(Presentation, SheetSwipedDownIsDismissed) {
+    TestHost host;
+    auto& screen = host.show<Screen>();
+    host.tap(byText("Open"));
+    QRectF body = *host.frame(byText("Sheet body"));
+    host.dragAt(body.center(), body.center() + QPointF(0, 300), 10);
+    EXPECT_FALSE(*screen.sheet);
+    EXPECT_FALSE(host.exists(byText("Sheet body")));
+}
+
+TEST(Presentation, ItemCoverShowsTheItemAndDismissClearsIt) {
+    TestHost host;
+    auto& screen = host.show<Screen>();
+    host.tap(byText("Pick"));
+    ASSERT_TRUE(host.exists(byText("Cover picked")));
+    host.tap(byText("Done"));
+    EXPECT_FALSE(screen.item->has_value());
+    EXPECT_FALSE(host.exists(byText("Cover picked")));
+}
+
+TEST(Presentation, AlertButtonRunsItsActionAndResetsTheBinding) {
+    TestHost host;
+    auto& screen = host.show<Screen>();
+    host.tap(byText("Delete"));
+    ASSERT_TRUE(host.alertShown());
+    EXPECT_EQ(host.alertTitle(), "Delete?");
+    EXPECT_TRUE(host.exists(byText("It cannot be undone")));
+    ASSERT_TRUE(host.tapAlertButton("Delete"));
+    EXPECT_EQ(screen.answers, std::vector<std::string>{"delete"});
+    EXPECT_FALSE(*screen.alert);
+    EXPECT_FALSE(host.alertShown());
+}
+
+TEST(Presentation, PresentedAlertWithTextFieldShowsAboveASheet) {
+    TestHost host;
+    host.show<Screen>();
+    host.tap(byText("Open"));
+    std::vector<std::string> received;
+    ASSERT_TRUE(presentAlert(
+        Alert{.title = "Name",
+              .buttons = {AlertButton::cancel("Cancel"),
+                          AlertButton{
+                              .title = "OK",
+                              .textAction = [&](const std::string& t) { received.push_back(t); }}},
+              .textField = AlertTextField{.text = "Recording 1"}}));
+    host.pump();
+    ASSERT_TRUE(host.alertShown());
+    EXPECT_EQ(host.textOf(byId("alert.field")), "Recording 1");
+    host.clearText(byId("alert.field"));
+    host.typeInAlert("Walk");
+    host.tapAlertButton("OK");
+    EXPECT_EQ(received, std::vector<std::string>{"Walk"});
+    EXPECT_FALSE(host.alertShown());
+    EXPECT_TRUE(host.exists(byText("Sheet body"))) << "the sheet stays";
+}
+
+TEST(Presentation, NoWindowMeansNoAlert) {
+    EXPECT_EQ(Host::foreground(), nullptr);
+    EXPECT_FALSE(presentAlert(Alert{.title = "Nobody"}));
+}
+
+TEST(Presentation, MenuOpensItsItemsAndRunsTheChosenOne) {
+    TestHost host;
+    std::vector<std::string> chosen;
+    host.show([&] {
+        return Menu(Text("Files"),
+                    {MenuItem{.title = "Photo", .action = [&] { chosen.push_back("photo"); }},
+                     MenuItem{.title = "Document", .action = [&] { chosen.push_back("doc"); }}});
+    });
+    EXPECT_FALSE(host.exists(byText("Document")));
+    host.tap(byText("Files"));
+    ASSERT_TRUE(host.exists(byText("Document")));
+    host.tap(byText("Document"));
+    EXPECT_EQ(chosen, std::vector<std::string>{"doc"});
+    EXPECT_FALSE(host.exists(byText("Document")));
+    host.tap(byText("Files"));
+    host.tapAt(QPointF(380, 800));  // elsewhere: closes without choosing
+    EXPECT_FALSE(host.exists(byText("Photo")));
+    EXPECT_EQ(chosen.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Presentation, BoundAlertFieldKeepsTypedTextAcrossRebuildsAndLayouts) {
+    TestHost host;
+    State<bool> shown{true};
+    State<int> ticks{0};
+    std::string answer;
+    host.show([&] {
+        return Text("tick " + std::to_string(*ticks))
+            .alert(
+                shown.binding(),
+                Alert{.title = "Rename",
+                      .buttons = {AlertButton{
+                          .title = "OK", .textAction = [&](const std::string& t) { answer = t; }}},
+                      .textField = AlertTextField{.text = "old"}});
+    });
+    host.pump();
+    host.clearText(byId("alert.field"));
+    host.typeInAlert("new name");
+    host.host().setNeedsLayout();
+    host.pump();
+    ticks = 1;  // a rebuild of the screen under the alert
+    host.pump();
+    host.host().setNeedsLayout();
+    host.pump();
+    EXPECT_EQ(host.textOf(byId("alert.field")), "new name");
+    host.tapAlertButton("OK");
+    EXPECT_EQ(answer, "new name");
+    EXPECT_FALSE(*shown);
+}
+
+}  // namespace
