@@ -17,6 +17,7 @@
 #include "platform/app/DesktopEntry.hpp"
 #include "platform/app/SingleInstance.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace {
@@ -53,6 +54,7 @@ bool installEntry() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    foundation::keepFreedMemoryForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName("tallowmark");
     QApplication::setDesktopFileName("tallowmark");
