@@ -123,8 +123,12 @@ void Memo::setAsideUndecodable(const std::string& bytes) {
                          unique + "\" and the list starts empty");
 }
 
+// The main thread only copies the collection; encoding and the durable write happen on the
+// store's writer thread, and a read of the key meanwhile still sees this collection.
 void Memo::saveItems() {
-    foundation::Preferences::standard().setData(kStorageKey, encodeMemoItems(items_));
+    auto snapshot = std::make_shared<const std::vector<MemoItem>>(items_);
+    foundation::Preferences::standard().setDataLater(
+        kStorageKey, [snapshot = std::move(snapshot)] { return encodeMemoItems(*snapshot); });
     showDateArray = dayHeaders(items_);
     search(searchText, searchType);
 }

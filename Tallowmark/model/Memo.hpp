@@ -1,6 +1,7 @@
 #pragma once
 // The memo store of the one conversation. Every change of `items` stores the whole collection
-// under "88888-88888", rebuilds the day headers and re-applies the current search.
+// under "88888-88888" (durable once foundation::Preferences::flush() returns), rebuilds the day
+// headers and re-applies the current search.
 
 #include <memory>
 #include <mutex>

@@ -3,12 +3,17 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/ValueFiles.hpp"
 
 namespace foundation {
 
@@ -18,6 +23,9 @@ namespace {
 
 // Values keep their kind: data and text as they were set, Booleans and integers as integers.
 enum class Kind { Data = 0, Text = 1, Integer = 2 };
+// Added to the stored kind when the row holds the name of the value's file instead of the value.
+constexpr int kInFile = 8;
+constexpr std::size_t kFileThreshold = 256 * 1024;
 
 struct Value {
     Kind kind;
@@ -34,10 +42,15 @@ std::string timeStamp() {
     return text;
 }
 
-// The database and its write-ahead companions go aside together, never deleted.
+fs::path valuesFolder(const fs::path& file) {
+    return file.parent_path() / (file.stem().string() + ".values");
+}
+
+// The database, its write-ahead companions and its value files go aside together, never deleted.
 void moveAside(const fs::path& file) {
     std::string stamp = timeStamp();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::string values = "." + valuesFolder(file).filename().string();
+    for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm")}) {
         fs::path from = file.string() + suffix;
         std::error_code error;
         if (!fs::exists(from, error))
@@ -53,12 +66,46 @@ void moveAside(const fs::path& file) {
             logError("Unreadable preferences store kept as " + to.string());
         }
     }
+    std::error_code error;
+    fs::path folder = valuesFolder(file);
+    if (!fs::exists(folder, error))
+        return;
+    fs::path to = folder.string() + ".unreadable-" + stamp;
+    for (int n = 2; fs::exists(to, error); ++n)
+        to = folder.string() + ".unreadable-" + stamp + "-" + std::to_string(n);
+    fs::rename(folder, to, error);
+    if (error)
+        logError("Could not move the unreadable preference files aside", error.message());
 }
+
+// One deferred value. Whoever needs the bytes first (writer or reader) runs the producer.
+class Pending {
+  public:
+    explicit Pending(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit Pending(std::function<std::string()> produce) : produce_(std::move(produce)) {}
+
+    const std::string& bytes() {
+        std::call_once(once_, [this] {
+            if (produce_) {
+                bytes_ = produce_();
+                produce_ = nullptr;
+            }
+        });
+        return bytes_;
+    }
+
+  private:
+    std::once_flag once_;
+    std::function<std::string()> produce_;
+    std::string bytes_;
+};
 
 }  // namespace
 
 struct Preferences::Impl {
-    mutable std::mutex mutex;
+    mutable std::mutex mutex;  // the database and the value files named by its rows
+    std::mutex writeMutex;     // one write at a time, from its file through to its row
+    std::optional<ValueFiles> files;
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
@@ -88,12 +135,91 @@ struct Preferences::Impl {
             logError("Could not open an in-memory preferences store", why);
     }
 
-    ~Impl() { close(); }
+    ~Impl() {
+        stopWriter();
+        close();
+    }
+
+    // Deferred writes: queued values by key (the newest per key), the order keys were queued,
+    // and the one the writer is storing now. All under pendingMutex.
+    mutable std::mutex pendingMutex;
+    std::condition_variable pendingChanged;
+    std::map<std::string, std::shared_ptr<Pending>> queued;
+    std::deque<std::string> queueOrder;
+    std::string writingKey;
+    std::shared_ptr<Pending> writing;
+    bool stopping = false;
+    std::thread writer;
+
+    void setLater(const std::string& key, std::shared_ptr<Pending> value) {
+        std::lock_guard lock(pendingMutex);
+        if (!writer.joinable())
+            writer = std::thread([this] { writeQueued(); });
+        auto [slot, added] = queued.insert_or_assign(key, std::move(value));
+        if (added)
+            queueOrder.push_back(key);
+        pendingChanged.notify_all();
+    }
+
+    std::shared_ptr<Pending> pending(const std::string& key) const {
+        std::lock_guard lock(pendingMutex);
+        auto found = queued.find(key);
+        if (found != queued.end())
+            return found->second;
+        if (writing && writingKey == key)
+            return writing;
+        return nullptr;
+    }
+
+    // A direct set or removal replaces a value still waiting, and lands after one being written.
+    void supersedePending(const std::string& key) {
+        std::unique_lock lock(pendingMutex);
+        if (queued.erase(key))
+            std::erase(queueOrder, key);
+        pendingChanged.wait(lock, [&] { return !writing || writingKey != key; });
+    }
+
+    void flush() {
+        std::unique_lock lock(pendingMutex);
+        pendingChanged.wait(lock, [&] { return queueOrder.empty() && !writing; });
+    }
+
+    void writeQueued() {
+        std::unique_lock lock(pendingMutex);
+        for (;;) {
+            pendingChanged.wait(lock, [&] { return stopping || !queueOrder.empty(); });
+            if (queueOrder.empty())
+                return;
+            writingKey = std::move(queueOrder.front());
+            queueOrder.pop_front();
+            auto found = queued.find(writingKey);
+            writing = std::move(found->second);
+            queued.erase(found);
+            lock.unlock();
+            write(writingKey, Value{Kind::Data, writing->bytes()});
+            lock.lock();
+            writing.reset();
+            writingKey.clear();
+            pendingChanged.notify_all();
+        }
+    }
+
+    void stopWriter() {
+        {
+            std::lock_guard lock(pendingMutex);
+            stopping = true;
+            pendingChanged.notify_all();
+        }
+        if (writer.joinable())
+            writer.join();
+    }
 
     bool open(const fs::path& file, std::string& why) {
+        files.reset();
         if (file != ":memory:") {
             std::error_code error;
             fs::create_directories(file.parent_path(), error);
+            files.emplace(valuesFolder(file));
         }
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
@@ -169,6 +295,8 @@ struct Preferences::Impl {
     }
 
     std::optional<Value> get(const std::string& key) const {
+        if (auto value = pending(key))
+            return Value{Kind::Data, value->bytes()};
         std::lock_guard lock(mutex);
         if (!select)
             return std::nullopt;
@@ -176,8 +304,11 @@ struct Preferences::Impl {
         std::optional<Value> value;
         int rc = sqlite3_step(select);
         if (rc == SQLITE_ROW) {
-            Value v{static_cast<Kind>(sqlite3_column_int(select, 0)), {}, 0};
-            if (v.kind == Kind::Integer) {
+            int stored = sqlite3_column_int(select, 0);
+            Value v{static_cast<Kind>(stored & ~kInFile), {}, 0};
+            if (stored & kInFile) {
+                value = readFile(key, select);
+            } else if (v.kind == Kind::Integer) {
                 v.number = sqlite3_column_int64(select, 3);
                 value = std::move(v);
             } else if (sqlite3_column_type(select, 3) != SQLITE_NULL) {
@@ -194,6 +325,20 @@ struct Preferences::Impl {
         sqlite3_reset(select);
         sqlite3_clear_bindings(select);
         return value;
+    }
+
+    std::optional<Value> readFile(const std::string& key, sqlite3_stmt* row) const {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
+        std::string name = text ? text : "";
+        std::optional<std::string> bytes;
+        if (files)
+            bytes = files->read(name);
+        if (!bytes) {
+            logError("Could not read preference \"" + key + "\"",
+                     "its file " + name + " is missing or unreadable");
+            return std::nullopt;
+        }
+        return Value{static_cast<Kind>(sqlite3_column_int(row, 0) & ~kInFile), std::move(*bytes)};
     }
 
     // Large values are read straight from the database pages into the result, without the copy
@@ -214,30 +359,71 @@ struct Preferences::Impl {
     }
 
     void set(const std::string& key, const Value& value) {
-        std::lock_guard lock(mutex);
-        if (!upsert)
+        supersedePending(key);
+        write(key, value);
+    }
+
+    bool belongsInFile(const std::string& key, const Value& value) const {
+        return files && value.kind != Kind::Integer && value.bytes.size() >= kFileThreshold &&
+               ValueFiles::canHold(key);
+    }
+
+    // The file is complete and durable before the row names it; until then the row still names
+    // the previous file, which goes only after the new row is committed.
+    void write(const std::string& key, const Value& value) {
+        std::lock_guard oneWriter(writeMutex);
+        if (!belongsInFile(key, value)) {
+            std::lock_guard lock(mutex);
+            if (upsertRow(key, static_cast<int>(value.kind), value) && files)
+                files->removeAllBut(key);
             return;
+        }
+        std::string why;
+        auto name = files->write(key, value.bytes, why);
+        if (!name) {
+            logError("Could not store preference \"" + key + "\"", why);
+            return;
+        }
+        std::lock_guard lock(mutex);
+        if (upsertRow(key, static_cast<int>(value.kind) | kInFile, Value{Kind::Text, *name})) {
+            files->removeAllBut(key, *name);
+        } else {
+            files->remove(*name);
+        }
+    }
+
+    bool upsertRow(const std::string& key, int storedKind, const Value& value) {
+        if (!upsert)
+            return false;
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert, 2, static_cast<int>(value.kind));
+        sqlite3_bind_int(upsert, 2, storedKind);
         if (value.kind == Kind::Integer) {
             sqlite3_bind_int64(upsert, 3, value.number);
+        } else if (storedKind & kInFile) {
+            sqlite3_bind_text64(upsert, 3, value.bytes.data(), value.bytes.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
         } else {
             sqlite3_bind_blob64(upsert, 3, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
         }
-        if (sqlite3_step(upsert) != SQLITE_DONE) {
+        bool ok = sqlite3_step(upsert) == SQLITE_DONE;
+        if (!ok)
             logError("Could not store preference \"" + key + "\"", sqlite3_errmsg(db));
-        }
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
+        return ok;
     }
 
     void removeKey(const std::string& key) {
+        supersedePending(key);
+        std::lock_guard oneWriter(writeMutex);
         std::lock_guard lock(mutex);
         if (!erase)
             return;
         sqlite3_bind_text(erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (sqlite3_step(erase) != SQLITE_DONE) {
             logError("Could not remove preference \"" + key + "\"", sqlite3_errmsg(db));
+        } else if (files) {
+            files->removeAllBut(key);
         }
         sqlite3_reset(erase);
         sqlite3_clear_bindings(erase);
@@ -278,6 +464,12 @@ Preferences& Preferences::standard() {
     return *instance;
 }
 
+void Preferences::flushAll() {
+    std::lock_guard lock(standardMutex());
+    if (auto& instance = standardInstance())
+        instance->flush();
+}
+
 void Preferences::resetStandardForTests() {
     std::lock_guard lock(standardMutex());
     standardInstance() = std::make_unique<Preferences>(standardFile());
@@ -296,6 +488,18 @@ std::optional<std::string> Preferences::data(const std::string& key) const {
 
 void Preferences::setData(const std::string& key, const std::string& bytes) {
     impl_->set(key, {Kind::Data, bytes});
+}
+
+void Preferences::setDataLater(const std::string& key, std::string bytes) {
+    impl_->setLater(key, std::make_shared<Pending>(std::move(bytes)));
+}
+
+void Preferences::setDataLater(const std::string& key, std::function<std::string()> produce) {
+    impl_->setLater(key, std::make_shared<Pending>(std::move(produce)));
+}
+
+void Preferences::flush() {
+    impl_->flush();
 }
 
 std::optional<std::string> Preferences::string(const std::string& key) const {

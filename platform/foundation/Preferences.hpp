@@ -1,10 +1,16 @@
 #pragma once
 // The preferences store: values by key in SQLite under the data folder. Every set is one durable
 // transaction. A store that cannot be opened or is corrupt is reported, moved aside and started
-// afresh.
+// afresh. Values of a quarter megabyte and more live in files of their own beside the database
+// ("<name>.values/"), written whole before the row that names them.
+//
+// A deferred set hands the value to the store's writer thread and returns at once. Every read of
+// the key, from any thread, returns the newest value set; a later set of the same key replaces one
+// still waiting. flush() returns once everything handed over is durable.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +21,7 @@ class Preferences {
   public:
     static Preferences& standard();       // $XDG_DATA_HOME/tallowmark/preferences.sqlite3
     static void resetStandardForTests();  // reopens at the current data folder
+    static void flushAll();               // the standard store's flush(); call before exit
 
     // A store in the given file; standard() is the one the system uses.
     explicit Preferences(const std::filesystem::path& file);
@@ -24,6 +31,11 @@ class Preferences {
 
     std::optional<std::string> data(const std::string& key) const;
     void setData(const std::string& key, const std::string& bytes);
+    // Deferred sets. A producer runs once, on the writer thread or on the first thread that reads
+    // the key meanwhile, so it must only use what it owns.
+    void setDataLater(const std::string& key, std::string bytes);
+    void setDataLater(const std::string& key, std::function<std::string()> produce);
+    void flush();
 
     std::optional<std::string> string(const std::string& key) const;
     void setString(const std::string& key, const std::string& value);
