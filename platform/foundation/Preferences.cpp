@@ -196,7 +196,7 @@ struct Preferences::Impl {
             writing = std::move(found->second);
             queued.erase(found);
             lock.unlock();
-            write(writingKey, Value{Kind::Data, writing->bytes()});
+            write(writingKey, Kind::Data, writing->bytes());
             lock.lock();
             writing.reset();
             writingKey.clear();
@@ -360,50 +360,51 @@ struct Preferences::Impl {
 
     void set(const std::string& key, const Value& value) {
         supersedePending(key);
-        write(key, value);
+        write(key, value.kind, value.bytes, value.number);
     }
 
-    bool belongsInFile(const std::string& key, const Value& value) const {
-        return files && value.kind != Kind::Integer && value.bytes.size() >= kFileThreshold &&
+    bool belongsInFile(const std::string& key, Kind kind, const std::string& bytes) const {
+        return files && kind != Kind::Integer && bytes.size() >= kFileThreshold &&
                ValueFiles::canHold(key);
     }
 
     // The file is complete and durable before the row names it; until then the row still names
     // the previous file, which goes only after the new row is committed.
-    void write(const std::string& key, const Value& value) {
+    void write(const std::string& key, Kind kind, const std::string& bytes,
+               std::int64_t number = 0) {
         std::lock_guard oneWriter(writeMutex);
-        if (!belongsInFile(key, value)) {
+        if (!belongsInFile(key, kind, bytes)) {
             std::lock_guard lock(mutex);
-            if (upsertRow(key, static_cast<int>(value.kind), value) && files)
+            if (upsertRow(key, static_cast<int>(kind), bytes, number) && files)
                 files->removeAllBut(key);
             return;
         }
         std::string why;
-        auto name = files->write(key, value.bytes, why);
+        auto name = files->write(key, bytes, why);
         if (!name) {
             logError("Could not store preference \"" + key + "\"", why);
             return;
         }
         std::lock_guard lock(mutex);
-        if (upsertRow(key, static_cast<int>(value.kind) | kInFile, Value{Kind::Text, *name})) {
+        if (upsertRow(key, static_cast<int>(kind) | kInFile, *name)) {
             files->removeAllBut(key, *name);
         } else {
             files->remove(*name);
         }
     }
 
-    bool upsertRow(const std::string& key, int storedKind, const Value& value) {
+    bool upsertRow(const std::string& key, int storedKind, const std::string& bytes,
+                   std::int64_t number = 0) {
         if (!upsert)
             return false;
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_int(upsert, 2, storedKind);
-        if (value.kind == Kind::Integer) {
-            sqlite3_bind_int64(upsert, 3, value.number);
+        if (storedKind == static_cast<int>(Kind::Integer)) {
+            sqlite3_bind_int64(upsert, 3, number);
         } else if (storedKind & kInFile) {
-            sqlite3_bind_text64(upsert, 3, value.bytes.data(), value.bytes.size(), SQLITE_STATIC,
-                                SQLITE_UTF8);
+            sqlite3_bind_text64(upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
         } else {
-            sqlite3_bind_blob64(upsert, 3, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
+            sqlite3_bind_blob64(upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC);
         }
         bool ok = sqlite3_step(upsert) == SQLITE_DONE;
         if (!ok)
