@@ -1,5 +1,6 @@
 // The memo store at 1,000, 10,000 and 100,000 memos: creating the store, one add through to a
-// durable store (against a raw durable write of the same bytes), one search keystroke, and the
+// durable store (against a raw durable write of the same bytes) and the main thread's share of
+// it, one search keystroke, and the
 // memory the loaded store takes against its stored bytes.
 
 #include <benchmark/benchmark.h>
@@ -83,18 +84,43 @@ void BM_CopyList(benchmark::State& state) {
     }
 }
 
+tallowmark::MemoItem addedMemo(int n) {
+    tallowmark::MemoItem memo = benchdata::memoCollection(1, n)[0];
+    memo.type = "1";
+    memo.text = "added " + std::to_string(n);
+    return memo;
+}
+
+// One add through to a durable store: the main thread's turn and the writer's durable write.
 void BM_AddMemo(benchmark::State& state) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
     Memo store{tallowmark::FolderItem{}};
+    auto& preferences = foundation::Preferences::standard();
     int n = 0;
     for (auto _ : state) {
-        tallowmark::MemoItem memo = benchdata::memoCollection(1, n)[0];
-        memo.type = "1";
-        memo.text = "added " + std::to_string(n++);
-        store.addMemo(memo);
+        store.addMemo(addedMemo(n++));
         foundation::MainQueue::runPending();
+        preferences.flush();
         state.PauseTiming();
         store.removeItem(0);  // keep the collection at its size
+        preferences.flush();
+        state.ResumeTiming();
+    }
+}
+
+// The main thread's share of one add: the turn that inserts and saves, without waiting for disk.
+void BM_AddMemoMainThread(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    Memo store{tallowmark::FolderItem{}};
+    auto& preferences = foundation::Preferences::standard();
+    int n = 0;
+    for (auto _ : state) {
+        store.addMemo(addedMemo(n++));
+        foundation::MainQueue::runPending();
+        state.PauseTiming();
+        preferences.flush();
+        store.removeItem(0);
+        preferences.flush();
         state.ResumeTiming();
     }
 }
@@ -173,6 +199,7 @@ BENCHMARK(BM_Encode)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayHeaders)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyList)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddMemo)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddMemoMainThread)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesSet)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);

@@ -278,4 +278,27 @@ TEST_F(MemoTest, QueuedChangesOfADestroyedStoreAreDropped) {
     EXPECT_EQ(stored()->size(), 0u);
 }
 
+// Saves are handed to the store's writer: what is flushed is on disk for the next start, and a
+// store that outlives many changes holds only the newest collection.
+TEST_F(MemoTest, ChangesAreDurableOnceFlushedAndSurviveAReopen) {
+    {
+        Memo store{tallowmark::FolderItem{}};
+        store.setItems({memo("1", "first")});
+        store.insertItem(memo("1", "second", kMay6Noon + 60), 0);
+        store.replaceItem(1, memo("1", "first, edited"));
+        EXPECT_EQ(texts(*stored()), (std::vector<std::string>{"second", "first, edited"}));
+        Preferences::standard().flush();
+    }
+    Preferences reopened(dataHome / "tallowmark" / "preferences.sqlite3");
+    auto bytes = reopened.data(Memo::kStorageKey);
+    ASSERT_TRUE(bytes);
+    auto items = tallowmark::decodeMemoItems(*bytes);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(texts(*items), (std::vector<std::string>{"second", "first, edited"}));
+
+    Preferences::resetStandardForTests();
+    Memo loaded{tallowmark::FolderItem{}};
+    EXPECT_EQ(texts(loaded.items()), (std::vector<std::string>{"second", "first, edited"}));
+}
+
 }  // namespace
