@@ -196,7 +196,11 @@ struct Preferences::Impl {
             writing = std::move(found->second);
             queued.erase(found);
             lock.unlock();
-            write(writingKey, Kind::Data, writing->bytes());
+            try {
+                write(writingKey, Kind::Data, writing->bytes());
+            } catch (const std::exception& error) {
+                logError("Could not store preference \"" + writingKey + "\"", error.what());
+            }
             lock.lock();
             writing.reset();
             writingKey.clear();

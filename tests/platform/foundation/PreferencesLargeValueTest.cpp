@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,28 @@ TEST_F(PreferencesLargeValueTest, LargeValuesLiveInOneFileAndKeepTheirKind) {
     EXPECT_FALSE(prefs.string("88888-88888"));
     EXPECT_EQ(prefs.string("long text"), text);
     EXPECT_EQ(prefs.data("long text"), text);
+}
+
+// Stores written before values moved to files keep them inside the database.
+TEST_F(PreferencesLargeValueTest, LargeValuesKeptInsideAnOlderStoreStillRead) {
+    { Preferences(file).setString("k", "small"); }
+    std::string inside = patterned(300 * 1024, 10);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE preferences SET kind = 0, value = ?1 WHERE key = 'k'", -1,
+                       &statement, nullptr);
+    sqlite3_bind_blob64(statement, 1, inside.data(), inside.size(), SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+
+    Preferences prefs(file);
+    EXPECT_EQ(prefs.data("k"), inside);
+    EXPECT_TRUE(valueFiles().empty());
+    prefs.setData("k", inside + "!");
+    EXPECT_EQ(valueFiles().size(), 1u);
+    EXPECT_EQ(prefs.data("k"), inside + "!");
 }
 
 TEST_F(PreferencesLargeValueTest, SmallerValueOrRemovalDropsTheFile) {
