@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <future>
+#include <thread>
 
 #include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/MemoItem_Class.hpp"
+#include "Tallowmark/model/RecordCoding.hpp"
 #include "Tallowmark/model/TextSearch.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
@@ -28,6 +31,44 @@ bool isNewestFirst(const std::vector<MemoItem>& items) {
     return std::is_sorted(items.begin(), items.end(), [](const MemoItem& a, const MemoItem& b) {
         return a.createDate > b.createDate;
     });
+}
+
+constexpr std::size_t kBytesPerMemo = 768;  // a generous average, so the text rarely regrows
+
+void encodeRange(json::Writer& w, const std::vector<MemoItem>& items, std::size_t begin,
+                 std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+        json::writeRecord(w, items[i]);
+}
+
+// The same bytes as encodeMemoItems. A large collection is encoded in slices on several threads,
+// since a save is only durable once it is encoded.
+std::string encodeCollection(const std::vector<MemoItem>& items) {
+    constexpr std::size_t kSmallestSlice = 1000;
+    std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::size_t slices = std::clamp<std::size_t>(items.size() / kSmallestSlice, 1, threads);
+    if (slices == 1)
+        return encodeMemoItems(items);
+    auto bound = [&](std::size_t slice) { return items.size() * slice / slices; };
+    std::vector<std::future<std::string>> rest;
+    for (std::size_t slice = 1; slice < slices; ++slice) {
+        rest.push_back(
+            std::async(std::launch::async, [&items, begin = bound(slice), end = bound(slice + 1)] {
+                json::Writer w((end - begin) * kBytesPerMemo);
+                encodeRange(w, items, begin, end);
+                return w.take();
+            }));
+    }
+    json::Writer first(16 + items.size() * kBytesPerMemo);
+    first.StartArray();
+    encodeRange(first, items, 0, bound(1));
+    std::string out = first.take();
+    for (auto& slice : rest) {
+        out.push_back(',');
+        out += slice.get();
+    }
+    out.push_back(']');
+    return out;
 }
 
 }  // namespace
@@ -128,7 +169,7 @@ void Memo::setAsideUndecodable(const std::string& bytes) {
 void Memo::saveItems() {
     auto snapshot = std::make_shared<const std::vector<MemoItem>>(items_);
     foundation::Preferences::standard().setDataLater(
-        kStorageKey, [snapshot = std::move(snapshot)] { return encodeMemoItems(*snapshot); });
+        kStorageKey, [snapshot = std::move(snapshot)] { return encodeCollection(*snapshot); });
     showDateArray = dayHeaders(items_);
     search(searchText, searchType);
 }

@@ -85,11 +85,10 @@ class Pending {
     explicit Pending(std::function<std::string()> produce) : produce_(std::move(produce)) {}
 
     const std::string& bytes() {
+        // The producer (and what it holds) is released with the value, after the write.
         std::call_once(once_, [this] {
-            if (produce_) {
+            if (produce_)
                 bytes_ = produce_();
-                produce_ = nullptr;
-            }
         });
         return bytes_;
     }
@@ -202,9 +201,12 @@ struct Preferences::Impl {
                 logError("Could not store preference \"" + writingKey + "\"", error.what());
             }
             lock.lock();
-            writing.reset();
+            auto written = std::move(writing);
             writingKey.clear();
             pendingChanged.notify_all();
+            lock.unlock();
+            written.reset();  // freeing a large snapshot need not delay anyone waiting
+            lock.lock();
         }
     }
 

@@ -301,4 +301,22 @@ TEST_F(MemoTest, ChangesAreDurableOnceFlushedAndSurviveAReopen) {
     EXPECT_EQ(texts(loaded.items()), (std::vector<std::string>{"second", "first, edited"}));
 }
 
+// Large collections are encoded in slices; the stored bytes must be those of one encoding.
+TEST_F(MemoTest, LargeCollectionsAreStoredAsOneEncoding) {
+    for (std::size_t count : {999u, 1000u, 2001u, 4003u}) {
+        std::vector<MemoItem> items;
+        for (std::size_t i = 0; i < count; ++i)
+            items.push_back(
+                memo("1", "memo \"" + std::to_string(i) + "\" \xc3\xa9", kMay6Noon - i));
+        items[count / 2].todoList.push_back({});
+        Memo store{tallowmark::FolderItem{}};
+        store.setItems(items);
+        Preferences::standard().flush();
+        EXPECT_EQ(
+            Preferences(dataHome / "tallowmark" / "preferences.sqlite3").data(Memo::kStorageKey),
+            tallowmark::encodeMemoItems(items))
+            << count << " memos";
+    }
+}
+
 }  // namespace
