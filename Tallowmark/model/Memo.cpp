@@ -41,8 +41,8 @@ void encodeRange(json::Writer& w, const std::vector<MemoItem>& items, std::size_
         json::writeRecord(w, items[i]);
 }
 
-// The same bytes as encodeMemoItems. A large collection is encoded in slices on several threads,
-// since a save is only durable once it is encoded.
+// The same bytes as encodeMemoItems. A large collection is encoded in slices on several threads:
+// the encoding is most of a save's cost to the main thread.
 std::string encodeCollection(const std::vector<MemoItem>& items) {
     constexpr std::size_t kSmallestSlice = 1000;
     std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -164,12 +164,10 @@ void Memo::setAsideUndecodable(const std::string& bytes) {
                          unique + "\" and the list starts empty");
 }
 
-// The main thread only copies the collection; encoding and the durable write happen on the
-// store's writer thread, and a read of the key meanwhile still sees this collection.
+// Only the encoding stays on the main thread (in slices on several threads when large); the
+// durable write happens on the store's writer thread, and reads meanwhile see the new bytes.
 void Memo::saveItems() {
-    auto snapshot = std::make_shared<const std::vector<MemoItem>>(items_);
-    foundation::Preferences::standard().setDataLater(
-        kStorageKey, [snapshot = std::move(snapshot)] { return encodeCollection(*snapshot); });
+    foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
     showDateArray = dayHeaders(items_);
     search(searchText, searchType);
 }

@@ -85,10 +85,11 @@ class Pending {
     explicit Pending(std::function<std::string()> produce) : produce_(std::move(produce)) {}
 
     const std::string& bytes() {
-        // The producer (and what it holds) is released with the value, after the write.
         std::call_once(once_, [this] {
-            if (produce_)
+            if (produce_) {
                 bytes_ = produce_();
+                produce_ = nullptr;  // what it held is no longer needed
+            }
         });
         return bytes_;
     }
@@ -201,12 +202,9 @@ struct Preferences::Impl {
                 logError("Could not store preference \"" + writingKey + "\"", error.what());
             }
             lock.lock();
-            auto written = std::move(writing);
+            writing.reset();
             writingKey.clear();
             pendingChanged.notify_all();
-            lock.unlock();
-            written.reset();  // freeing a large snapshot need not delay anyone waiting
-            lock.lock();
         }
     }
 
