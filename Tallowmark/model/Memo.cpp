@@ -45,7 +45,7 @@ void encodeRange(json::Writer& w, const std::vector<MemoItem>& items, std::size_
 // the encoding is most of a save's cost to the main thread.
 std::string encodeCollection(const std::vector<MemoItem>& items) {
     constexpr std::size_t kSmallestSlice = 1000;
-    std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::size_t slices = std::clamp<std::size_t>(items.size() / kSmallestSlice, 1, threads);
     if (slices == 1)
         return encodeMemoItems(items);
