@@ -6,7 +6,8 @@
 //
 // A deferred set hands the value to the store's writer thread and returns at once. Every read of
 // the key, from any thread, returns the newest value set; a later set of the same key replaces one
-// still waiting. flush() returns once everything handed over is durable.
+// still waiting. flush() returns once everything handed over is durable; closing the store (its
+// destructor) writes whatever is still waiting first.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +33,7 @@ class Preferences {
     std::optional<std::string> data(const std::string& key) const;
     void setData(const std::string& key, const std::string& bytes);
     // Deferred sets. A producer runs once, on the writer thread or on the first thread that reads
-    // the key meanwhile, so it must only use what it owns.
+    // the key meanwhile, so it must only use what it owns and never set or flush this store.
     void setDataLater(const std::string& key, std::string bytes);
     void setDataLater(const std::string& key, std::function<std::string()> produce);
     void flush();
