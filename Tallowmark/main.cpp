@@ -18,6 +18,7 @@
 #include "platform/app/SingleInstance.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Memory.hpp"
+#include "platform/foundation/Preferences.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace {
@@ -107,5 +108,8 @@ int main(int argc, char** argv) {
     window.setFocusPolicy(Qt::StrongFocus);
     window.setFocus();
     window.show();
-    return application.exec();
+    int status = application.exec();
+    // Memo saves are written on a background thread; finish them before the process ends.
+    foundation::Preferences::flushAll();
+    return status;
 }
