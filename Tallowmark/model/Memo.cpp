@@ -205,7 +205,10 @@ void Memo::show(const std::vector<std::size_t>& indices) {
     for (std::size_t j = 0; j < reused; ++j)
         itemsTemp[j] = items_[indices[j]];
     itemsTemp.erase(itemsTemp.begin() + static_cast<std::ptrdiff_t>(reused), itemsTemp.end());
-    itemsTemp.reserve(indices.size());
+    // Reserving the exact size would move every shown memo to a new buffer on each added memo;
+    // growing by doubling moves them only now and then.
+    if (itemsTemp.capacity() < indices.size())
+        itemsTemp.reserve(std::max(indices.size(), 2 * itemsTemp.capacity()));
     for (std::size_t j = reused; j < indices.size(); ++j)
         itemsTemp.push_back(items_[indices[j]]);
 }
