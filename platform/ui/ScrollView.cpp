@@ -160,10 +160,8 @@ void LazyStackNode::onPrepare() {
     ids_.clear();
     ids_.reserve(count_);
     indexOf_.clear();
-    for (std::size_t i = 0; i < count_; ++i) {
+    for (std::size_t i = 0; i < count_; ++i)
         ids_.push_back(idAt_(i));
-        indexOf_.emplace(ids_.back(), i);
-    }
     known_ =
         env_.host ? env_.host->impl().persistent<Heights>(identity_) : std::make_shared<Heights>();
     heights_.assign(count_, -1);
@@ -200,7 +198,14 @@ QSizeF LazyStackNode::sizeThatFits(const Proposal& p) {
     return {p.width.value_or(0), tops_.empty() ? 0 : tops_[count_]};
 }
 
+// The index is made on the first look-up: the stack is rebuilt with every change of its rows, and
+// most builds are never asked for a row by id.
 std::optional<RowPlace> LazyStackNode::locate(const std::string& id) {
+    if (indexOf_.empty()) {
+        indexOf_.reserve(ids_.size());
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            indexOf_.emplace(ids_[i], i);
+    }
     auto it = indexOf_.find(id);
     if (it == indexOf_.end())
         return std::nullopt;
