@@ -99,6 +99,31 @@ TEST(LazyList, ScrollToIdentifierBringsTheRowToTheAnchor) {
     EXPECT_NEAR(list.proxy.offset(), 0, 0.5);
 }
 
+// Rows are found by identifier after the list changed, even when an earlier look-up indexed the
+// rows as they were.
+TEST(LazyList, ScrollToFindsRowsOfTheCurrentBuild) {
+    TestHost host;
+    auto& list = host.show<LongList>(1000);
+    host.pump();
+    list.proxy.scrollTo("memo-500", UnitPoint::top, true);
+    host.pump();
+    ASSERT_NEAR(list.proxy.offset(), 500 * 50, 0.5);
+    list.ids.erase(list.ids.begin() + 500);
+    list.ids.insert(list.ids.begin() + 10, "added");
+    invalidate();
+    host.pump();
+    list.proxy.scrollTo("added", UnitPoint::top, true);
+    host.pump();
+    EXPECT_NEAR(list.proxy.offset(), 10 * 50, 0.5);
+    list.proxy.scrollTo("memo-900", UnitPoint::top, true);
+    host.pump();
+    EXPECT_NEAR(list.proxy.offset(), 900 * 50, 0.5) << "one row removed above, one added";
+    double before = list.proxy.offset();
+    list.proxy.scrollTo("memo-500", UnitPoint::top, true);
+    host.pump();
+    EXPECT_NEAR(list.proxy.offset(), before, 0.5) << "a removed row is not scrolled to";
+}
+
 TEST(LazyList, OffsetSurvivesRebuilds) {
     TestHost host;
     auto& list = host.show<LongList>(300);
