@@ -89,25 +89,34 @@ void Memo::setItems(std::vector<MemoItem> items) {
 
 void Memo::insertItem(MemoItem item, std::size_t index) {
     publishWillChange();
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())),
-                  std::move(item));
-    saveItems();
+    index = std::min(index, items_.size());
+    bool mirrored = showsAllItems();
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    if (mirrored)
+        itemsTemp.insert(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index), items_[index]);
+    saveChange(mirrored);
 }
 
 void Memo::removeItem(std::size_t index) {
     if (index >= items_.size())
         return;
     publishWillChange();
+    bool mirrored = showsAllItems();
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-    saveItems();
+    if (mirrored)
+        itemsTemp.erase(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index));
+    saveChange(mirrored);
 }
 
 void Memo::replaceItem(std::size_t index, MemoItem item) {
     if (index >= items_.size())
         return;
     publishWillChange();
+    bool mirrored = showsAllItems();
     items_[index] = std::move(item);
-    saveItems();
+    if (mirrored)
+        itemsTemp[index] = items_[index];
+    saveChange(mirrored);
 }
 
 const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
@@ -167,9 +176,22 @@ void Memo::setAsideUndecodable(const std::string& bytes) {
 // Only the encoding stays on the main thread (in slices on several threads when large); the
 // durable write happens on the store's writer thread, and reads meanwhile see the new bytes.
 void Memo::saveItems() {
+    saveChange(false);
+}
+
+// With no search the shown list is the whole collection; a change of one memo is made to it in
+// place of copying every memo into it again.
+void Memo::saveChange(bool shownListUpdated) {
     foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
     showDateArray = dayHeaders(items_);
-    search(searchText, searchType);
+    if (!shownListUpdated)
+        search(searchText, searchType);
+}
+
+// The size check guards against a shown list changed from outside since it was filled.
+bool Memo::showsAllItems() const {
+    return shownIsAll_ && searchText.empty() && searchType.empty() &&
+           itemsTemp.size() == items_.size();
 }
 
 void Memo::search(const std::string& text, const std::string& type) {
@@ -179,6 +201,7 @@ void Memo::search(const std::string& text, const std::string& type) {
         showAll();
         return;
     }
+    shownIsAll_ = false;
     bool typeIsTag = !type.empty() && perceivedLength(type) >= 3;
     TextMatcher textMatcher(text);
     TextMatcher typeMatcher(type);
@@ -218,6 +241,7 @@ void Memo::showAll() {
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = i;
     show(all);
+    shownIsAll_ = true;
 }
 
 bool Memo::addMemo(const MemoItem& item) {

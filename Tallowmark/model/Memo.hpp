@@ -55,10 +55,13 @@ class Memo : public foundation::Observable {
     void setAsideUndecodable(const std::string& bytes);
     void show(const std::vector<std::size_t>& indices);
     void showAll();
+    void saveChange(bool shownListUpdated);
+    bool showsAllItems() const;
 
     std::vector<MemoItem> items_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
+    bool shownIsAll_ = false;    // itemsTemp was last filled with every memo, in order
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

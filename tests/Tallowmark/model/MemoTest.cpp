@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/MemoItem_Class.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "support/FreshData.hpp"
@@ -178,6 +179,50 @@ TEST_F(MemoTest, StoredSearchIsReappliedAfterChangesButNotByLoad) {
     store.addMemo(memo("1", "apple pie"));
     MainQueue::runPending();
     EXPECT_EQ(texts(store.itemsTemp), (std::vector<std::string>{"apple pie", "apple"}));
+}
+
+// Without a search the shown list follows each change in place; it must stay exactly the stored
+// collection, and day headers and a later search must see the change.
+TEST_F(MemoTest, ShownListFollowsEveryKindOfChange) {
+    const double day = 86400;
+    store({memo("1", "apple", kMay6Noon), memo("1", "pear", kMay6Noon - day),
+           memo("1", "plum", kMay6Noon - 2 * day)});
+    Memo store{tallowmark::FolderItem{}};
+    auto expectShownMatchesStore = [&](const std::string& step) {
+        EXPECT_EQ(store.itemsTemp, store.items()) << step;
+        EXPECT_EQ(store.showDateArray, tallowmark::dayHeaders(store.items())) << step;
+    };
+    store.insertItem(memo("1", "fig", kMay6Noon + 1), 0);
+    expectShownMatchesStore("insert at the front");
+    store.insertItem(memo("1", "kiwi", kMay6Noon - 1.5 * day), 2);
+    expectShownMatchesStore("insert in the middle");
+    store.insertItem(memo("1", "lime", kMay6Noon - 5 * day), 99);
+    expectShownMatchesStore("insert past the end");
+    auto renamed = store.items()[1];
+    renamed.text = "apple, renamed";
+    renamed.createDate = Date::fromUnix(kMay6Noon - 3 * day);
+    store.replaceItem(1, renamed);
+    expectShownMatchesStore("replace");
+    store.removeItem(0);
+    expectShownMatchesStore("remove the first");
+    store.removeItem(store.items().size() - 1);
+    expectShownMatchesStore("remove the last");
+    store.removeItem(99);
+    expectShownMatchesStore("remove past the end");
+
+    store.search("p", "");
+    store.insertItem(memo("1", "grape", kMay6Noon + 2), 0);
+    store.insertItem(memo("1", "melon", kMay6Noon + 3), 0);
+    EXPECT_EQ(texts(store.itemsTemp),
+              (std::vector<std::string>{"grape", "apple, renamed", "pear", "plum"}));
+    store.search("", "");
+    store.removeItem(0);
+    expectShownMatchesStore("remove after the search was cleared");
+
+    // A shown list emptied from outside (to free its memory) is filled again by the next change.
+    std::vector<MemoItem>().swap(store.itemsTemp);
+    store.insertItem(memo("1", "date", kMay6Noon + 4), 0);
+    expectShownMatchesStore("insert after the shown list was emptied");
 }
 
 TEST_F(MemoTest, UpdateReplacesInPlaceFindingTheMemoAgainById) {
