@@ -91,8 +91,9 @@ tallowmark::MemoItem addedMemo(int n) {
     return memo;
 }
 
-// One add through to a durable store: the main thread's turn and the writer's durable write.
-void BM_AddMemo(benchmark::State& state) {
+// Adds one memo per iteration to a collection of state.range(0) memos, timing the main thread's
+// turn that inserts and saves and, when `untilDurable`, the writer's durable write as well.
+void runAdds(benchmark::State& state, bool untilDurable) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
     Memo store{tallowmark::FolderItem{}};
     auto& preferences = foundation::Preferences::standard();
@@ -100,29 +101,24 @@ void BM_AddMemo(benchmark::State& state) {
     for (auto _ : state) {
         store.addMemo(addedMemo(n++));
         foundation::MainQueue::runPending();
-        preferences.flush();
+        if (untilDurable)
+            preferences.flush();
         state.PauseTiming();
+        preferences.flush();
         store.removeItem(0);  // keep the collection at its size
         preferences.flush();
         state.ResumeTiming();
     }
 }
 
+// One add through to a durable store: the main thread's turn and the writer's durable write.
+void BM_AddMemo(benchmark::State& state) {
+    runAdds(state, true);
+}
+
 // The main thread's share of one add: the turn that inserts and saves, without waiting for disk.
 void BM_AddMemoMainThread(benchmark::State& state) {
-    storeCollection(static_cast<std::size_t>(state.range(0)));
-    Memo store{tallowmark::FolderItem{}};
-    auto& preferences = foundation::Preferences::standard();
-    int n = 0;
-    for (auto _ : state) {
-        store.addMemo(addedMemo(n++));
-        foundation::MainQueue::runPending();
-        state.PauseTiming();
-        preferences.flush();
-        store.removeItem(0);
-        preferences.flush();
-        state.ResumeTiming();
-    }
+    runAdds(state, false);
 }
 
 void BM_PreferencesSet(benchmark::State& state) {

@@ -5,23 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "support/ScratchFolder.hpp"
 
 namespace fs = std::filesystem;
 namespace paths = foundation::paths;
 
 namespace {
 
-class PathsTest : public ::testing::Test {
+class PathsTest : public testsupport::ScratchFolder {
   protected:
-    fs::path folder;
     void SetUp() override {
-        folder = fs::path(std::getenv("XDG_DATA_HOME")) /
-                 ("paths-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
+        ScratchFolder::SetUp();
         fs::create_directories(folder / "media");
     }
-    void TearDown() override { fs::remove_all(folder); }
 };
 
 TEST_F(PathsTest, DataFoldersFollowXdgDataHome) {

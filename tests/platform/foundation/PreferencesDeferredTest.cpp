@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/foundation/Preferences.hpp"
+#include "support/ScratchFolder.hpp"
 
 namespace fs = std::filesystem;
 using foundation::Preferences;
@@ -38,19 +39,13 @@ class HeldWriter {
     std::atomic<bool> released_{false};
 };
 
-class PreferencesDeferredTest : public ::testing::Test {
+class PreferencesDeferredTest : public testsupport::ScratchFolder {
   protected:
-    fs::path folder;
     fs::path file;
     void SetUp() override {
-        folder = fs::path(std::getenv("XDG_DATA_HOME")) /
-                 ("deferred-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ScratchFolder::SetUp();
         file = folder / "preferences.sqlite3";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::optional<std::string> readElsewhere(Preferences& prefs, const std::string& key) {
         return std::async(std::launch::async, [&] { return prefs.data(key); }).get();

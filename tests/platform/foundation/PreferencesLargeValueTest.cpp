@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "support/ScratchFolder.hpp"
 
 namespace fs = std::filesystem;
 using foundation::Preferences;
@@ -22,21 +23,15 @@ std::string patterned(std::size_t size, int seed) {
     return bytes;
 }
 
-class PreferencesLargeValueTest : public ::testing::Test {
+class PreferencesLargeValueTest : public testsupport::ScratchFolder {
   protected:
-    fs::path folder;
     fs::path file;
     fs::path values;
     void SetUp() override {
-        folder = fs::path(std::getenv("XDG_DATA_HOME")) /
-                 ("large-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ScratchFolder::SetUp();
         file = folder / "preferences.sqlite3";
         values = folder / "preferences.values";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::vector<std::string> valueFiles() const {
         std::vector<std::string> names;

@@ -9,25 +9,20 @@
 #include <string>
 
 #include "platform/foundation/Paths.hpp"
+#include "support/ScratchFolder.hpp"
 
 namespace fs = std::filesystem;
 using foundation::Preferences;
 
 namespace {
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public testsupport::ScratchFolder {
   protected:
-    fs::path folder;
     fs::path file;
     void SetUp() override {
-        folder = fs::path(std::getenv("XDG_DATA_HOME")) /
-                 ("prefs-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ScratchFolder::SetUp();
         file = folder / "preferences.sqlite3";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::vector<std::string> setAside() const {
         std::vector<std::string> names;
