@@ -1,0 +1,63 @@
+#include "platform/notify/ClockWatch.hpp"
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "platform/foundation/Log.hpp"
+
+namespace notify {
+
+ClockWatch::ClockWatch(std::function<void()> changed, QObject* parent)
+    : QObject(parent), changed_(std::move(changed)) {
+    timerFd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timerFd_ < 0) {
+        foundation::logError("Cannot watch for changes of the system clock", std::strerror(errno));
+    } else {
+        armClockChange();
+        notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { clockChanged(); });
+    }
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (system.isConnected())
+        system.connect("org.freedesktop.login1", "/org/freedesktop/login1",
+                       "org.freedesktop.login1.Manager", "PrepareForSleep", this,
+                       SLOT(prepareForSleep(bool)));
+}
+
+ClockWatch::~ClockWatch() {
+    delete notifier_;
+    if (timerFd_ >= 0)
+        ::close(timerFd_);
+}
+
+// An absolute timer at the end of time that the kernel cancels when the clock is set.
+void ClockWatch::armClockChange() {
+    itimerspec never{};
+    never.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
+    if (::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) <
+        0)
+        foundation::logError("Cannot watch for changes of the system clock", std::strerror(errno));
+}
+
+void ClockWatch::clockChanged() {
+    std::uint64_t expirations = 0;
+    while (::read(timerFd_, &expirations, sizeof expirations) > 0) {
+    }
+    armClockChange();
+    if (changed_)
+        changed_();
+}
+
+void ClockWatch::prepareForSleep(bool goingToSleep) {
+    if (!goingToSleep && changed_)
+        changed_();
+}
+
+}  // namespace notify

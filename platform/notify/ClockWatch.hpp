@@ -1,0 +1,34 @@
+#pragma once
+// Tells when the wall clock may have moved under a waiting timer: when the system clock is set
+// (a timerfd that the kernel cancels on a clock change) and when the machine resumes from suspend
+// (logind's PrepareForSleep on the system bus, where there is one). Neither wakes the program
+// otherwise.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace notify {
+
+class ClockWatch : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ClockWatch(std::function<void()> changed, QObject* parent = nullptr);
+    ~ClockWatch() override;
+
+  private slots:
+    void prepareForSleep(bool goingToSleep);
+
+  private:
+    void armClockChange();
+    void clockChanged();
+
+    std::function<void()> changed_;
+    int timerFd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace notify

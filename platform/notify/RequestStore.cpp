@@ -1,0 +1,381 @@
+#include "platform/notify/RequestStore.hpp"
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/Clock.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/Paths.hpp"
+
+namespace notify {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS requests ("
+    " identifier TEXT PRIMARY KEY NOT NULL, revision INTEGER NOT NULL,"
+    " title TEXT NOT NULL, subtitle TEXT NOT NULL, sound TEXT NOT NULL,"
+    " year INTEGER, month INTEGER, day INTEGER, hour INTEGER, minute INTEGER, second INTEGER,"
+    " weekday INTEGER, repeats INTEGER NOT NULL, due REAL NOT NULL, zone TEXT NOT NULL)";
+
+constexpr const char* kColumns =
+    "identifier, revision, title, subtitle, sound, year, month, day, hour, minute, second, "
+    "weekday, repeats, due, zone";
+
+std::string timeStamp() {
+    std::time_t now = static_cast<std::time_t>(foundation::Clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+// A file that cannot be opened is set aside with its write-ahead companions, never deleted.
+void moveAside(const fs::path& file) {
+    std::string stamp = timeStamp();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path from = file.string() + suffix;
+        std::error_code error;
+        if (!fs::exists(from, error))
+            continue;
+        fs::path to = file.string() + ".unreadable-" + stamp + suffix;
+        fs::rename(from, to, error);
+        if (error)
+            foundation::logError("Could not move aside " + from.string(), error.message());
+        else
+            foundation::logError("Unreadable notification store kept as " + to.string());
+    }
+}
+
+void bindOptional(sqlite3_stmt* statement, int index, const std::optional<int>& value) {
+    if (value)
+        sqlite3_bind_int(statement, index, *value);
+    else
+        sqlite3_bind_null(statement, index);
+}
+
+std::optional<int> columnOptional(sqlite3_stmt* statement, int index) {
+    if (sqlite3_column_type(statement, index) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int(statement, index);
+}
+
+std::string columnText(sqlite3_stmt* statement, int index) {
+    const auto* text = sqlite3_column_text(statement, index);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<std::size_t>(sqlite3_column_bytes(statement, index)))
+                : std::string();
+}
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK)
+            statement_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return statement_; }
+    explicit operator bool() const { return statement_ != nullptr; }
+
+  private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace
+
+struct RequestStore::Impl {
+    using Job = std::function<void()>;
+
+    sqlite3* db = nullptr;
+    std::mutex dbMutex;
+
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::deque<Job> jobs;
+    bool busy = false;
+    bool stopping = false;
+    std::thread writer;
+
+    explicit Impl(const fs::path& file) {
+        std::string why;
+        if (open(file, why))
+            return;
+        foundation::logError("Could not open the notification store " + file.string(), why);
+        close();
+        moveAside(file);
+        if (open(file, why))
+            return;
+        foundation::logError(
+            "Could not start a fresh notification store; keeping requests in "
+            "memory only",
+            why);
+        close();
+        if (!open(":memory:", why))
+            foundation::logError("Could not open an in-memory notification store", why);
+    }
+
+    ~Impl() {
+        {
+            std::lock_guard lock(queueMutex);
+            stopping = true;
+        }
+        queueChanged.notify_all();
+        if (writer.joinable())
+            writer.join();
+        close();
+    }
+
+    bool open(const fs::path& file, std::string& why) {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db) : "out of memory";
+            return false;
+        }
+        sqlite3_busy_timeout(db, 2000);
+        std::string setup =
+            std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; ") + kSchema + ";";
+        char* message = nullptr;
+        if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            why = message ? message : sqlite3_errmsg(db);
+            sqlite3_free(message);
+            return false;
+        }
+        return true;
+    }
+
+    void close() {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    void submit(Job job) {
+        std::lock_guard lock(queueMutex);
+        if (!writer.joinable())
+            writer = std::thread([this] { run(); });
+        jobs.push_back(std::move(job));
+        queueChanged.notify_all();
+    }
+
+    void run() {
+        std::unique_lock lock(queueMutex);
+        for (;;) {
+            queueChanged.wait(lock, [&] { return stopping || !jobs.empty(); });
+            if (jobs.empty())
+                return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            busy = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            busy = false;
+            queueChanged.notify_all();
+        }
+    }
+
+    void flush() {
+        std::unique_lock lock(queueMutex);
+        queueChanged.wait(lock, [&] { return jobs.empty() && !busy; });
+    }
+
+    // Runs `change` inside one transaction; returns "" or what failed.
+    std::string transaction(const std::function<bool()>& change) {
+        std::lock_guard lock(dbMutex);
+        if (!db)
+            return "the notification store is not open";
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return sqlite3_errmsg(db);
+        if (!change()) {
+            std::string why = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return why;
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::string why = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return why;
+        }
+        return {};
+    }
+
+    bool step(sqlite3_stmt* statement) { return sqlite3_step(statement) == SQLITE_DONE; }
+
+    bool insert(const StoredRequest& row) {
+        Statement statement(db, std::string("INSERT OR REPLACE INTO requests (") + kColumns +
+                                    ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        if (!statement)
+            return false;
+        auto* s = statement.get();
+        const auto& r = row.request;
+        const auto& c = r.trigger.components;
+        sqlite3_bind_text(s, 1, r.identifier.data(), int(r.identifier.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, row.revision);
+        sqlite3_bind_text(s, 3, r.content.title.data(), int(r.content.title.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 4, r.content.subtitle.data(), int(r.content.subtitle.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 5, r.content.soundName.data(), int(r.content.soundName.size()),
+                          SQLITE_TRANSIENT);
+        int index = 6;
+        for (const auto* field :
+             {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday})
+            bindOptional(s, index++, *field);
+        sqlite3_bind_int(s, 13, r.trigger.repeats ? 1 : 0);
+        sqlite3_bind_double(s, 14, row.due);
+        sqlite3_bind_text(s, 15, row.zone.data(), int(row.zone.size()), SQLITE_TRANSIENT);
+        return step(s);
+    }
+
+    bool execute(const std::string& sql, const std::function<void(sqlite3_stmt*)>& bind) {
+        Statement statement(db, sql);
+        if (!statement)
+            return false;
+        bind(statement.get());
+        return step(statement.get());
+    }
+};
+
+fs::path RequestStore::defaultFile() {
+    return foundation::paths::dataDirectory() / "notifications.sqlite3";
+}
+
+RequestStore::RequestStore(const fs::path& file) : impl_(std::make_unique<Impl>(file)) {}
+
+RequestStore::~RequestStore() {
+    impl_->flush();
+}
+
+std::vector<StoredRequest> RequestStore::loadAll() {
+    std::vector<StoredRequest> rows;
+    std::lock_guard lock(impl_->dbMutex);
+    if (!impl_->db)
+        return rows;
+    Statement statement(impl_->db, std::string("SELECT ") + kColumns + " FROM requests");
+    if (!statement) {
+        foundation::logError("Could not read the pending notifications", sqlite3_errmsg(impl_->db));
+        return rows;
+    }
+    auto* s = statement.get();
+    int result;
+    while ((result = sqlite3_step(s)) == SQLITE_ROW) {
+        StoredRequest row;
+        auto& r = row.request;
+        auto& c = r.trigger.components;
+        r.identifier = columnText(s, 0);
+        row.revision = sqlite3_column_int64(s, 1);
+        r.content = {columnText(s, 2), columnText(s, 3), columnText(s, 4)};
+        int index = 5;
+        for (auto* field : {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday})
+            *field = columnOptional(s, index++);
+        r.trigger.repeats = sqlite3_column_int(s, 12) != 0;
+        row.due = sqlite3_column_double(s, 13);
+        row.zone = columnText(s, 14);
+        std::string why = r.trigger.invalidReason();
+        if (r.identifier.empty())
+            why = "it has no identifier";
+        if (!why.empty()) {
+            foundation::logError("Kept a stored notification request without scheduling it", why);
+            continue;
+        }
+        rows.push_back(std::move(row));
+    }
+    if (result != SQLITE_DONE)
+        foundation::logError("Could not read every pending notification",
+                             sqlite3_errmsg(impl_->db));
+    return rows;
+}
+
+void RequestStore::put(StoredRequest row, Done done) {
+    impl_->submit([this, row = std::move(row), done = std::move(done)] {
+        std::string error = impl_->transaction([&] { return impl_->insert(row); });
+        if (!error.empty())
+            foundation::logError("Could not store notification request " + row.request.identifier,
+                                 error);
+        if (done)
+            done(error);
+    });
+}
+
+void RequestStore::remove(std::vector<std::string> identifiers, Done done) {
+    impl_->submit([this, identifiers = std::move(identifiers), done = std::move(done)] {
+        std::string error = impl_->transaction([&] {
+            for (const auto& identifier : identifiers) {
+                bool removed = impl_->execute(
+                    "DELETE FROM requests WHERE identifier = ?", [&](sqlite3_stmt* s) {
+                        sqlite3_bind_text(s, 1, identifier.data(), int(identifier.size()),
+                                          SQLITE_TRANSIENT);
+                    });
+                if (!removed)
+                    return false;
+            }
+            return true;
+        });
+        if (!error.empty())
+            foundation::logError("Could not withdraw pending notifications", error);
+        if (done)
+            done(error);
+    });
+}
+
+void RequestStore::removeAll(Done done) {
+    impl_->submit([this, done = std::move(done)] {
+        std::string error = impl_->transaction(
+            [&] { return impl_->execute("DELETE FROM requests", [](sqlite3_stmt*) {}); });
+        if (!error.empty())
+            foundation::logError("Could not withdraw pending notifications", error);
+        if (done)
+            done(error);
+    });
+}
+
+void RequestStore::setDue(const std::string& identifier, std::int64_t revision, double due) {
+    impl_->submit([this, identifier, revision, due] {
+        std::string error = impl_->transaction([&] {
+            return impl_->execute(
+                "UPDATE requests SET due = ? WHERE identifier = ? AND revision = ?",
+                [&](sqlite3_stmt* s) {
+                    sqlite3_bind_double(s, 1, due);
+                    sqlite3_bind_text(s, 2, identifier.data(), int(identifier.size()),
+                                      SQLITE_TRANSIENT);
+                    sqlite3_bind_int64(s, 3, revision);
+                });
+        });
+        if (!error.empty())
+            foundation::logError("Could not store the next delivery of " + identifier, error);
+    });
+}
+
+void RequestStore::removeIfRevision(const std::string& identifier, std::int64_t revision) {
+    impl_->submit([this, identifier, revision] {
+        std::string error = impl_->transaction([&] {
+            return impl_->execute("DELETE FROM requests WHERE identifier = ? AND revision = ?",
+                                  [&](sqlite3_stmt* s) {
+                                      sqlite3_bind_text(s, 1, identifier.data(),
+                                                        int(identifier.size()), SQLITE_TRANSIENT);
+                                      sqlite3_bind_int64(s, 2, revision);
+                                  });
+        });
+        if (!error.empty())
+            foundation::logError("Could not remove delivered notification " + identifier, error);
+    });
+}
+
+void RequestStore::whenWritten(std::function<void()> then) {
+    impl_->submit(std::move(then));
+}
+
+void RequestStore::flush() {
+    impl_->flush();
+}
+
+}  // namespace notify
