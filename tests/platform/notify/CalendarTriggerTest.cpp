@@ -109,6 +109,10 @@ const Case kCases[] = {
      false},
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CalendarTriggerTest : public testsupport::FreshData,
                             public ::testing::WithParamInterface<Case> {};
 

@@ -150,6 +150,10 @@ struct ZoneCase {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* out) {
+    *out << c.zone;
+}
+
 class DaylightSavingTest : public CenterFixture, public ::testing::WithParamInterface<ZoneCase> {};
 
 TEST_P(DaylightSavingTest, DailyNineFiresAtNineLocalOnBothSides) {

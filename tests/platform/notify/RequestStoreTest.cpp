@@ -1,0 +1,115 @@
+#include "platform/notify/RequestStore.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/FreshData.hpp"
+#include "tests/platform/notify/NotifyTestSupport.hpp"
+
+namespace {
+
+using notify::RequestStore;
+using notify::StoredRequest;
+
+class RequestStoreTest : public testsupport::FreshData {
+  protected:
+    std::filesystem::path file() const { return dataHome / "requests.sqlite3"; }
+
+    static StoredRequest row(std::string id, std::int64_t revision, double due) {
+        return {notifytest::reminder(std::move(id), "Title ✓", {2024, 5, {}, 9, 30, {}, 3}, true,
+                                     "note"),
+                revision, due, "Europe/Berlin"};
+    }
+
+    static void putAndWait(RequestStore& store, StoredRequest r) {
+        std::string answer = "none";
+        store.put(std::move(r), [&](const std::string& error) { answer = error; });
+        store.flush();
+        EXPECT_EQ(answer, "");
+    }
+};
+
+TEST_F(RequestStoreTest, KeepsEveryFieldAndLeavesAbsentComponentsAbsent) {
+    {
+        RequestStore store(file());
+        putAndWait(store, row("A", 3, 1715000000.5));
+    }
+    RequestStore store(file());
+    auto rows = store.loadAll();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].request, row("A", 3, 0).request);
+    EXPECT_FALSE(rows[0].request.trigger.components.day);
+    EXPECT_EQ(rows[0].revision, 3);
+    EXPECT_EQ(rows[0].due, 1715000000.5);
+    EXPECT_EQ(rows[0].zone, "Europe/Berlin");
+}
+
+TEST_F(RequestStoreTest, DeliveryChangesApplyOnlyToTheRevisionTheyWereMadeFor) {
+    RequestStore store(file());
+    putAndWait(store, row("A", 1, 100));
+    putAndWait(store, row("B", 2, 200));
+    putAndWait(store, row("A", 5, 300));  // replaced since
+    store.setDue("A", 1, 999);
+    store.removeIfRevision("A", 1);
+    store.setDue("B", 2, 250);
+    store.flush();
+
+    auto rows = store.loadAll();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& r : rows) {
+        if (r.request.identifier == "A")
+            EXPECT_EQ(r.due, 300);
+        else
+            EXPECT_EQ(r.due, 250);
+    }
+    store.removeIfRevision("B", 2);
+    store.remove({"A"});
+    store.flush();
+    EXPECT_TRUE(store.loadAll().empty());
+}
+
+TEST_F(RequestStoreTest, AnUnreadableFileIsSetAsideNotDeleted) {
+    {
+        std::ofstream junk(file(), std::ios::binary);
+        junk << std::string(8192, 'x');
+    }
+    RequestStore store(file());
+    EXPECT_TRUE(store.loadAll().empty());
+    putAndWait(store, row("A", 1, 100));
+    EXPECT_EQ(store.loadAll().size(), 1u);
+
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataHome)) {
+        if (entry.path().filename().string().starts_with("requests.sqlite3.unreadable-")) {
+            ++kept;
+            EXPECT_EQ(std::filesystem::file_size(entry.path()), 8192u);
+        }
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+TEST_F(RequestStoreTest, RowsThatCannotBeScheduledStayOnDiskUnused) {
+    RequestStore store(file());
+    auto bad = row("bad", 1, 100);
+    bad.request.trigger.components = {{}, 2, 31, 9, 0, {}, {}};
+    putAndWait(store, bad);
+    putAndWait(store, row("good", 2, 100));
+    auto rows = store.loadAll();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].request.identifier, "good");
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM requests WHERE identifier = 'bad'", -1, &count,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 1);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+}  // namespace
