@@ -14,7 +14,7 @@
 
 namespace notify {
 
-ClockWatch::ClockWatch(std::function<void()> changed, QObject* parent)
+ClockWatch::ClockWatch(std::function<void()> changed, QDBusConnection systemBus, QObject* parent)
     : QObject(parent), changed_(std::move(changed)) {
     timerFd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timerFd_ < 0) {
@@ -24,11 +24,10 @@ ClockWatch::ClockWatch(std::function<void()> changed, QObject* parent)
         notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { clockChanged(); });
     }
-    QDBusConnection system = QDBusConnection::systemBus();
-    if (system.isConnected())
-        system.connect("org.freedesktop.login1", "/org/freedesktop/login1",
-                       "org.freedesktop.login1.Manager", "PrepareForSleep", this,
-                       SLOT(prepareForSleep(bool)));
+    if (systemBus.isConnected())
+        systemBus.connect("org.freedesktop.login1", "/org/freedesktop/login1",
+                          "org.freedesktop.login1.Manager", "PrepareForSleep", this,
+                          SLOT(prepareForSleep(bool)));
 }
 
 ClockWatch::~ClockWatch() {

@@ -4,6 +4,7 @@
 // (logind's PrepareForSleep on the system bus, where there is one). Neither wakes the program
 // otherwise.
 
+#include <QDBusConnection>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -16,7 +17,8 @@ class ClockWatch : public QObject {
     Q_OBJECT
 
   public:
-    explicit ClockWatch(std::function<void()> changed, QObject* parent = nullptr);
+    // `systemBus` is where logind says the machine sleeps and wakes.
+    ClockWatch(std::function<void()> changed, QDBusConnection systemBus, QObject* parent = nullptr);
     ~ClockWatch() override;
 
   private slots:

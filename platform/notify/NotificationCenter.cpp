@@ -85,10 +85,12 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
                 self->opened(notification, action);
         });
         if (options.watchSystemClock)
-            clockWatch = std::make_unique<ClockWatch>([weak] {
-                if (auto self = weak.lock())
-                    self->clockChanged();
-            });
+            clockWatch = std::make_unique<ClockWatch>(
+                [weak] {
+                    if (auto self = weak.lock())
+                        self->clockChanged();
+                },
+                options.systemConnection.value_or(QDBusConnection::systemBus()));
     }
 
     void ensureLoaded() {

@@ -31,6 +31,7 @@ class NotificationCenter {
         std::optional<QDBusConnection> connection;          // default: the session bus
         std::function<void(const std::string&)> playSound;  // default: ReminderSound::play
         bool watchSystemClock = true;                       // clock changes and resume from sleep
+        std::optional<QDBusConnection> systemConnection;    // default: the system bus (logind)
     };
 
     using ErrorHandler = std::function<void(const std::string& error)>;  // "" on success

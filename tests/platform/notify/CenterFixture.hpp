@@ -41,6 +41,7 @@ class CenterFixture : public testsupport::FreshData {
   protected:
     std::unique_ptr<testsupport::PrivateSessionBus> bus;
     testsupport::TestNotificationServer server;
+    QDBusConnection serverBus{QString()};
     QDBusConnection clientBus{QString()};
     RecordingDelegate delegate;
     std::vector<std::string> sounds;
@@ -50,7 +51,8 @@ class CenterFixture : public testsupport::FreshData {
         FreshData::SetUp();
         bus = std::make_unique<testsupport::PrivateSessionBus>();
         ASSERT_TRUE(bus->running()) << bus->failure().toStdString();
-        ASSERT_TRUE(server.registerOn(bus->connect()));
+        serverBus = bus->connect();
+        ASSERT_TRUE(server.registerOn(serverBus));
         clientBus = bus->connect();
         center = makeCenter();
     }
@@ -63,11 +65,13 @@ class CenterFixture : public testsupport::FreshData {
     }
 
     // The program starting: a centre reading the requests on disk, with the delegate set first.
-    std::unique_ptr<notify::NotificationCenter> makeCenter() {
+    // Watching the clock listens for logind on the private bus instead of the system's.
+    std::unique_ptr<notify::NotificationCenter> makeCenter(bool watchSystemClock = false) {
         notify::NotificationCenter::Options options;
         options.connection = clientBus;
         options.playSound = [this](const std::string& name) { sounds.push_back(name); };
-        options.watchSystemClock = false;
+        options.watchSystemClock = watchSystemClock;
+        options.systemConnection = clientBus;
         auto made = std::make_unique<notify::NotificationCenter>(options);
         made->setDelegate(&delegate);
         made->start();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QDBusMessage>
 
 #include "platform/notify/RequestStore.hpp"
 #include "tests/platform/notify/CenterFixture.hpp"
@@ -235,6 +236,29 @@ TEST_F(NotificationCenterTest, WallClockChangesRearmTheTimer) {
     settle();
     ASSERT_EQ(delegate.presented.size(), 2u);
     EXPECT_EQ(localText(delegate.presented[1].date), "2024-05-07 09:00:00");
+    EXPECT_EQ(localText(*center->nextDeliveryDate("daily")), "2024-05-09 09:00:00");
+}
+
+TEST_F(NotificationCenterTest, ResumeFromSleepDeliversWhatCameDueMeanwhile) {
+    center = makeCenter(true);
+    ASSERT_EQ(add(reminder("daily", "d", daily(9, 0), true)), "");
+    ASSERT_TRUE(serverBus.registerService("org.freedesktop.login1"));
+    auto sleepSignal = [&](bool goingToSleep) {
+        auto message = QDBusMessage::createSignal(
+            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+        message << goingToSleep;
+        ASSERT_TRUE(serverBus.send(message));
+    };
+
+    sleepSignal(true);
+    // Asleep for two days: the main queue's clock stood still while the wall clock ran on.
+    foundation::Clock::useManual(localDate(2024, 5, 8, 12).unixTime());
+    foundation::MainQueue::runPending();
+    EXPECT_TRUE(delegate.presented.empty());
+    sleepSignal(false);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !delegate.presented.empty(); }));
+    EXPECT_EQ(delegate.presented.size(), 1u);
+    EXPECT_EQ(localText(delegate.presented[0].date), "2024-05-07 09:00:00");
     EXPECT_EQ(localText(*center->nextDeliveryDate("daily")), "2024-05-09 09:00:00");
 }
 
