@@ -143,6 +143,68 @@ void BM_TextMeasureNarrowProbe(benchmark::State& state) {
 }
 BENCHMARK(BM_TextMeasureNarrowProbe);
 
+// A memo without a single space (a pasted hash, a base64 blob): measured afresh each time, as
+// when it first scrolls into view, at the text width of a bubble.
+std::string unbreakableText(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    for (std::size_t i = 0; i < bytes; ++i)
+        text += char('a' + (i * 7) % 26);
+    return text;
+}
+
+void BM_UnbreakableTextMeasure(benchmark::State& state) {
+    Font font = Font::custom("PingFang SC", 17);
+    std::string text = unbreakableText(std::size_t(state.range(0)));
+    resetTextMeasureStats();
+    for (auto _ : state) {
+        clearTextMeasureCache();
+        benchmark::DoNotOptimize(textHeight(text, font, 220));
+    }
+    auto stats = textMeasureStats();
+    state.counters["units_laid_out"] = double(stats.unitsLaidOut) / double(state.iterations());
+    state.counters["lines"] = double(stats.linesBuilt) / double(state.iterations());
+}
+BENCHMARK(BM_UnbreakableTextMeasure)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Arg(5 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+class LongMemo : public View {
+  public:
+    explicit LongMemo(std::string text) : text_(std::move(text)) {}
+    Element body() override {
+        return ScrollView(
+            VStack({Text(text_)
+                        .font(Font::custom("PingFang SC", 17))
+                        .frame(FrameLimits{.maxWidth = 290, .alignment = Alignment::leading})}));
+    }
+
+  private:
+    std::string text_;
+};
+
+// A whole frame with the long memo on screen: evaluation, layout (measured afresh) and paint.
+void BM_UnbreakableTextFrame(benchmark::State& state) {
+    Host host;
+    host.emplaceRoot<LongMemo>(unbreakableText(std::size_t(state.range(0))));
+    QImage image(QSize(390 * 2, 844 * 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        clearTextMeasureCache();
+        invalidate();
+        host.update();
+        paint(host, image);
+    }
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_UnbreakableTextFrame)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Arg(5 << 20)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
