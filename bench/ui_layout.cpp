@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QPainter>
+#include <QTextEdit>
 #include <cstdlib>
 
 #include "platform/foundation/MainQueue.hpp"
@@ -204,6 +206,68 @@ BENCHMARK(BM_UnbreakableTextFrame)
     ->Arg(1 << 20)
     ->Arg(5 << 20)
     ->Unit(benchmark::kMillisecond);
+
+class EditorScreen : public View {
+  public:
+    Element body() override {
+        return TextEditor({.text = text.binding(), .font = Font::custom("PingFang SC", 17)})
+            .frame(300, 160);
+    }
+    State<std::string> text{""};
+};
+
+// The composer's hosted editor, shown, with `pasted` pasted into it and laid out.
+struct PastedEditor {
+    explicit PastedEditor(const std::string& pasted) {
+        host.emplaceRoot<EditorScreen>();
+        host.update();
+        host.surface()->show();
+        editor = host.surface()->findChild<QTextEdit*>();
+        QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    }
+    void paste() {
+        editor->paste();
+        editor->document()->size();  // lays the whole document out
+    }
+    Host host;
+    QTextEdit* editor = nullptr;
+};
+
+void BM_EditorPasteUnbreakableText(benchmark::State& state) {
+    std::string pasted = unbreakableText(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screen = std::make_unique<PastedEditor>(pasted);
+        state.ResumeTiming();
+        screen->paste();
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_EditorPasteUnbreakableText)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// One keystroke at the end of a pasted text: the editor lays its paragraph out again.
+void BM_EditorTypeAfterUnbreakableText(benchmark::State& state) {
+    PastedEditor screen(unbreakableText(std::size_t(state.range(0))));
+    screen.paste();
+    screen.editor->moveCursor(QTextCursor::End);
+    for (auto _ : state) {
+        screen.editor->insertPlainText("x");
+        screen.editor->document()->size();
+    }
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_EditorTypeAfterUnbreakableText)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
