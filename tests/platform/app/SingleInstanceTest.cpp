@@ -45,6 +45,15 @@ class SingleInstanceTest : public testsupport::ManualTime {
         return answer.get();
     }
 
+    // The running program: listening, and keeping the requests it is handed in `received`.
+    std::unique_ptr<app::SingleInstance> startFirst() {
+        auto first = std::make_unique<app::SingleInstance>(socketPath(), lockPath());
+        first->onRequest([this](const std::string& request) { received.push_back(request); });
+        EXPECT_TRUE(first->becomePrimary());
+        return first;
+    }
+    std::vector<std::string> received;
+
     // Runs the event loop until `done` holds. The limit only keeps a broken build from hanging;
     // the tick lets `done` look at things that are no Qt event, such as a pipe.
     static bool pumpUntil(const std::function<bool()>& done) {
@@ -58,10 +67,7 @@ class SingleInstanceTest : public testsupport::ManualTime {
 };
 
 TEST_F(SingleInstanceTest, FirstStartBecomesPrimaryAndSecondHandsOverItsRequest) {
-    app::SingleInstance first(socketPath(), lockPath());
-    std::vector<std::string> received;
-    first.onRequest([&](const std::string& request) { received.push_back(request); });
-    ASSERT_TRUE(first.becomePrimary());
+    auto first = startFirst();
 
     app::SingleInstance second(socketPath(), lockPath());
     EXPECT_FALSE(second.becomePrimary());
@@ -211,10 +217,7 @@ class FileLimit {
 };
 
 TEST_F(SingleInstanceTest, ManySilentClientsDoNotKeepALaterStartOut) {
-    app::SingleInstance first(socketPath(), lockPath());
-    std::vector<std::string> received;
-    first.onRequest([&](const std::string& request) { received.push_back(request); });
-    ASSERT_TRUE(first.becomePrimary());
+    auto first = startFirst();
     app::SingleInstance second(socketPath(), lockPath());
     ASSERT_FALSE(second.becomePrimary());
 
@@ -223,7 +226,7 @@ TEST_F(SingleInstanceTest, ManySilentClientsDoNotKeepALaterStartOut) {
     SilentClients jam(socketPath(), kJammers);
     ASSERT_TRUE(pumpUntil([&] { return jam.done(); }));
     EXPECT_EQ(jam.opened(), kJammers);
-    EXPECT_LE(first.pendingConnectionCount(), app::SingleInstance::kMaxPendingConnections);
+    EXPECT_LE(first->pendingConnectionCount(), app::SingleInstance::kMaxPendingConnections);
 
     EXPECT_TRUE(sendWhilePumping(second, "action record"));
     EXPECT_EQ(received, std::vector<std::string>{"action record"});
