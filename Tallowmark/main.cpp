@@ -77,13 +77,22 @@ int main(int argc, char** argv) {
         action.clear();
     }
 
+    // Decided before anything opens the store: one program per data folder writes it.
     app::SingleInstance instance;
-    if (!instance.becomePrimary()) {
-        if (instance.sendToPrimary(action.empty() ? "open" : "action " + action))
+    switch (instance.start(action.empty() ? "open" : "action " + action)) {
+        case app::SingleInstance::Start::handedOver:
             return 0;
-        foundation::logError("handing the request to the running program", "it did not answer");
-        return 1;
+        case app::SingleInstance::Start::unreachable:
+            std::cerr << "tallowmark: another Tallowmark is running on the memos in "
+                      << instance.lockPath().parent_path().string()
+                      << " but did not answer. Nothing was opened here, so the memos stay as that "
+                         "program keeps them; close or end it, then start Tallowmark again.\n";
+            return 1;
+        case app::SingleInstance::Start::primary:
+            break;
     }
+    // Saves still run while the program winds down: the store stays locked until the very end.
+    instance.keepStoreLockUntilExit();
 
     tallowmark::TallowmarkApp program;
     app::Application& shared = app::Application::shared();

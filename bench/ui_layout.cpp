@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QPainter>
+#include <QTextEdit>
 #include <cstdlib>
 
 #include "platform/foundation/MainQueue.hpp"
@@ -142,6 +144,130 @@ void BM_TextMeasureNarrowProbe(benchmark::State& state) {
         benchmark::DoNotOptimize(measureText(text + std::to_string(n++), font, 0.0));
 }
 BENCHMARK(BM_TextMeasureNarrowProbe);
+
+// A memo without a single space (a pasted hash, a base64 blob): measured afresh each time, as
+// when it first scrolls into view, at the text width of a bubble.
+std::string unbreakableText(std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    for (std::size_t i = 0; i < bytes; ++i)
+        text += char('a' + (i * 7) % 26);
+    return text;
+}
+
+void BM_UnbreakableTextMeasure(benchmark::State& state) {
+    Font font = Font::custom("PingFang SC", 17);
+    std::string text = unbreakableText(std::size_t(state.range(0)));
+    resetTextMeasureStats();
+    for (auto _ : state) {
+        clearTextMeasureCache();
+        benchmark::DoNotOptimize(textHeight(text, font, 220));
+    }
+    auto stats = textMeasureStats();
+    state.counters["units_laid_out"] = double(stats.unitsLaidOut) / double(state.iterations());
+    state.counters["lines"] = double(stats.linesBuilt) / double(state.iterations());
+}
+BENCHMARK(BM_UnbreakableTextMeasure)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Arg(5 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+class LongMemo : public View {
+  public:
+    explicit LongMemo(std::string text) : text_(std::move(text)) {}
+    Element body() override {
+        return ScrollView(
+            VStack({Text(text_)
+                        .font(Font::custom("PingFang SC", 17))
+                        .frame(FrameLimits{.maxWidth = 290, .alignment = Alignment::leading})}));
+    }
+
+  private:
+    std::string text_;
+};
+
+// A whole frame with the long memo on screen: evaluation, layout (measured afresh) and paint.
+void BM_UnbreakableTextFrame(benchmark::State& state) {
+    Host host;
+    host.emplaceRoot<LongMemo>(unbreakableText(std::size_t(state.range(0))));
+    QImage image(QSize(390 * 2, 844 * 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        clearTextMeasureCache();
+        invalidate();
+        host.update();
+        paint(host, image);
+    }
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_UnbreakableTextFrame)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Arg(5 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+class EditorScreen : public View {
+  public:
+    Element body() override {
+        return TextEditor({.text = text.binding(), .font = Font::custom("PingFang SC", 17)})
+            .frame(300, 160);
+    }
+    State<std::string> text{""};
+};
+
+// The composer's hosted editor, shown, with `pasted` pasted into it and laid out.
+struct PastedEditor {
+    explicit PastedEditor(const std::string& pasted) {
+        host.emplaceRoot<EditorScreen>();
+        host.update();
+        host.surface()->show();
+        editor = host.surface()->findChild<QTextEdit*>();
+        QApplication::clipboard()->setText(QString::fromStdString(pasted));
+    }
+    void paste() {
+        editor->paste();
+        editor->document()->size();  // lays the whole document out
+    }
+    Host host;
+    QTextEdit* editor = nullptr;
+};
+
+void BM_EditorPasteUnbreakableText(benchmark::State& state) {
+    std::string pasted = unbreakableText(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto screen = std::make_unique<PastedEditor>(pasted);
+        state.ResumeTiming();
+        screen->paste();
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_EditorPasteUnbreakableText)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// One keystroke at the end of a pasted text: the editor lays its paragraph out again.
+void BM_EditorTypeAfterUnbreakableText(benchmark::State& state) {
+    PastedEditor screen(unbreakableText(std::size_t(state.range(0))));
+    screen.paste();
+    screen.editor->moveCursor(QTextCursor::End);
+    for (auto _ : state) {
+        screen.editor->insertPlainText("x");
+        screen.editor->document()->size();
+    }
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_EditorTypeAfterUnbreakableText)
+    ->Arg(80 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
 
 #include "platform/foundation/Log.hpp"
 
@@ -24,13 +26,35 @@ QString runtimeDirectory() {
     return QDir::tempPath();
 }
 
+bool answers(const QString& socketPath) {
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    if (!probe.waitForConnected(1000))
+        return false;
+    probe.disconnectFromServer();
+    return true;
+}
+
+int remainingMs(const QDeadlineTimer& deadline) {
+    return int(std::max<qint64>(0, deadline.remainingTime()));
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(QString socketPath) : socketPath_(std::move(socketPath)) {}
+SingleInstance::SingleInstance(QString socketPath, std::filesystem::path lockPath)
+    : socketPath_(std::move(socketPath)), lock_(std::move(lockPath)) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_)
-        server_->close();
+    for (const Pending& entry : pending_)
+        foundation::MainQueue::cancel(entry.deadline);
+    pending_.clear();
+    if (!server_)
+        return;
+    // The connections go with the server; their handlers must not reach back into this object.
+    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>())
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    server_->close();
+    server_.reset();
 }
 
 QString SingleInstance::defaultSocketPath() {
@@ -41,65 +65,133 @@ QString SingleInstance::defaultSocketPath() {
     return runtimeDirectory() + "/tallowmark-" + digest + ".sock";
 }
 
+SingleInstance::Start SingleInstance::start(const std::string& request, int timeoutMs) {
+    if (becomePrimary())
+        return Start::primary;
+    return sendToPrimary(request, timeoutMs) ? Start::handedOver : Start::unreachable;
+}
+
 bool SingleInstance::becomePrimary() {
-    // Two starts at the same moment must not both decide they are first.
-    QLockFile lock(socketPath_ + ".lock");
-    if (!lock.tryLock(5000)) {
-        foundation::logError("single-instance lock", lock.error() == QLockFile::LockFailedError
-                                                         ? "held by another start"
-                                                         : "cannot be created");
+    switch (lock_.tryLock()) {
+        case StoreLock::Result::heldElsewhere:
+            return false;
+        case StoreLock::Result::unavailable:
+            // Without the lock only a listening program tells that another one runs.
+            foundation::logError("locking the data folder", lock_.error());
+            if (answers(socketPath_))
+                return false;
+            break;
+        case StoreLock::Result::taken:
+            break;
     }
-    QLocalSocket probe;
-    probe.connectToServer(socketPath_);
-    if (probe.waitForConnected(1000)) {
-        probe.disconnectFromServer();
-        return false;
-    }
-    QLocalServer::removeServer(socketPath_);  // a socket left behind by a program that died
+    listen();
+    return true;
+}
+
+void SingleInstance::listen() {
+    // Whoever holds the store lock is the only program of this data folder: a socket that is
+    // still there was left by one that died.
+    QLocalServer::removeServer(socketPath_);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath_)) {
         foundation::logError("listening for later starts on " + socketPath_.toStdString(),
                              server_->errorString().toStdString());
         server_.reset();
-        return true;  // run anyway; later starts will open windows of their own
+        return;  // run anyway; later starts find the store taken and say so
     }
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(),
                      [this] { accept(); });
-    return true;
 }
 
 void SingleInstance::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine() && socket->bytesAvailable() <= kMaxRequestBytes)
-                return;
-            QByteArray line = socket->readLine(kMaxRequestBytes + 2);
-            if (!line.endsWith('\n')) {
-                foundation::logError("request from another start", "too long; dropped");
-                socket->abort();
-                return;
-            }
-            socket->write("ok\n");
-            socket->flush();
-            socket->disconnectFromServer();
-            if (handler_)
-                handler_(line.trimmed().toStdString());
-        });
+        if (pending_.size() >= kMaxPendingConnections)
+            dropOldest();
+        track(socket);
     }
 }
 
+void SingleInstance::track(QLocalSocket* socket) {
+    QPointer<QLocalSocket> guarded(socket);
+    auto deadline = foundation::MainQueue::schedule(kRequestDeadlineSeconds, [this, guarded] {
+        if (guarded)
+            drop(guarded);
+    });
+    pending_.push_back({guarded, deadline});
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
+        forget(socket);
+        socket->deleteLater();
+    });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                     [this, socket] { readRequest(socket); });
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket) {
+    if (!socket->canReadLine() && socket->bytesAvailable() <= kMaxRequestBytes)
+        return;
+    forget(socket);
+    QByteArray line = socket->readLine(kMaxRequestBytes + 2);
+    if (!line.endsWith('\n')) {
+        foundation::logError("request from another start", "too long; dropped");
+        socket->abort();
+        return;
+    }
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (handler_)
+        handler_(line.trimmed().toStdString());
+}
+
+// The oldest connection has had the longest to speak; a later start writes its request as soon
+// as it connects, so the newest are the ones worth keeping.
+void SingleInstance::dropOldest() {
+    QPointer<QLocalSocket> oldest = pending_.front().socket;
+    if (oldest && !oldest->canReadLine())
+        oldest->waitForReadyRead(0);  // a request already on its way is served, not dropped
+    if (!pending_.empty() && pending_.front().socket == oldest) {
+        if (oldest)
+            drop(oldest);
+        else
+            forget(nullptr);
+    }
+}
+
+void SingleInstance::forget(QLocalSocket* socket) {
+    auto entry = std::find_if(pending_.begin(), pending_.end(),
+                              [socket](const Pending& p) { return p.socket.data() == socket; });
+    if (entry == pending_.end())
+        return;
+    foundation::MainQueue::cancel(entry->deadline);
+    pending_.erase(entry);
+}
+
+void SingleInstance::drop(QLocalSocket* socket) {
+    forget(socket);
+    socket->abort();
+}
+
 bool SingleInstance::sendToPrimary(const std::string& request, int timeoutMs) const {
+    QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
+    while (true) {
+        socket.connectToServer(socketPath_);
+        if (socket.waitForConnected(remainingMs(deadline)))
+            break;
+        // The program holding the store may be a moment away from listening.
+        bool notListeningYet = socket.error() == QLocalSocket::ServerNotFoundError ||
+                               socket.error() == QLocalSocket::ConnectionRefusedError;
+        if (!notListeningYet || deadline.hasExpired())
+            return false;
+        socket.abort();
+        QThread::msleep(std::min(50, remainingMs(deadline)));
+    }
     socket.write(QByteArray::fromStdString(request) + "\n");
-    if (!socket.waitForBytesWritten(timeoutMs))
+    if (!socket.waitForBytesWritten(remainingMs(deadline)))
         return false;
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
+        if (!socket.waitForReadyRead(remainingMs(deadline)))
             return false;
     }
     return socket.readLine().trimmed() == "ok";

@@ -1,24 +1,42 @@
 #pragma once
-// One running program per user and data folder. The first start listens on a local socket that
-// only its user can open; a later start hands its request to it and exits.
+// One running program per user and data folder. The first start locks the data folder's store
+// and listens on a local socket that only its user can open; a later start finds the lock taken,
+// hands its request to the running program and exits. A client that connects and says nothing is
+// dropped after a short deadline, and only a few such connections are kept at once, so no client
+// can keep later starts from getting through.
 
 #include <QLocalServer>
-#include <QLockFile>
+#include <QLocalSocket>
+#include <QPointer>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/app/StoreLock.hpp"
+#include "platform/foundation/MainQueue.hpp"
 
 namespace app {
 
 class SingleInstance {
   public:
-    explicit SingleInstance(QString socketPath = defaultSocketPath());
+    explicit SingleInstance(QString socketPath = defaultSocketPath(),
+                            std::filesystem::path lockPath = StoreLock::defaultPath());
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this start is the first one and now listens; false when another one runs.
+    enum class Start {
+        primary,     // this start runs the program: it holds the store lock and listens
+        handedOver,  // the running program took the request
+        unreachable  // another program holds the store but did not take the request
+    };
+    // Becomes the primary, or else hands `request` to the one that is.
+    Start start(const std::string& request, int timeoutMs = 3000);
+
+    // True when this start is the first one and now holds the store; false when another one runs.
     bool becomePrimary();
     // Hands one request line to the running program; false when none took it.
     bool sendToPrimary(const std::string& request, int timeoutMs = 3000) const;
@@ -26,17 +44,38 @@ class SingleInstance {
     void onRequest(std::function<void(const std::string&)> handler) {
         handler_ = std::move(handler);
     }
+    // Keeps the store locked until the process exits, whenever this object goes.
+    void keepStoreLockUntilExit() { lock_.keepUntilExit(); }
 
     const QString& socketPath() const { return socketPath_; }
+    const std::filesystem::path& lockPath() const { return lock_.file(); }
+    bool isListening() const { return server_ && server_->isListening(); }
+    // Connections accepted whose request line has not arrived yet.
+    std::size_t pendingConnectionCount() const { return pending_.size(); }
     static QString defaultSocketPath();
 
     static constexpr int kMaxRequestBytes = 256;
+    static constexpr std::size_t kMaxPendingConnections = 8;
+    static constexpr double kRequestDeadlineSeconds = 2.0;
 
   private:
+    struct Pending {
+        QPointer<QLocalSocket> socket;
+        foundation::MainQueue::Ticket deadline;
+    };
+
+    void listen();
     void accept();
+    void track(QLocalSocket* socket);
+    void readRequest(QLocalSocket* socket);
+    void dropOldest();
+    void forget(QLocalSocket* socket);
+    void drop(QLocalSocket* socket);
 
     QString socketPath_;
+    StoreLock lock_;
     std::unique_ptr<QLocalServer> server_;
+    std::vector<Pending> pending_;  // oldest first
     std::function<void(const std::string&)> handler_;
 };
 

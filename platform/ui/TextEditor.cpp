@@ -3,7 +3,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <cmath>
 
@@ -13,9 +15,51 @@ namespace ui {
 
 namespace {
 
+// Qt's word wrapping looks ahead to the end of an unbroken run for every line it makes, which
+// costs the square of the run: a long pasted hash or blob would hold the window for minutes.
+// Text holding such a run wraps anywhere instead, which costs what the text's length does.
+const qsizetype longestWordWrappedRun = 1000;
+
+bool hasLongUnbreakableRun(const QString& text) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype previous = 0;
+    for (qsizetype next = breaks.toNextBoundary(); next >= 0; next = breaks.toNextBoundary()) {
+        if (next - previous > longestWordWrappedRun)
+            return true;
+        previous = next;
+    }
+    return false;
+}
+
+QTextOption::WrapMode wrapModeFor(const QString& text) {
+    return hasLongUnbreakableRun(text) ? QTextOption::WrapAnywhere
+                                       : QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+// Chooses the wrapping for pasted or dropped text before laying it out.
+class WrappingTextEdit : public QTextEdit {
+  public:
+    using QTextEdit::QTextEdit;
+
+    void wrapFor(const QString& text) {
+        QTextOption::WrapMode mode = wrapModeFor(text);
+        if (wordWrapMode() != mode)
+            setWordWrapMode(mode);
+    }
+
+  protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source && source->hasText() && wordWrapMode() != QTextOption::WrapAnywhere &&
+            hasLongUnbreakableRun(source->text()))
+            setWordWrapMode(QTextOption::WrapAnywhere);
+        QTextEdit::insertFromMimeData(source);
+    }
+};
+
 class EditorControl : public HostedControl {
   public:
-    EditorControl(HostImpl& host, QWidget* parent) : host_(host), edit_(new QTextEdit(parent)) {
+    EditorControl(HostImpl& host, QWidget* parent)
+        : host_(host), edit_(new WrappingTextEdit(parent)) {
         edit_->setAcceptRichText(false);
         edit_->setFrameStyle(QFrame::NoFrame);
         edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,6 +110,7 @@ class EditorControl : public HostedControl {
         if (options.text) {
             QString wanted = toQt(options.text.get());
             if (edit_->toPlainText() != wanted) {
+                edit_->wrapFor(wanted);
                 edit_->setPlainText(wanted);
                 edit_->moveCursor(QTextCursor::End);
                 struck_ = false;  // new text comes unformatted: format it again
@@ -112,6 +157,7 @@ class EditorControl : public HostedControl {
         if (now == lastText_)
             return;  // a format change, not an edit
         lastText_ = now;
+        edit_->wrapFor(now);
         std::string value = now.toStdString();
         if (options_.text)
             options_.text.set(value);
@@ -120,7 +166,7 @@ class EditorControl : public HostedControl {
     }
 
     HostImpl& host_;
-    QPointer<QTextEdit> edit_;
+    QPointer<WrappingTextEdit> edit_;
     std::unique_ptr<FocusWatcher> watcher_;
     TextEditorOptions options_;
     QString lastText_;

@@ -5,6 +5,10 @@
 
 namespace ui {
 
+namespace {
+const qsizetype elisionLookahead = 256;
+}  // namespace
+
 void drawTextLines(QPainter& painter, const TextLines& lines, const Font& font, const QRectF& frame,
                    const QColor& color, TextAlignment alignment, int lineLimit,
                    std::optional<QColor> strike) {
@@ -18,7 +22,7 @@ void drawTextLines(QPainter& painter, const TextLines& lines, const Font& font, 
     shown = std::max<std::size_t>(shown, 1);
     if (lineLimit > 0)
         shown = std::min<std::size_t>(shown, lineLimit);
-    bool cut = shown < lines.lines.size();
+    bool cut = shown < lines.lines.size() || lines.cut;
     QFontMetricsF metrics(font.qfont());
     painter.save();
     painter.setFont(font.qfont());
@@ -28,8 +32,12 @@ void drawTextLines(QPainter& painter, const TextLines& lines, const Font& font, 
         QString piece = lines.text.mid(line.start, line.length);
         double width = line.width;
         if (cut && i + 1 == shown) {
-            QString rest = lines.text.mid(line.start).replace('\n', ' ');
-            piece = metrics.elidedText(rest, Qt::ElideRight, frame.width());
+            // Enough of what follows to overflow the line; eliding all of a long text would
+            // cost as much as laying it out.
+            QString rest = lines.text.mid(line.start, line.length + elisionLookahead);
+            if (line.start + line.length >= lines.text.size())
+                rest += QChar(0x2026);  // the text goes on past what was laid out
+            piece = metrics.elidedText(rest.replace('\n', ' '), Qt::ElideRight, frame.width());
             width = metrics.horizontalAdvance(piece);
         }
         while (piece.endsWith(' ') || piece.endsWith('\n'))

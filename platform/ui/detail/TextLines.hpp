@@ -22,6 +22,7 @@ struct TextLines {
     };
     QString text;
     std::vector<Line> lines;
+    bool cut = false;  // the text goes on past the last line
     double lineHeight = 0;
     double ascent = 0;
     QSizeF size;

@@ -56,6 +56,22 @@ TEST(TextListCell, ShowsTheMemoTextReadOnlyAndFillsItsTextOnAppearance) {
     EXPECT_FALSE(host.exists(ui::byText("Buy oat milk!")));
 }
 
+TEST(TextListCell, MemoWithoutSpacesCostsOnlyTheLinesItCanShow) {
+    std::string unbroken;
+    for (std::size_t i = 0; i < (1u << 20); ++i)
+        unbroken += char('a' + (i * 7) % 26);
+    ui::clearTextMeasureCache();
+    ui::resetTextMeasureStats();
+    double height = TextListCell::bubbleHeight(unbroken, 320, 0);
+    EXPECT_DOUBLE_EQ(height, double(ui::maximumTextLines) * measured("a", 220) + 6);
+
+    ui::TestHost host(QSizeF(320, height), {});
+    auto& cell = host.show<TextListCell>(textMemo(unbroken), false, false, "", false, true);
+    host.pump();
+    EXPECT_EQ(cell.textStr().size(), unbroken.size());
+    EXPECT_LT(ui::textMeasureStats().unitsLaidOut, 256u * 1024u);
+}
+
 TEST(TextListCell, EmptyMemoShowsAnEmptyTextView) {
     ui::TestHost host(QSizeF(320, 60), {});
     auto& cell = host.show<TextListCell>(textMemo(""), false, false, "", false, true);

@@ -1,21 +1,39 @@
 #include "platform/app/SingleInstance.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/ManualTime.hpp"
+
 namespace {
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public testsupport::ManualTime {
   protected:
     QTemporaryDir dir;
     QString socketPath() const { return dir.path() + "/instance.sock"; }
+    std::filesystem::path lockPath() const { return dir.path().toStdString() + "/store.lock"; }
 
     // The second start runs on its own thread, as it would in its own process, while this
     // thread runs the first start's event loop until the answer is in.
@@ -26,15 +44,32 @@ class SingleInstanceTest : public ::testing::Test {
         }
         return answer.get();
     }
+
+    // The running program: listening, and keeping the requests it is handed in `received`.
+    std::unique_ptr<app::SingleInstance> startFirst() {
+        auto first = std::make_unique<app::SingleInstance>(socketPath(), lockPath());
+        first->onRequest([this](const std::string& request) { received.push_back(request); });
+        EXPECT_TRUE(first->becomePrimary());
+        return first;
+    }
+    std::vector<std::string> received;
+
+    // Runs the event loop until `done` holds. The limit only keeps a broken build from hanging;
+    // the tick lets `done` look at things that are no Qt event, such as a pipe.
+    static bool pumpUntil(const std::function<bool()>& done) {
+        QTimer tick;
+        tick.start(5);
+        QDeadlineTimer limit(std::chrono::seconds(60));
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    }
 };
 
 TEST_F(SingleInstanceTest, FirstStartBecomesPrimaryAndSecondHandsOverItsRequest) {
-    app::SingleInstance first(socketPath());
-    std::vector<std::string> received;
-    first.onRequest([&](const std::string& request) { received.push_back(request); });
-    ASSERT_TRUE(first.becomePrimary());
+    auto first = startFirst();
 
-    app::SingleInstance second(socketPath());
+    app::SingleInstance second(socketPath(), lockPath());
     EXPECT_FALSE(second.becomePrimary());
     EXPECT_TRUE(sendWhilePumping(second, "action record"));
     EXPECT_TRUE(sendWhilePumping(second, "open"));
@@ -49,24 +84,152 @@ TEST_F(SingleInstanceTest, SocketLeftByADeadProgramDoesNotBlockTheNextStart) {
         stale.setSocketOptions(QLocalServer::UserAccessOption);
         ASSERT_TRUE(stale.listen(socketPath()));
     }
-    app::SingleInstance next(socketPath());
+    app::SingleInstance next(socketPath(), lockPath());
     EXPECT_TRUE(next.becomePrimary());
 }
 
 TEST_F(SingleInstanceTest, NoRunningProgramMeansTheRequestIsNotTaken) {
-    app::SingleInstance lone(socketPath());
+    app::SingleInstance lone(socketPath(), lockPath());
     EXPECT_FALSE(lone.sendToPrimary("open", 200));
 }
 
 TEST_F(SingleInstanceTest, OverlongRequestIsDroppedWithoutReachingTheHandler) {
-    app::SingleInstance first(socketPath());
+    app::SingleInstance first(socketPath(), lockPath());
     int calls = 0;
     first.onRequest([&](const std::string&) { ++calls; });
     ASSERT_TRUE(first.becomePrimary());
-    app::SingleInstance second(socketPath());
+    app::SingleInstance second(socketPath(), lockPath());
     std::string huge(app::SingleInstance::kMaxRequestBytes * 4, 'a');
     EXPECT_FALSE(sendWhilePumping(second, huge));
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SingleInstanceTest, LaterStartNeverRunsBesideAProgramItCannotReach) {
+    app::SingleInstance first(socketPath(), lockPath());
+    ASSERT_TRUE(first.becomePrimary());
+    QLocalServer::removeServer(socketPath());  // the first one can no longer be reached
+
+    app::SingleInstance second(socketPath(), lockPath());
+    EXPECT_EQ(second.start("open", 100), app::SingleInstance::Start::unreachable);
+    EXPECT_FALSE(second.isListening());
+}
+
+TEST_F(SingleInstanceTest, StartHandsTheRequestToTheRunningProgram) {
+    app::SingleInstance first(socketPath(), lockPath());
+    std::vector<std::string> received;
+    first.onRequest([&](const std::string& request) { received.push_back(request); });
+    ASSERT_EQ(first.start("open"), app::SingleInstance::Start::primary);
+
+    app::SingleInstance second(socketPath(), lockPath());
+    auto outcome = std::async(std::launch::async, [&] { return second.start("action todo"); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(outcome.get(), app::SingleInstance::Start::handedOver);
+    EXPECT_EQ(received, std::vector<std::string>{"action todo"});
+}
+
+TEST_F(SingleInstanceTest, SilentConnectionIsClosedAtItsDeadline) {
+    app::SingleInstance first(socketPath(), lockPath());
+    ASSERT_TRUE(first.becomePrimary());
+    QLocalSocket silent;
+    silent.connectToServer(socketPath());
+    ASSERT_TRUE(silent.waitForConnected(1000));
+    ASSERT_TRUE(pumpUntil([&] { return first.pendingConnectionCount() == 1; }));
+
+    advance(app::SingleInstance::kRequestDeadlineSeconds - 0.5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first.pendingConnectionCount(), 1u);
+    EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+
+    advance(1.0);
+    EXPECT_EQ(first.pendingConnectionCount(), 0u);
+    EXPECT_TRUE(pumpUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }));
+}
+
+// Another process that opens many connections to the socket and never says a word on them.
+class SilentClients {
+  public:
+    SilentClients(const QString& socketPath, int count) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(),
+                    std::min<std::size_t>(path.size(), sizeof(address.sun_path) - 1));
+        if (::pipe(report_) != 0)
+            ADD_FAILURE() << "pipe";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(report_[0]);
+            rlimit files{};
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+            int opened = 0;
+            for (; opened < count; ++opened) {
+                int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (fd < 0 ||
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+                    break;
+            }
+            (void)!::write(report_[1], &opened, sizeof(opened));
+            while (true)
+                ::pause();  // keeps every connection open until killed
+        }
+        ::close(report_[1]);
+    }
+    ~SilentClients() {
+        ::kill(pid_, SIGKILL);  // it may still be waiting to connect
+        ::waitpid(pid_, nullptr, 0);
+        ::close(report_[0]);
+    }
+    bool done() const {
+        pollfd ready{report_[0], POLLIN, 0};
+        return ::poll(&ready, 1, 0) == 1;
+    }
+    int opened() const {
+        int count = -1;
+        return ::read(report_[0], &count, sizeof(count)) == sizeof(count) ? count : -1;
+    }
+
+  private:
+    int report_[2]{-1, -1};
+    pid_t pid_ = -1;
+};
+
+// Lowers this process's limit of open files for the length of a test, so that connections
+// held open run into it after a few dozen instead of a thousand.
+class FileLimit {
+  public:
+    explicit FileLimit(rlim_t headroom) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlim_t open = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/self/fd"))
+            ++open;
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(saved_.rlim_cur, open + headroom);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+  private:
+    rlimit saved_{};
+};
+
+TEST_F(SingleInstanceTest, ManySilentClientsDoNotKeepALaterStartOut) {
+    auto first = startFirst();
+    app::SingleInstance second(socketPath(), lockPath());
+    ASSERT_FALSE(second.becomePrimary());
+
+    constexpr int kJammers = 400;
+    FileLimit limit(64);
+    SilentClients jam(socketPath(), kJammers);
+    ASSERT_TRUE(pumpUntil([&] { return jam.done(); }));
+    EXPECT_EQ(jam.opened(), kJammers);
+    EXPECT_LE(first->pendingConnectionCount(), app::SingleInstance::kMaxPendingConnections);
+
+    EXPECT_TRUE(sendWhilePumping(second, "action record"));
+    EXPECT_EQ(received, std::vector<std::string>{"action record"});
 }
 
 TEST(SingleInstanceDefaultPath, DependsOnTheDataFolder) {

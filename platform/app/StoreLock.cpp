@@ -1,0 +1,76 @@
+#include "platform/app/StoreLock.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/Paths.hpp"
+
+namespace app {
+
+namespace {
+
+int openLockFile(const std::filesystem::path& file) {
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ENOSPC)) {
+        // An existing lock file can still be locked through a read-only descriptor.
+        do {
+            fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        } while (fd < 0 && errno == EINTR);
+    }
+    return fd;
+}
+
+}  // namespace
+
+StoreLock::StoreLock(std::filesystem::path file) : file_(std::move(file)) {}
+
+StoreLock::~StoreLock() {
+    unlock();
+}
+
+std::filesystem::path StoreLock::defaultPath() {
+    return foundation::paths::dataDirectory() / "tallowmark.lock";
+}
+
+StoreLock::Result StoreLock::tryLock() {
+    if (fd_ >= 0)
+        return Result::taken;
+    error_.clear();
+    int fd = openLockFile(file_);
+    if (fd < 0) {
+        error_ = "cannot open " + file_.string() + ": " + std::strerror(errno);
+        return Result::unavailable;
+    }
+    // flock belongs to the open file, not to the process: a second lock object in this same
+    // process is refused too, which is what a second program would see.
+    int status;
+    do {
+        status = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (status != 0 && errno == EINTR);
+    if (status == 0) {
+        fd_ = fd;
+        return Result::taken;
+    }
+    int reason = errno;
+    ::close(fd);
+    if (reason == EWOULDBLOCK)
+        return Result::heldElsewhere;
+    error_ = "cannot lock " + file_.string() + ": " + std::strerror(reason);
+    return Result::unavailable;
+}
+
+void StoreLock::unlock() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);  // closing the only descriptor releases the lock
+    fd_ = -1;
+}
+
+}  // namespace app
