@@ -108,9 +108,8 @@ class BlurNode : public PassNode {
             child().paint(offscreen);
         }
         gaussianBlur(image, radius_ * scale);
+        // Opaque: no margin, so the blurred image covers the frame exactly with its edges repeated.
         painter.save();
-        if (opaque_)
-            painter.setClipRect(frame_, Qt::IntersectClip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(area, image);
         painter.restore();

@@ -53,10 +53,9 @@ TEST_F(Spinner, StepsWithTheClockOnlyWhileItIsDrawn) {
     });
     QRectF frame = *host.frame(byId("spinner"));
     EXPECT_NEAR(frame.width(), 20, 0.01);
-    QImage first = host.snapshot();
-    EXPECT_GE(foundation::MainQueue::secondsUntilNextDue(), 0) << "a step is queued";
-    advance(1.0 / 12);
     host.pump();
+    QImage first = host.snapshot();
+    EXPECT_EQ(advance(1.0 / 12), 1) << "drawing queued one step";
     QImage second = host.snapshot();
     EXPECT_NE(first, second) << "the spokes moved on";
     advance(7.0 / 12);
@@ -65,7 +64,8 @@ TEST_F(Spinner, StepsWithTheClockOnlyWhileItIsDrawn) {
     spinning = false;
     host.pump();
     host.snapshot();
-    advance(1.0);
+    advance(1.0 / 12);  // the step queued by the last drawing with the spinner
+    EXPECT_EQ(advance(1.0), 0);
     EXPECT_LT(foundation::MainQueue::secondsUntilNextDue(), 0) << "nothing wakes an idle window";
 }
 
