@@ -170,6 +170,7 @@ class ImageNode : public Node {
     std::optional<ContentMode> mode;
     std::optional<double> ratio;
     std::optional<bool> asTemplate;
+    bool sizedByFont = false;  // system symbols: as tall as the font makes them
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;
