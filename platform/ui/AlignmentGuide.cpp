@@ -48,22 +48,23 @@ class ZIndexNode : public PassNode {
     double value_;
 };
 
+// The guide set inside, or the edge or centre it names (leading/top 0, centre, trailing/bottom).
+template <typename Guide>
+double guideOrEdge(const ViewDimensions& d, Guide guide, double length) {
+    if (d.node)
+        if (auto set = d.node->explicitGuide(guide, QSizeF(d.width, d.height)))
+            return *set;
+    return length * int(guide) / 2;
+}
+
 }  // namespace
 
 double ViewDimensions::operator[](HAlign guide) const {
-    QSizeF size(width, height);
-    if (node)
-        if (auto set = node->explicitGuide(guide, size))
-            return *set;
-    return guide == HAlign::leading ? 0 : guide == HAlign::center ? width / 2 : width;
+    return guideOrEdge(*this, guide, width);
 }
 
 double ViewDimensions::operator[](VAlign guide) const {
-    QSizeF size(width, height);
-    if (node)
-        if (auto set = node->explicitGuide(guide, size))
-            return *set;
-    return guide == VAlign::top ? 0 : guide == VAlign::center ? height / 2 : height;
+    return guideOrEdge(*this, guide, height);
 }
 
 Element Element::alignmentGuide(HAlign guide,
