@@ -2,8 +2,10 @@
 // percent of a Gaussian and cost the same whatever the radius.
 
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/detail/Blur.hpp"
@@ -31,29 +33,39 @@ std::array<int, 3> boxRadii(double sigma) {
     return radii;
 }
 
-// One box pass along a line of `count` pixels spaced `stride` apart, edges repeated.
-void boxLine(QRgb* line, int count, int stride, int radius, std::vector<QRgb>& scratch) {
+// One box pass along a line of `count` pixels spaced `stride` apart, edges repeated. The window's
+// channel sums slide along the line; dividing by the width is a fixed-point multiplication.
+void boxLine(QRgb* line, int count, int stride, int radius, std::vector<QRgb>& padded) {
     if (radius <= 0 || count <= 1)
         return;
-    scratch.resize(count);
+    const int width = 2 * radius + 1;
+    padded.resize(std::size_t(count + width));
+    for (int i = 0; i < radius; ++i)
+        padded[i] = line[0];
     for (int i = 0; i < count; ++i)
-        scratch[i] = line[i * stride];
-    auto at = [&](int i) { return scratch[std::clamp(i, 0, count - 1)]; };
-    int width = 2 * radius + 1;
-    long sums[4] = {0, 0, 0, 0};
-    auto add = [&](QRgb p, int sign) {
-        sums[0] += sign * long(qAlpha(p));
-        sums[1] += sign * long(qRed(p));
-        sums[2] += sign * long(qGreen(p));
-        sums[3] += sign * long(qBlue(p));
+        padded[radius + i] = line[i * stride];
+    for (int i = radius + count; i < count + width; ++i)
+        padded[i] = line[(count - 1) * stride];
+    const std::uint64_t reciprocal = (std::uint64_t(1) << 32) / std::uint64_t(width);
+    const std::uint64_t half = std::uint64_t(1) << 31;
+    std::uint32_t a = 0, r = 0, g = 0, b = 0;
+    for (int i = 0; i < width; ++i) {
+        QRgb p = padded[i];
+        a += p >> 24;
+        r += (p >> 16) & 0xff;
+        g += (p >> 8) & 0xff;
+        b += p & 0xff;
+    }
+    auto average = [&](std::uint32_t sum) {
+        return std::uint32_t((sum * reciprocal + half) >> 32);
     };
-    for (int i = -radius; i <= radius; ++i)
-        add(at(i), 1);
     for (int i = 0; i < count; ++i) {
-        auto value = [&](int k) { return int((sums[k] + width / 2) / width); };
-        line[i * stride] = qRgba(value(1), value(2), value(3), value(0));
-        add(at(i + radius + 1), 1);
-        add(at(i - radius), -1);
+        line[i * stride] = (average(a) << 24) | (average(r) << 16) | (average(g) << 8) | average(b);
+        QRgb in = padded[i + width], out = padded[i];
+        a += (in >> 24) - (out >> 24);
+        r += ((in >> 16) & 0xff) - ((out >> 16) & 0xff);
+        g += ((in >> 8) & 0xff) - ((out >> 8) & 0xff);
+        b += (in & 0xff) - (out & 0xff);
     }
 }
 
@@ -74,6 +86,19 @@ void gaussianBlur(QImage& image, double sigma) {
         for (int x = 0; x < width; ++x)
             boxLine(pixels + x, height, stride, radius, scratch);
     }
+}
+
+QImage blurred(QImage image, double sigma) {
+    // Beyond about three pixels of deviation, a quarter of the pixels per halving looks the same.
+    const double pixelsPerStep = 3, largestStep = 8;
+    double step = std::clamp(std::floor(sigma / pixelsPerStep), 1.0, largestStep);
+    if (step > 1) {
+        QSize smaller(std::max(1, int(std::ceil(image.width() / step))),
+                      std::max(1, int(std::ceil(image.height() / step))));
+        image = image.scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    gaussianBlur(image, sigma / step);
+    return image;
 }
 
 namespace {
@@ -107,7 +132,7 @@ class BlurNode : public PassNode {
             offscreen.translate(-area.topLeft());
             child().paint(offscreen);
         }
-        gaussianBlur(image, radius_ * scale);
+        image = blurred(std::move(image), radius_ * scale);
         // Opaque: no margin, so the blurred image covers the frame exactly with its edges repeated.
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -59,8 +59,7 @@ class MaterialNode : public Node {
                          .intersected(drawn->rect());
         if (area.isEmpty())
             return;
-        QImage behind = drawn->copy(area);
-        gaussianBlur(behind, sigma);
+        QImage behind = blurred(drawn->copy(area), sigma);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(toDevice.inverted().mapRect(QRectF(area)), behind);
     }
