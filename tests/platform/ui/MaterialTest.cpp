@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/TestHost.hpp"
+#include "platform/ui/detail/Blur.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;
@@ -105,6 +106,31 @@ TEST(Blur, OpaqueKeepsTheEdgesAndStaysInsideTheFrame) {
     });
     EXPECT_EQ(image.pixelColor(47, 100), QColor(Qt::white));
     EXPECT_LT(image.pixelColor(51, 100).lightness(), 20);
+}
+
+TEST(Blur, KeepsAFlatColourAndSpreadsALineEvenly) {
+    for (double sigma : {1.0, 3.0, 7.5}) {
+        QImage flat(40, 30, QImage::Format_ARGB32_Premultiplied);
+        flat.fill(QColor(120, 130, 140));
+        gaussianBlur(flat, sigma);
+        for (int y = 0; y < flat.height(); y += 7)
+            for (int x = 0; x < flat.width(); x += 7)
+                ASSERT_EQ(flat.pixelColor(x, y), QColor(120, 130, 140)) << sigma;
+
+        QImage line(81, 5, QImage::Format_ARGB32_Premultiplied);
+        line.fill(Qt::transparent);
+        for (int y = 0; y < 5; ++y)
+            line.setPixelColor(40, y, Qt::white);
+        gaussianBlur(line, sigma);
+        int total = 0;
+        for (int x = 0; x < line.width(); ++x)
+            total += line.pixelColor(x, 2).alpha();
+        EXPECT_NEAR(total, 255, 6) << "coverage kept, sigma " << sigma;
+        for (int d = 1; d < 20; ++d)
+            EXPECT_EQ(line.pixelColor(40 - d, 2).alpha(), line.pixelColor(40 + d, 2).alpha())
+                << "symmetric at " << d << ", sigma " << sigma;
+        EXPECT_LT(line.pixelColor(40, 2).alpha(), 255 / (sigma * 2)) << sigma;
+    }
 }
 
 }  // namespace
