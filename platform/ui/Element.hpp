@@ -24,6 +24,7 @@ class Node;
 class View;
 class Shape;
 class ScrollProxy;
+struct ViewDimensions;
 enum class TextAlignment;
 
 enum class ContentMode { fit, fill };
@@ -75,6 +76,17 @@ class Element {
     Element ignoresSafeArea(Edges edges = allEdges) const;
     Element aspectRatio(std::optional<double> ratio, ContentMode mode) const;
     Element offset(double x, double y) const;  // drawing and touches, not layout
+    // Moves this element's guide for its container's alignment (AlignmentGuide.hpp):
+    //     label.alignmentGuide(HAlign::leading, [](const ViewDimensions& d) { return
+    //     d[HAlign::leading] - 20; })
+    Element alignmentGuide(HAlign guide,
+                           std::function<double(const ViewDimensions&)> compute) const;
+    Element alignmentGuide(VAlign guide,
+                           std::function<double(const ViewDimensions&)> compute) const;
+    // Drawing order among its siblings (higher in front; the one in front takes touches first).
+    Element zIndex(double value) const;
+    // Direction of the subtree, this element's own children included.
+    Element layoutDirection(LayoutDirection direction) const;
 
     // --- layers (sized to this element, placed by alignment)
     Element background(Element view, Alignment alignment = Alignment::center) const;
@@ -89,6 +101,9 @@ class Element {
     Element clipShape(const Shape& shape) const;
     Element clipped() const;
     Element cornerRadius(double radius, CornerStyle style = CornerStyle::circular) const;
+    // A Gaussian blur of the drawn element (radius in points, the standard deviation). Opaque:
+    // edges keep their colour instead of fading out, and nothing is drawn outside the frame.
+    Element blur(double radius, bool opaque = false) const;
 
     // --- text (inherited by the texts inside)
     Element lineLimit(int lines) const;

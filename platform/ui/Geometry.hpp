@@ -46,6 +46,11 @@ inline constexpr Alignment Alignment::topTrailing{HAlign::trailing, VAlign::top}
 inline constexpr Alignment Alignment::bottomLeading{HAlign::leading, VAlign::bottom};
 inline constexpr Alignment Alignment::bottomTrailing{HAlign::trailing, VAlign::bottom};
 
+// Which way leading runs. Right-to-left mirrors the placement of children inside their parent
+// (the first child of an HStack at the right, leading alignment and padding on the right);
+// offsets, drawing and the pictures themselves are not mirrored.
+enum class LayoutDirection { leftToRight, rightToLeft };
+
 // Places a child of `size` inside `bounds` by `alignment`.
 QRectF aligned(QSizeF size, const QRectF& bounds, Alignment alignment);
 

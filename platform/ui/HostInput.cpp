@@ -25,7 +25,7 @@ bool hitPath(Node& node, QPointF point, std::vector<std::shared_ptr<Node>>& path
     if (dynamic_cast<ScrollViewNode*>(&node) && !node.frame().contains(point))
         return false;
     path.push_back(node.shared_from_this());
-    const auto& children = node.children();
+    const auto children = node.drawOrder();  // the one drawn in front takes the touch
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (hitPath(**it, point, path))
             return true;

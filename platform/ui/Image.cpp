@@ -23,6 +23,7 @@ Image Image::system(const std::string& symbolName) {
     Image image;
     auto node = std::make_shared<ImageNode>(symbolName, Assets::symbol(symbolName));
     node->asTemplate = true;
+    node->sizedByFont = true;
     static_cast<Element&>(image) = Element(node);
     return image;
 }
@@ -70,12 +71,21 @@ std::shared_ptr<ImageNode> ImageNode::copy() const {
     made->mode = mode;
     made->ratio = ratio;
     made->asTemplate = asTemplate;
+    made->sizedByFont = sizedByFont;
     made->accessibilityId = accessibilityId;
     return made;
 }
 
 QSizeF ImageNode::natural() const {
-    return picture_ ? picture_->size() : QSizeF(0, 0);
+    if (!picture_)
+        return {0, 0};
+    QSizeF own = picture_->size();
+    if (!sizedByFont || own.height() <= 0)
+        return own;
+    // A symbol stands a little taller than the capital letters of its font.
+    const double symbolToPoints = 1.2;
+    double height = env_.font.points() * symbolToPoints;
+    return {height * own.width() / own.height(), height};
 }
 
 QSizeF ImageNode::sizeThatFits(const Proposal& p) {

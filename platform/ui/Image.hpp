@@ -16,6 +16,8 @@ class Image : public Element {
   public:
     explicit Image(const std::string& assetName);  // Image("More_Rec")
     static Image file(const std::string& path);
+    // A symbol of resources/assets/symbols, drawn in the foreground colour and sized by the font
+    // (1.2 × its point size tall) unless resizable.
     static Image system(const std::string& symbolName);
     static Image fromQImage(const QImage& image, const std::string& name = {});
 

@@ -41,6 +41,52 @@ double clampTo(double value, std::optional<double> low, std::optional<double> hi
     return value;
 }
 
+double lengthOf(QSizeF size, HAlign) {
+    return size.width();
+}
+double lengthOf(QSizeF size, VAlign) {
+    return size.height();
+}
+// The edge or centre that a guide names, from the leading (top) edge.
+template <typename Guide>
+double defaultGuide(QSizeF size, Guide guide) {
+    int where = int(guide);  // leading/top 0, centre 1, trailing/bottom 2
+    return lengthOf(size, guide) * where / 2;
+}
+// Where a child's alignment guide lies, from its leading (top) edge.
+template <typename Guide>
+double guideOf(const Node& child, QSizeF size, Guide guide) {
+    return child.explicitGuide(guide, size).value_or(defaultGuide(size, guide));
+}
+
+// Children lined up on one guide along one dimension: the span they cover around it.
+struct GuideSpan {
+    // Extent before and after the common guide line (a child may lie wholly on one side).
+    double before = -infinity, after = -infinity;
+    double length() const { return before == -infinity ? 0 : before + after; }
+
+    template <typename Guide>
+    void add(const Node& child, QSizeF size, Guide guide) {
+        double at = guideOf(child, size, guide);
+        before = std::max(before, at);
+        after = std::max(after, lengthOf(size, guide) - at);
+    }
+    // The guide line's position when the span is placed in [start, start + room] by `guide`.
+    template <typename Guide>
+    double lineIn(double start, double room, Guide guide) const {
+        return start + defaultGuide(QSizeF(room - length(), room - length()), guide) + before;
+    }
+};
+
+// A child placed by alignment in a container of its own (frame, overlay): the child's guide on
+// the container's.
+QRectF alignedByGuides(const Node& child, QSizeF size, const QRectF& bounds, Alignment alignment) {
+    QRectF placed = aligned(size, bounds, alignment);
+    placed.translate(defaultGuide(size, alignment.h) - guideOf(child, size, alignment.h),
+                     defaultGuide(size, alignment.v) - guideOf(child, size, alignment.v));
+    return placed;
+}
+
 // Stacks take the elements of a group in its place.
 void flattenInto(std::vector<std::shared_ptr<Node>>& out, const Element& element) {
     auto* group = dynamic_cast<GroupNode*>(element.node());
@@ -142,27 +188,41 @@ QSizeF StackNode::sizeThatFits(const Proposal& p) {
     auto lengths = allocate(p, items);
     double total =
         std::accumulate(lengths.begin(), lengths.end(), 0.0) + spacing_ * double(items.size() - 1);
-    double thickness = 0;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        thickness = std::max(
-            thickness, across(items[i]->measure(make(axis_, lengths[i], across(p, axis_))), axis_));
-    return makeSize(axis_, total, thickness);
+    GuideSpan span;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QSizeF size = items[i]->measure(make(axis_, lengths[i], across(p, axis_)));
+        if (axis_ == Axis::vertical)
+            span.add(*items[i], size, alignment_.h);
+        else
+            span.add(*items[i], size, alignment_.v);
+    }
+    return makeSize(axis_, total, span.length());
 }
 
 void StackNode::placeChildren() {
     auto items = laidOut();
     Proposal p = placementProposal();
     auto lengths = allocate(p, items);
+    std::vector<QSizeF> sizes;
+    GuideSpan span;  // children lined up across the axis on the alignment's guide
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        sizes.push_back(items[i]->measure(make(axis_, lengths[i], across(p, axis_))));
+        QSizeF placed = makeSize(axis_, lengths[i], across(sizes[i], axis_));
+        if (axis_ == Axis::vertical)
+            span.add(*items[i], placed, alignment_.h);
+        else
+            span.add(*items[i], placed, alignment_.v);
+    }
+    double line = axis_ == Axis::vertical
+                      ? span.lineIn(frame_.left(), frame_.width(), alignment_.h)
+                      : span.lineIn(frame_.top(), frame_.height(), alignment_.v);
     double position = axis_ == Axis::vertical ? frame_.top() : frame_.left();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        QSizeF size = items[i]->measure(make(axis_, lengths[i], across(p, axis_)));
-        QRectF slot = axis_ == Axis::vertical
-                          ? QRectF(frame_.left(), position, frame_.width(), lengths[i])
-                          : QRectF(position, frame_.top(), lengths[i], frame_.height());
-        QSizeF placed = makeSize(axis_, lengths[i], across(size, axis_));
-        Alignment alignment = axis_ == Axis::vertical ? Alignment{alignment_.h, VAlign::top}
-                                                      : Alignment{HAlign::leading, alignment_.v};
-        items[i]->place(aligned(placed, slot, alignment));
+        QSizeF placed = makeSize(axis_, lengths[i], across(sizes[i], axis_));
+        QPointF origin = axis_ == Axis::vertical
+                             ? QPointF(line - guideOf(*items[i], placed, alignment_.h), position)
+                             : QPointF(position, line - guideOf(*items[i], placed, alignment_.v));
+        items[i]->place(QRectF(origin, placed));
         position += lengths[i] + spacing_;
     }
     for (const auto& child : children())
@@ -189,23 +249,40 @@ Element HStack(StackOptions options, std::vector<Element> children) {
 // --- ZStack and groups
 
 QSizeF ZStackNode::sizeThatFits(const Proposal& p) {
-    double width = 0, height = 0;
+    GuideSpan h, v;
     for (const auto& child : children()) {
         if (child->isEmpty())
             continue;
         QSizeF size = child->measure(p);
-        width = std::max(width, size.width());
-        height = std::max(height, size.height());
+        h.add(*child, size, alignment_.h);
+        v.add(*child, size, alignment_.v);
     }
     if (fill_)
-        return {p.width.value_or(width), p.height.value_or(height)};
-    return {width, height};
+        return {p.width.value_or(h.length()), p.height.value_or(v.length())};
+    return {h.length(), v.length()};
 }
 
 void ZStackNode::placeChildren() {
     Proposal p = placementProposal();
-    for (const auto& child : children())
-        child->place(aligned(child->measure(p), frame_, alignment_));
+    GuideSpan h, v;
+    for (const auto& child : children()) {
+        if (child->isEmpty())
+            continue;
+        h.add(*child, child->measure(p), alignment_.h);
+        v.add(*child, child->measure(p), alignment_.v);
+    }
+    QPointF line(h.lineIn(frame_.left(), frame_.width(), alignment_.h),
+                 v.lineIn(frame_.top(), frame_.height(), alignment_.v));
+    for (const auto& child : children()) {
+        QSizeF size = child->measure(p);
+        if (child->isEmpty()) {
+            child->place(aligned(size, frame_, alignment_));
+            continue;
+        }
+        child->place(QRectF(QPointF(line.x() - guideOf(*child, size, alignment_.h),
+                                    line.y() - guideOf(*child, size, alignment_.v)),
+                            size));
+    }
 }
 
 Element ZStack(std::vector<Element> children) {
@@ -279,7 +356,7 @@ QSizeF FrameNode::sizeThatFits(const Proposal& p) {
 void FrameNode::placeChildren() {
     Proposal outer = placementProposal();
     Proposal inner{width_ ? width_ : outer.width, height_ ? height_ : outer.height};
-    child().place(aligned(child().measure(inner), frame_, alignment_));
+    child().place(alignedByGuides(child(), child().measure(inner), frame_, alignment_));
 }
 
 namespace {
@@ -316,7 +393,7 @@ void FlexFrameNode::placeChildren() {
     Proposal outer = placementProposal();
     Proposal inner{flexProposal(outer.width, l.minWidth, l.idealWidth, l.maxWidth),
                    flexProposal(outer.height, l.minHeight, l.idealHeight, l.maxHeight)};
-    child().place(aligned(child().measure(inner), frame_, l.alignment));
+    child().place(alignedByGuides(child(), child().measure(inner), frame_, l.alignment));
 }
 
 QSizeF PaddingNode::sizeThatFits(const Proposal& p) {
@@ -415,7 +492,8 @@ LayerNode::LayerNode(std::shared_ptr<Node> main, std::shared_ptr<Node> layer, Al
 
 void LayerNode::placeChildren() {
     main().place(frame_);
-    layer().place(aligned(layer().measure(Proposal::of(frame_.size())), frame_, alignment_));
+    layer().place(
+        alignedByGuides(layer(), layer().measure(Proposal::of(frame_.size())), frame_, alignment_));
 }
 
 void EnvNode::onPrepare() {

@@ -1,5 +1,6 @@
 #include "platform/ui/Node.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -73,6 +74,12 @@ Proposal Node::placementProposal() const {
 
 void Node::place(const QRectF& frame) {
     frame_ = frame;
+    // Containers lay out leading to trailing; in a right-to-left parent the place is mirrored.
+    if (parent_ && parent_->env_.layoutDirection == LayoutDirection::rightToLeft &&
+        parent_->mirrorsChildren()) {
+        const QRectF& outer = parent_->frame_;
+        frame_.moveLeft(outer.left() + outer.right() - frame.right());
+    }
     placeChildren();
 }
 
@@ -86,8 +93,34 @@ void Node::paint(QPainter& painter) {
 }
 
 void Node::draw(QPainter& painter) {
-    for (auto& child : children_)
+    bool reordered =
+        ordersByZIndex() && std::any_of(children_.begin(), children_.end(),
+                                        [](const auto& c) { return c->zIndex() != 0; });
+    if (!reordered) {
+        for (auto& child : children_)
+            child->paint(painter);
+        return;
+    }
+    for (Node* child : drawOrder())
         child->paint(painter);
+}
+
+std::vector<Node*> Node::drawOrder() const {
+    std::vector<Node*> order;
+    order.reserve(children_.size());
+    for (const auto& child : children_)
+        order.push_back(child.get());
+    if (ordersByZIndex() && order.size() > 1)
+        std::stable_sort(order.begin(), order.end(),
+                         [](Node* a, Node* b) { return a->zIndex() < b->zIndex(); });
+    return order;
+}
+
+std::optional<double> Node::explicitGuide(HAlign, QSizeF) const {
+    return std::nullopt;
+}
+std::optional<double> Node::explicitGuide(VAlign, QSizeF) const {
+    return std::nullopt;
 }
 
 void Node::addChild(std::shared_ptr<Node> child) {

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Env {
     Font font;
     std::optional<Color> foreground;
     bool enabled = true;
+    LayoutDirection layoutDirection = LayoutDirection::leftToRight;
     int lineLimit = 0;  // 0: unlimited
     TextAlignment textAlignment = TextAlignment::leading;
     std::optional<Color> strikethrough;
@@ -73,6 +75,15 @@ class Node : public std::enable_shared_from_this<Node> {
     // Whether the point (window coordinates) hits drawn content of this node alone.
     virtual bool hitsContent(QPointF point) const;
 
+    // Drawing order among siblings: higher in front (and first to take touches).
+    virtual double zIndex() const { return 0; }
+    // The children back to front: by zIndex, equal ones in tree order.
+    std::vector<Node*> drawOrder() const;
+    // An alignment guide set on this node (alignmentGuide), in its own coordinates for a node of
+    // `size` laid out leading to trailing; none means the edge or centre itself.
+    virtual std::optional<double> explicitGuide(HAlign guide, QSizeF size) const;
+    virtual std::optional<double> explicitGuide(VAlign guide, QSizeF size) const;
+
     // The proposal that produced this node's placed size in the current pass (the parent's own
     // proposal, as stacks lay out with it), or the placed size when none did.
     Proposal placementProposal() const;
@@ -84,7 +95,11 @@ class Node : public std::enable_shared_from_this<Node> {
     virtual void onPrepare();  // after env_/identity_ are set; default prepares the children
     virtual QSizeF sizeThatFits(const Proposal& proposal) = 0;
     virtual void placeChildren();          // default: every child in frame_
-    virtual void draw(QPainter& painter);  // default: paints the children
+    virtual void draw(QPainter& painter);  // default: paints the children (drawOrder)
+    // Whether children are drawn and hit by zIndex (layers of a background/overlay keep theirs).
+    virtual bool ordersByZIndex() const { return true; }
+    // Whether a right-to-left environment mirrors where this node's children are placed.
+    virtual bool mirrorsChildren() const { return true; }
     void prepareChildren();
     void clearChildren() { children_.clear(); }
 

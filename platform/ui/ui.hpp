@@ -49,6 +49,7 @@
 // Test it: ui::TestHost host; host.show<Notes>(store); host.type(ui::byId("editor"), "hi");
 
 #include "platform/ui/Alert.hpp"
+#include "platform/ui/AlignmentGuide.hpp"
 #include "platform/ui/Assets.hpp"
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Controls.hpp"
@@ -60,8 +61,10 @@
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/Host.hpp"
 #include "platform/ui/Image.hpp"
+#include "platform/ui/Material.hpp"
 #include "platform/ui/Navigation.hpp"
 #include "platform/ui/Picker.hpp"
+#include "platform/ui/ProgressView.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/SearchField.hpp"
 #include "platform/ui/Shape.hpp"

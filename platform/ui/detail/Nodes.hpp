@@ -35,9 +35,25 @@ class PassNode : public Node {
     Node& child() const { return *children()[0]; }
     bool isSpacer() const override { return child().isSpacer(); }
     double layoutPriority() const override { return child().layoutPriority(); }
+    double zIndex() const override { return child().zIndex(); }
+    std::optional<double> explicitGuide(HAlign guide, QSizeF size) const override {
+        return child().explicitGuide(guide, size);
+    }
+    std::optional<double> explicitGuide(VAlign guide, QSizeF size) const override {
+        return child().explicitGuide(guide, size);
+    }
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override { return child().measure(p); }
+};
+
+// A pass-through node that starts its own alignment guides (frames, padding): a guide set
+// inside does not reach through it.
+class GuideBoundary : public PassNode {
+  public:
+    using PassNode::PassNode;
+    std::optional<double> explicitGuide(HAlign, QSizeF) const override { return std::nullopt; }
+    std::optional<double> explicitGuide(VAlign, QSizeF) const override { return std::nullopt; }
 };
 
 // Several elements taking each one place in a stack.
@@ -154,6 +170,7 @@ class ImageNode : public Node {
     std::optional<ContentMode> mode;
     std::optional<double> ratio;
     std::optional<bool> asTemplate;
+    bool sizedByFont = false;  // system symbols: as tall as the font makes them
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;
@@ -175,11 +192,11 @@ class EmbedNode : public PassNode {
     View& view_;
 };
 
-class FrameNode : public PassNode {
+class FrameNode : public GuideBoundary {
   public:
     FrameNode(std::shared_ptr<Node> child, std::optional<double> width,
               std::optional<double> height, Alignment alignment)
-        : PassNode(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
+        : GuideBoundary(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
     bool isSpacer() const override { return false; }
 
   protected:
@@ -191,10 +208,10 @@ class FrameNode : public PassNode {
     Alignment alignment_;
 };
 
-class FlexFrameNode : public PassNode {
+class FlexFrameNode : public GuideBoundary {
   public:
     FlexFrameNode(std::shared_ptr<Node> child, FrameLimits limits)
-        : PassNode(std::move(child)), limits_(limits) {}
+        : GuideBoundary(std::move(child)), limits_(limits) {}
     bool isSpacer() const override { return false; }
 
   protected:
@@ -205,10 +222,10 @@ class FlexFrameNode : public PassNode {
     FrameLimits limits_;
 };
 
-class PaddingNode : public PassNode {
+class PaddingNode : public GuideBoundary {
   public:
     PaddingNode(std::shared_ptr<Node> child, EdgeInsets insets)
-        : PassNode(std::move(child)), insets_(insets) {}
+        : GuideBoundary(std::move(child)), insets_(insets) {}
     bool isSpacer() const override { return false; }
 
   protected:
@@ -276,6 +293,7 @@ class OffsetNode : public PassNode {
 
   protected:
     void placeChildren() override;
+    bool mirrorsChildren() const override { return false; }
 
   private:
     QPointF offset_;
@@ -290,10 +308,18 @@ class LayerNode : public Node {
     Node& layer() const { return *children()[1 - mainIndex_]; }
     bool isSpacer() const override { return main().isSpacer(); }
     double layoutPriority() const override { return main().layoutPriority(); }
+    double zIndex() const override { return main().zIndex(); }
+    std::optional<double> explicitGuide(HAlign guide, QSizeF size) const override {
+        return main().explicitGuide(guide, size);
+    }
+    std::optional<double> explicitGuide(VAlign guide, QSizeF size) const override {
+        return main().explicitGuide(guide, size);
+    }
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override { return main().measure(p); }
     void placeChildren() override;
+    bool ordersByZIndex() const override { return false; }
 
   private:
     Alignment alignment_;

@@ -1,0 +1,136 @@
+// Materials blur what is drawn behind them and tint it; blur softens the element itself.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/TestHost.hpp"
+#include "platform/ui/detail/Blur.hpp"
+#include "platform/ui/ui.hpp"
+
+using namespace ui;
+
+namespace {
+
+// Black and white stripes 4 points wide across the whole window.
+Element stripes() {
+    std::vector<Element> bars;
+    for (int i = 0; i < 50; ++i)
+        bars.push_back(Fill(i % 2 ? Color::white() : Color::black()).frame(4, std::nullopt));
+    return HStack({.spacing = 0}, bars);
+}
+
+double contrast(const QImage& image, int x0, int x1, int y) {
+    int low = 255, high = 0;
+    for (int x = x0; x < x1; ++x) {
+        int l = image.pixelColor(x, y).lightness();
+        low = std::min(low, l);
+        high = std::max(high, l);
+    }
+    return high - low;
+}
+
+QImage draw(std::function<Element()> body, double scale = 1) {
+    TestHost host(QSizeF(200, 200), EdgeInsets{});
+    host.show(std::move(body));
+    return host.snapshot(scale);
+}
+
+TEST(Material, BlursWhatIsBehindOnlyInsideItsFrameAndTintsIt) {
+    for (double scale : {1.0, 2.0}) {
+        QImage image = draw(
+            [] {
+                return ZStack(
+                    {stripes(),
+                     Fill(Color::clear()).frame(100, 100).background(Material::ultraThin())});
+            },
+            scale);
+        auto at = [&](double x) { return int(x * scale); };
+        int y = at(100);
+        EXPECT_GT(contrast(image, at(10), at(40), y), 250) << "outside: stripes as drawn";
+        EXPECT_LT(contrast(image, at(70), at(130), y), 40) << "inside: frosted, scale " << scale;
+        // Black and white averaged to a mid grey, lifted by the light tint.
+        EXPECT_GT(image.pixelColor(at(100), y).lightness(), 140);
+        EXPECT_LT(image.pixelColor(at(100), y).lightness(), 230);
+    }
+}
+
+TEST(Material, TintDependsOnTheAppearance) {
+    auto body = [] { return ZStack({Fill(Color::rgb(128, 128, 128)), Material::ultraThin()}); };
+    setAppearance(Appearance::light);
+    int light = draw(body).pixelColor(100, 100).lightness();
+    setAppearance(Appearance::dark);
+    int dark = draw(body).pixelColor(100, 100).lightness();
+    setAppearance(Appearance::light);
+    EXPECT_GT(light, 150);
+    EXPECT_LT(dark, 110);
+}
+
+TEST(Material, FollowsItsClipShape) {
+    QImage image = draw([] {
+        return ZStack({Fill(Color::black()), Fill(Color::clear())
+                                                 .frame(100, 100)
+                                                 .background(Material::ultraThin())
+                                                 .clipShape(RoundedRectangle(50))});
+    });
+    EXPECT_GT(image.pixelColor(100, 100).lightness(), 60) << "tinted inside";
+    EXPECT_EQ(image.pixelColor(52, 52), QColor(Qt::black)) << "the clipped corner";
+}
+
+TEST(Blur, SoftensTheEdgesOfTheElementItself) {
+    auto edgeWidth = [](const QImage& image) {
+        int soft = 0;  // pixels along a line across the left edge neither white nor black
+        for (int x = 30; x < 70; ++x) {
+            int l = image.pixelColor(x, 100).lightness();
+            soft += (l > 10 && l < 245) ? 1 : 0;
+        }
+        return soft;
+    };
+    auto square = [](double radius) {
+        return [radius] {
+            return ZStack(
+                {Fill(Color::white()), Fill(Color::black()).frame(100, 100).blur(radius)});
+        };
+    };
+    int sharp = edgeWidth(draw(square(0)));
+    int small = edgeWidth(draw(square(1)));
+    int large = edgeWidth(draw(square(5)));
+    EXPECT_LE(sharp, 1);
+    EXPECT_GT(small, sharp);
+    EXPECT_GT(large, small + 4);
+    // Not opaque: the blur spreads outside the frame.
+    EXPECT_LT(draw(square(5)).pixelColor(47, 100).lightness(), 245);
+}
+
+TEST(Blur, OpaqueKeepsTheEdgesAndStaysInsideTheFrame) {
+    QImage image = draw([] {
+        return ZStack({Fill(Color::white()), Fill(Color::black()).frame(100, 100).blur(5, true)});
+    });
+    EXPECT_EQ(image.pixelColor(47, 100), QColor(Qt::white));
+    EXPECT_LT(image.pixelColor(51, 100).lightness(), 20);
+}
+
+TEST(Blur, KeepsAFlatColourAndSpreadsALineEvenly) {
+    for (double sigma : {1.0, 3.0, 7.5}) {
+        QImage flat(40, 30, QImage::Format_ARGB32_Premultiplied);
+        flat.fill(QColor(120, 130, 140));
+        gaussianBlur(flat, sigma);
+        for (int y = 0; y < flat.height(); y += 7)
+            for (int x = 0; x < flat.width(); x += 7)
+                ASSERT_EQ(flat.pixelColor(x, y), QColor(120, 130, 140)) << sigma;
+
+        QImage line(81, 5, QImage::Format_ARGB32_Premultiplied);
+        line.fill(Qt::transparent);
+        for (int y = 0; y < 5; ++y)
+            line.setPixelColor(40, y, Qt::white);
+        gaussianBlur(line, sigma);
+        int total = 0;
+        for (int x = 0; x < line.width(); ++x)
+            total += line.pixelColor(x, 2).alpha();
+        EXPECT_NEAR(total, 255, 6) << "coverage kept, sigma " << sigma;
+        for (int d = 1; d < 20; ++d)
+            EXPECT_EQ(line.pixelColor(40 - d, 2).alpha(), line.pixelColor(40 + d, 2).alpha())
+                << "symmetric at " << d << ", sigma " << sigma;
+        EXPECT_LT(line.pixelColor(40, 2).alpha(), 255 / (sigma * 2)) << sigma;
+    }
+}
+
+}  // namespace
