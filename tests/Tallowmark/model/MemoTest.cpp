@@ -293,6 +293,40 @@ TEST_F(MemoTest, UndecodableCollectionIsSetAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(Preferences::standard().data(backupKey), broken);
 }
 
+TEST_F(MemoTest, HostileCollectionsAreReadRightOrSetAsideWithoutACrash) {
+    std::string precious = tallowmark::encodeMemoItems({memo("1", "precious")});
+    auto withDate = [&](const std::string& number) {
+        std::string json = precious;
+        auto at = json.find("\"createDate\":") + 13;
+        json.replace(at, json.find(',', at) - at, number);
+        return json;
+    };
+    const struct {
+        std::string bytes;
+        bool readable;
+    } cases[] = {
+        {withDate("0." + std::string(350, '0') + "1"), true},
+        {withDate("0e300"), true},
+        {std::string(100000, '[') + std::string(100000, ']'), false},
+        {std::string(100000, '['), false},
+    };
+    const std::string backupKey = "88888-88888.unreadable-20240506T120000Z";
+    for (const auto& c : cases) {
+        Preferences::standard().remove(backupKey);
+        Preferences::standard().setData(Memo::kStorageKey, c.bytes);
+        testing::internal::CaptureStderr();
+        Memo store{tallowmark::FolderItem{}};
+        testing::internal::GetCapturedStderr();
+        if (c.readable) {
+            ASSERT_EQ(texts(store.items()), std::vector<std::string>{"precious"});
+            EXPECT_EQ(store.items()[0].createDate.sinceReferenceDate, 0.0);
+        } else {
+            EXPECT_TRUE(store.items().empty());
+            EXPECT_EQ(Preferences::standard().data(backupKey), c.bytes);
+        }
+    }
+}
+
 TEST_F(MemoTest, EveryChangeNotifiesObserversBeforeItHappens) {
     store({memo("1", "a")});
     Memo store{tallowmark::FolderItem{}};
