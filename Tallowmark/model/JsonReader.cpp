@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 namespace tallowmark::json {
@@ -17,6 +18,7 @@ namespace {
 // fractions, never runs.
 constexpr unsigned kReaderFlags =
     rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+constexpr unsigned kElementFlags = kReaderFlags | rapidjson::kParseStopWhenDoneFlag;
 
 // Where the first significant digit stands, as a power of ten: used only to tell a number too
 // small for a double (which rounds to zero) from one too large (which cannot be read).
@@ -50,7 +52,9 @@ bool isWholeNumberText(std::string_view number) {
 // Forwards every event to the document, counting how deep containers nest.
 class DepthLimitedHandler {
   public:
-    explicit DepthLimitedHandler(rapidjson::Document& document) : document_(document) {}
+    // `depth`: how many containers enclose the value to parse.
+    explicit DepthLimitedHandler(rapidjson::Document& document, std::size_t depth = 0)
+        : document_(document), depth_(depth) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool b) { return document_.Bool(b); }
@@ -105,6 +109,11 @@ class DepthLimitedHandler {
     std::size_t depth_ = 0;
 };
 
+void skipWhitespace(rapidjson::InsituStringStream& stream) {
+    for (char c = stream.Peek(); c == ' ' || c == '\n' || c == '\r' || c == '\t'; c = stream.Peek())
+        stream.Take();
+}
+
 }  // namespace
 
 bool parseDocument(std::string& text, rapidjson::Document& document) {
@@ -118,6 +127,49 @@ bool parseDocument(std::string& text, rapidjson::Document& document) {
     };
     document.Populate(generate);
     return parsed;
+}
+
+bool parseArrayElements(std::string& text,
+                        const std::function<bool(const rapidjson::Value&)>& readElement) {
+    rapidjson::InsituStringStream stream(text.data());
+    auto atEnd = [&] { return stream.Tell() >= text.size(); };
+    skipWhitespace(stream);
+    if (atEnd() || stream.Take() != '[')
+        return false;
+    skipWhitespace(stream);
+    bool more = atEnd() || stream.Peek() != ']';
+    if (!more)
+        stream.Take();
+    // One element's values live in a pool that is emptied for the next: memory stays at the
+    // size of the largest element, and the pool's first block is reused without allocating.
+    constexpr std::size_t kPoolBlock = 16 * 1024;
+    auto block = std::make_unique<char[]>(kPoolBlock);
+    rapidjson::MemoryPoolAllocator<> pool(block.get(), kPoolBlock);
+    rapidjson::Document element(&pool);
+    rapidjson::Reader reader;
+    while (more) {
+        element.SetNull();
+        pool.Clear();
+        bool parsed = false;
+        auto generate = [&](rapidjson::Document& target) {
+            DepthLimitedHandler handler(target, 1);
+            parsed = !reader.Parse<kElementFlags>(stream, handler).IsError();
+            return parsed;
+        };
+        element.Populate(generate);
+        if (!parsed || !readElement(element))
+            return false;
+        skipWhitespace(stream);
+        if (atEnd())
+            return false;
+        char next = stream.Take();
+        if (next == ']')
+            more = false;
+        else if (next != ',')
+            return false;
+    }
+    skipWhitespace(stream);
+    return atEnd();
 }
 
 }  // namespace tallowmark::json

@@ -208,7 +208,7 @@ std::string encodeFolderItems(const std::vector<FolderItem>& items) {
     return json::encodeArray(items, 256);
 }
 std::optional<std::vector<FolderItem>> decodeFolderItems(std::string_view s) {
-    return json::decodeArray<FolderItem>(s);
+    return json::decodeArray<FolderItem>(s, 192);
 }
 
 std::string encodeMemoItem(const MemoItem& item) {
@@ -222,7 +222,7 @@ std::string encodeMemoItems(const std::vector<MemoItem>& items) {
     return json::encodeArray(items, 768);
 }
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view s) {
-    return json::decodeArray<MemoItem>(s);
+    return json::decodeArray<MemoItem>(s, 448);
 }
 
 }  // namespace tallowmark

@@ -45,14 +45,24 @@ std::optional<Record> decode(std::string_view bytes) {
     return record;
 }
 
+// Each element is read into its record as soon as it is parsed: a large collection never
+// exists as a whole JSON document in memory besides its bytes and its records. Room is made
+// at once for records of about `bytesPerRecord` stored bytes, so that the records are rarely
+// moved while reading.
 template <typename Record>
-std::optional<std::vector<Record>> decodeArray(std::string_view bytes) {
+std::optional<std::vector<Record>> decodeArray(std::string_view bytes, std::size_t bytesPerRecord) {
+    if (bytes.find('\0') != std::string_view::npos)
+        return {};
     std::vector<Record> records;
-    bool ok = parse(bytes, [&](const Value& root) {
-        return readArray(root, records, [](const Value& v, Record& r) { return readRecord(v, r); });
-    });
+    records.reserve(bytes.size() / bytesPerRecord + 1);
+    std::string buffer(bytes);
+    bool ok = parseArrayElements(
+        buffer, [&](const Value& v) { return readRecord(v, records.emplace_back()); });
     if (!ok)
         return {};
+    // The estimate may be several times too large for records with long texts.
+    if (records.capacity() > records.size() + records.size() / 2)
+        records.shrink_to_fit();
     return records;
 }
 
