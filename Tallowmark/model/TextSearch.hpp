@@ -13,6 +13,8 @@ class TextMatcher {
   public:
     explicit TextMatcher(std::string_view needle);
     bool foundIn(std::string_view haystack) const;
+    // The needle in composed form.
+    const std::string& needle() const { return needle_; }
 
   private:
     std::string needle_;
