@@ -126,9 +126,10 @@ void Memo::load() {
     auto stored = preferences.data(kStorageKey);
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
-        decoded = decodeMemoItems(*stored);
+        decoded = decodeMemoItemsInPlace(*stored);
+        // Reading in place overwrote the bytes: the stored ones are set aside.
         if (!decoded)
-            setAsideUndecodable(*stored);
+            setAsideUndecodable(preferences.data(kStorageKey).value_or(""));
     }
     // Mirrors of an earlier load would otherwise pile up with every reload.
     publishWillChange();
@@ -151,6 +152,7 @@ void Memo::load() {
     }
     itemsTemp.showAll();
     previousSearch_.reset();
+    searchIndex_.clear();
     itemClassesPending_ = true;
 }
 
@@ -176,6 +178,7 @@ void Memo::saveChange(bool shownListUpdated) {
     foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
     showDateArray = dayHeaders(items_);
     previousSearch_.reset();
+    searchIndex_.clear();
     if (!shownListUpdated)
         search(searchText, searchType);
 }
@@ -197,6 +200,7 @@ void Memo::search(const std::string& text, const std::string& type) {
     if (text.empty() && type.empty()) {
         itemsTemp.showAll();
         previousSearch_.reset();
+        searchIndex_.clear();
         return;
     }
     bool typeIsTag = !type.empty() && perceivedLength(type) >= 3;
@@ -208,8 +212,19 @@ void Memo::search(const std::string& text, const std::string& type) {
         return (type.empty() || typeMatcher.foundIn(item.type)) &&
                (text.empty() || textMatcher.foundIn(item.text));
     };
+    bool narrows = narrowsPreviousSearch(textMatcher.needle(), type);
     std::vector<std::size_t> kept;
-    if (narrowsPreviousSearch(textMatcher.needle(), type)) {
+    if (!typeIsTag && !text.empty()) {
+        // The text decides first, from the memo texts laid side by side; the kind then only
+        // for the memos whose text matched.
+        if (!searchIndex_.isBuilt())
+            searchIndex_.build(items_);
+        kept = narrows ? searchIndex_.find(textMatcher.needle(), itemsTemp.positions())
+                       : searchIndex_.find(textMatcher.needle());
+        if (!type.empty())
+            std::erase_if(kept,
+                          [&](std::size_t i) { return !typeMatcher.foundIn(items_[i].type); });
+    } else if (narrows) {
         for (std::size_t i : itemsTemp.positions()) {
             if (matches(items_[i]))
                 kept.push_back(i);

@@ -11,6 +11,7 @@
 
 #include "Tallowmark/model/FolderItem.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/SearchIndex.hpp"
 #include "Tallowmark/model/ShownMemos.hpp"
 #include "platform/foundation/Observable.hpp"
 
@@ -70,6 +71,7 @@ class Memo : public foundation::Observable {
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
     std::optional<PreviousSearch> previousSearch_;
+    SearchIndex searchIndex_;    // built by a search, dropped by any change of the memos
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -190,6 +190,10 @@ bool readRecord(const Value& v, MemoItem& item) {
 
 namespace tallowmark {
 
+namespace {
+constexpr std::size_t kStoredBytesPerMemo = 448;  // a little less than a typical memo
+}  // namespace
+
 std::string encodeTodoItem(const TodoItem& item) {
     return json::encode(item, 256);
 }
@@ -222,7 +226,10 @@ std::string encodeMemoItems(const std::vector<MemoItem>& items) {
     return json::encodeArray(items, 768);
 }
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view s) {
-    return json::decodeArray<MemoItem>(s, 448);
+    return json::decodeArray<MemoItem>(s, kStoredBytesPerMemo);
+}
+std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& s) {
+    return json::decodeArrayInPlace<MemoItem>(s, kStoredBytesPerMemo);
 }
 
 }  // namespace tallowmark

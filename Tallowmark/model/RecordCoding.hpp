@@ -48,22 +48,28 @@ std::optional<Record> decode(std::string_view bytes) {
 // Each element is read into its record as soon as it is parsed: a large collection never
 // exists as a whole JSON document in memory besides its bytes and its records. Room is made
 // at once for records of about `bytesPerRecord` stored bytes, so that the records are rarely
-// moved while reading.
+// moved while reading. `text` is overwritten.
 template <typename Record>
-std::optional<std::vector<Record>> decodeArray(std::string_view bytes, std::size_t bytesPerRecord) {
-    if (bytes.find('\0') != std::string_view::npos)
+std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
+                                                      std::size_t bytesPerRecord) {
+    if (text.find('\0') != std::string::npos)
         return {};
     std::vector<Record> records;
-    records.reserve(bytes.size() / bytesPerRecord + 1);
-    std::string buffer(bytes);
+    records.reserve(text.size() / bytesPerRecord + 1);
     bool ok = parseArrayElements(
-        buffer, [&](const Value& v) { return readRecord(v, records.emplace_back()); });
+        text, [&](const Value& v) { return readRecord(v, records.emplace_back()); });
     if (!ok)
         return {};
     // The estimate may be several times too large for records with long texts.
     if (records.capacity() > records.size() + records.size() / 2)
         records.shrink_to_fit();
     return records;
+}
+
+template <typename Record>
+std::optional<std::vector<Record>> decodeArray(std::string_view bytes, std::size_t bytesPerRecord) {
+    std::string text(bytes);
+    return decodeArrayInPlace<Record>(text, bytesPerRecord);
 }
 
 }  // namespace tallowmark::json

@@ -21,6 +21,8 @@ class TextMatcher {
 };
 
 bool textContains(std::string_view haystack, std::string_view needle);
+// Appends the composed (NFC) form of `text` to `out`.
+void appendComposed(std::string_view text, std::string& out);
 // Length in user-perceived characters (grapheme clusters).
 std::size_t perceivedLength(std::string_view text);
 
