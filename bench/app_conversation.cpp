@@ -1,5 +1,6 @@
-// The conversation with 10,000 stored memos: start to the first drawn frame, one frame of
-// scrolling (layout and paint of the rows on screen), and sending a memo to its drawn row.
+// The conversation with 10,000 stored memos (start also with 1,000 and 100,000): start to the
+// first drawn frame, one frame of scrolling (layout and paint of the rows on screen), and sending
+// a memo to its drawn row.
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ void settle(ui::Host& host) {
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-    storeMemos(kStoredMemos);
+    storeMemos(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         ui::Host host;
         host.setRoot(std::make_unique<tallowmark::WindowGroup>());
@@ -62,7 +63,12 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.constBits());
     }
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstFrame)
+    ->Arg(1000)
+    ->Arg(kStoredMemos)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_ScrollFrame(benchmark::State& state) {
     storeMemos(kStoredMemos);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MemoCollection.hpp"
+#include "Tallowmark/model/JsonReader.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 
 #ifdef TALLOWMARK_HAVE_SIMDJSON
@@ -33,6 +34,46 @@ void BM_RapidJsonDecode(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
+
+// Parsing alone, into a document, with RapidJSON's own number conversion (full precision,
+// recursive or iterative) and with the store's reader (depth limit, standard-library numbers).
+template <unsigned Flags>
+void BM_RapidJsonParse(benchmark::State& state) {
+    auto json = collectionJson(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::string buffer = json;
+        rapidjson::Document document;
+        document.ParseInsitu<Flags>(buffer.data());
+        if (document.HasParseError())
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(document.Size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+}
+
+void BM_StoreReaderParse(benchmark::State& state) {
+    auto json = collectionJson(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        std::string buffer = json;
+        rapidjson::Document document;
+        if (!tallowmark::json::parseDocument(buffer, document))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(document.Size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+}
+
+BENCHMARK(BM_RapidJsonParse<rapidjson::kParseFullPrecisionFlag>)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RapidJsonParse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreReaderParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_OwnWriterEncode(benchmark::State& state) {
     auto items = benchdata::memoCollection(static_cast<std::size_t>(state.range(0)));

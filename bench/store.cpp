@@ -147,7 +147,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         store.search(typed[i++ % std::size(typed)], "");
-        benchmark::DoNotOptimize(store.itemsTemp.data());
+        benchmark::DoNotOptimize(store.itemsTemp.size());
     }
 }
 
@@ -156,15 +156,14 @@ void BM_SearchAllShown(benchmark::State& state) {
     Memo store{tallowmark::FolderItem{}};
     for (auto _ : state) {
         store.search("", "");
-        benchmark::DoNotOptimize(store.itemsTemp.data());
+        benchmark::DoNotOptimize(store.itemsTemp.size());
     }
 }
 
-// Heap held by a loaded store (all memos, the displayed list, headers) against the stored bytes.
+// Heap held by a loaded store (all memos, the shown list, headers) against the stored bytes.
 void BM_LoadedStoreMemory(benchmark::State& state) {
     std::size_t stored = storeCollection(static_cast<std::size_t>(state.range(0)));
     double held = 0;
-    double heldWithoutShown = 0;
     for (auto _ : state) {
         malloc_trim(0);
         auto heapInUse = [] {
@@ -175,15 +174,10 @@ void BM_LoadedStoreMemory(benchmark::State& state) {
         auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
         auto after = heapInUse();
         held = static_cast<double>(after - before);
-        // The displayed list is a second full copy while no search is active.
-        auto shownBefore = heapInUse();
-        std::vector<tallowmark::MemoItem>().swap(store->itemsTemp);
-        heldWithoutShown = held - static_cast<double>(shownBefore - heapInUse());
     }
     state.counters["stored_bytes"] = static_cast<double>(stored);
     state.counters["heap_bytes"] = held;
     state.counters["ratio"] = held / static_cast<double>(stored);
-    state.counters["ratio_items_only"] = heldWithoutShown / static_cast<double>(stored);
 }
 
 const std::vector<int64_t> kSizes{1000, 10000, 100000};

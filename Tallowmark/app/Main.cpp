@@ -169,7 +169,7 @@ ui::Element Main::list(double width) {
     using namespace ui;
     return ScrollReader([this, width](const ScrollProxy& proxy) {
         scrollProxy_ = proxy;
-        const std::vector<MemoItem>& shown = memoList_->itemsTemp;
+        const auto& shown = memoList_->itemsTemp;
         // The rows are read from the store when built; a row asked for after the list shrank
         // (before the next rebuild) is left out.
         return ScrollView(LazyVStack(

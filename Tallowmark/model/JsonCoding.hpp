@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Tallowmark/model/JsonReader.hpp"
 #include "platform/foundation/Date.hpp"
 #include "platform/foundation/JsonWriter.hpp"
 #include "platform/foundation/Uuid.hpp"
@@ -20,9 +21,6 @@ namespace tallowmark::json {
 
 using Writer = foundation::JsonWriter;
 using Value = rapidjson::Value;
-
-// Parses with full double precision: stored dates keep every bit.
-constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
 
 void key(Writer& w, std::string_view name);
 void write(Writer& w, const std::string& text);
@@ -71,8 +69,7 @@ bool parse(std::string_view bytes, ReadRoot&& readRoot) {
         return false;
     std::string buffer(bytes);
     rapidjson::Document document;
-    document.ParseInsitu<kParseFlags>(buffer.data());
-    if (document.HasParseError())
+    if (!parseDocument(buffer, document))
         return false;
     return readRoot(static_cast<const Value&>(document));
 }

@@ -90,33 +90,24 @@ void Memo::setItems(std::vector<MemoItem> items) {
 void Memo::insertItem(MemoItem item, std::size_t index) {
     publishWillChange();
     index = std::min(index, items_.size());
-    bool mirrored = showsAllItems();
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
-    if (mirrored)
-        itemsTemp.insert(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index), items_[index]);
-    saveChange(mirrored);
+    saveChange(showsAllItems());
 }
 
 void Memo::removeItem(std::size_t index) {
     if (index >= items_.size())
         return;
     publishWillChange();
-    bool mirrored = showsAllItems();
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (mirrored)
-        itemsTemp.erase(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index));
-    saveChange(mirrored);
+    saveChange(showsAllItems());
 }
 
 void Memo::replaceItem(std::size_t index, MemoItem item) {
     if (index >= items_.size())
         return;
     publishWillChange();
-    bool mirrored = showsAllItems();
     items_[index] = std::move(item);
-    if (mirrored)
-        itemsTemp[index] = items_[index];
-    saveChange(mirrored);
+    saveChange(showsAllItems());
 }
 
 const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
@@ -135,9 +126,10 @@ void Memo::load() {
     auto stored = preferences.data(kStorageKey);
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
-        decoded = decodeMemoItems(*stored);
+        decoded = decodeMemoItemsInPlace(*stored);
+        // Reading in place overwrote the bytes: the stored ones are set aside.
         if (!decoded)
-            setAsideUndecodable(*stored);
+            setAsideUndecodable(preferences.data(kStorageKey).value_or(""));
     }
     // Mirrors of an earlier load would otherwise pile up with every reload.
     publishWillChange();
@@ -158,7 +150,9 @@ void Memo::load() {
             [](const MemoItem& a, const MemoItem& b) { return a.createDate > b.createDate; });
         setItems(std::move(*decoded));
     }
-    showAll();
+    itemsTemp.showAll();
+    previousSearch_.reset();
+    searchIndex_.clear();
     itemClassesPending_ = true;
 }
 
@@ -179,69 +173,70 @@ void Memo::saveItems() {
     saveChange(false);
 }
 
-// With no search the shown list is the whole collection; a change of one memo is made to it in
-// place of copying every memo into it again.
+// With no search the shown list reads through to the whole collection and needs no update.
 void Memo::saveChange(bool shownListUpdated) {
     foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
     showDateArray = dayHeaders(items_);
+    previousSearch_.reset();
+    searchIndex_.clear();
     if (!shownListUpdated)
         search(searchText, searchType);
 }
 
-// The size check guards against a shown list changed from outside since it was filled.
 bool Memo::showsAllItems() const {
-    return shownIsAll_ && searchText.empty() && searchType.empty() &&
-           itemsTemp.size() == items_.size();
+    return itemsTemp.showsAll() && searchText.empty() && searchType.empty();
+}
+
+// A text that extends the previous one (in composed form) can only match memos the previous
+// text matched: only those are searched again.
+bool Memo::narrowsPreviousSearch(const std::string& needle, const std::string& type) const {
+    return previousSearch_ && !itemsTemp.showsAll() && previousSearch_->type == type &&
+           needle.starts_with(previousSearch_->needle);
 }
 
 void Memo::search(const std::string& text, const std::string& type) {
     searchText = text;
     searchType = type;
     if (text.empty() && type.empty()) {
-        showAll();
+        itemsTemp.showAll();
+        previousSearch_.reset();
+        searchIndex_.clear();
         return;
     }
-    shownIsAll_ = false;
     bool typeIsTag = !type.empty() && perceivedLength(type) >= 3;
     TextMatcher textMatcher(text);
     TextMatcher typeMatcher(type);
+    auto matches = [&](const MemoItem& item) {
+        if (typeIsTag)
+            return !item.tag.empty() && typeMatcher.foundIn(item.tag.front());
+        return (type.empty() || typeMatcher.foundIn(item.type)) &&
+               (text.empty() || textMatcher.foundIn(item.text));
+    };
+    bool narrows = narrowsPreviousSearch(textMatcher.needle(), type);
     std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const MemoItem& item = items_[i];
-        bool match;
-        if (typeIsTag) {
-            match = !item.tag.empty() && typeMatcher.foundIn(item.tag.front());
-        } else {
-            match = (type.empty() || typeMatcher.foundIn(item.type)) &&
-                    (text.empty() || textMatcher.foundIn(item.text));
+    if (!typeIsTag && !text.empty()) {
+        // The text decides first, from the memo texts laid side by side; the kind then only
+        // for the memos whose text matched.
+        if (!searchIndex_.isBuilt())
+            searchIndex_.build(items_);
+        kept = narrows ? searchIndex_.find(textMatcher.needle(), itemsTemp.positions())
+                       : searchIndex_.find(textMatcher.needle());
+        if (!type.empty())
+            std::erase_if(kept,
+                          [&](std::size_t i) { return !typeMatcher.foundIn(items_[i].type); });
+    } else if (narrows) {
+        for (std::size_t i : itemsTemp.positions()) {
+            if (matches(items_[i]))
+                kept.push_back(i);
         }
-        if (match)
-            kept.push_back(i);
+    } else {
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (matches(items_[i]))
+                kept.push_back(i);
+        }
     }
-    show(kept);
-}
-
-// Assigning into the shown list element by element reuses the texts it already holds; a search
-// per keystroke would otherwise copy every kept memo afresh.
-void Memo::show(const std::vector<std::size_t>& indices) {
-    std::size_t reused = std::min(itemsTemp.size(), indices.size());
-    for (std::size_t j = 0; j < reused; ++j)
-        itemsTemp[j] = items_[indices[j]];
-    itemsTemp.erase(itemsTemp.begin() + static_cast<std::ptrdiff_t>(reused), itemsTemp.end());
-    // Reserving the exact size would move every shown memo to a new buffer on each added memo;
-    // growing by doubling moves them only now and then.
-    if (itemsTemp.capacity() < indices.size())
-        itemsTemp.reserve(std::max(indices.size(), 2 * itemsTemp.capacity()));
-    for (std::size_t j = reused; j < indices.size(); ++j)
-        itemsTemp.push_back(items_[indices[j]]);
-}
-
-void Memo::showAll() {
-    std::vector<std::size_t> all(items_.size());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i] = i;
-    show(all);
-    shownIsAll_ = true;
+    itemsTemp.show(std::move(kept));
+    previousSearch_ = PreviousSearch{textMatcher.needle(), type};
 }
 
 bool Memo::addMemo(const MemoItem& item) {

@@ -5,11 +5,14 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Tallowmark/model/FolderItem.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/SearchIndex.hpp"
+#include "Tallowmark/model/ShownMemos.hpp"
 #include "platform/foundation/Observable.hpp"
 
 namespace tallowmark {
@@ -24,7 +27,7 @@ class Memo : public foundation::Observable {
     ~Memo() override;
 
     FolderItem folder;
-    std::vector<MemoItem> itemsTemp;
+    ShownMemos itemsTemp{items_};  // reads through to `items`
     std::string searchText;
     std::string searchType;
     std::vector<std::string> showDateArray;
@@ -53,15 +56,22 @@ class Memo : public foundation::Observable {
     void addItem(const MemoItem& item);
     void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
     void setAsideUndecodable(const std::string& bytes);
-    void show(const std::vector<std::size_t>& indices);
-    void showAll();
     void saveChange(bool shownListUpdated);
     bool showsAllItems() const;
+    bool narrowsPreviousSearch(const std::string& needle, const std::string& type) const;
+
+    // The composed text and the type of the search that filled the shown list, while no change
+    // of the memos has made its result stale.
+    struct PreviousSearch {
+        std::string needle;
+        std::string type;
+    };
 
     std::vector<MemoItem> items_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
-    bool shownIsAll_ = false;    // itemsTemp was last filled with every memo, in order
+    std::optional<PreviousSearch> previousSearch_;
+    SearchIndex searchIndex_;    // built by a search, dropped by any change of the memos
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

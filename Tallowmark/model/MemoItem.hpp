@@ -47,5 +47,7 @@ std::optional<MemoItem> decodeMemoItem(std::string_view json);
 std::string encodeMemoItems(const std::vector<MemoItem>& items);
 // Nothing when the bytes are not such an array or any memo lacks a key.
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view json);
+// The same, reading `json` in place (it is overwritten): no copy of a large collection's bytes.
+std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& json);
 
 }  // namespace tallowmark

@@ -1,5 +1,7 @@
 #include "Tallowmark/model/RecordCoding.hpp"
 
+#include <cstring>
+
 namespace tallowmark::json {
 
 namespace {
@@ -39,6 +41,18 @@ bool readTodoList(const Value& v, std::vector<TodoItem>& out) {
 }
 
 }  // namespace
+
+std::size_t occurrences(std::string_view text, std::string_view key) {
+    std::size_t count = 0;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    while (const void* found =
+               memmem(at, static_cast<std::size_t>(end - at), key.data(), key.size())) {
+        ++count;
+        at = static_cast<const char*>(found) + key.size();
+    }
+    return count;
+}
 
 void writeRecord(Writer& w, const TodoItem& item) {
     w.StartObject();
@@ -190,6 +204,10 @@ bool readRecord(const Value& v, MemoItem& item) {
 
 namespace tallowmark {
 
+namespace {
+constexpr std::string_view kMemoKey = "\"dateStr\":";
+}  // namespace
+
 std::string encodeTodoItem(const TodoItem& item) {
     return json::encode(item, 256);
 }
@@ -208,7 +226,7 @@ std::string encodeFolderItems(const std::vector<FolderItem>& items) {
     return json::encodeArray(items, 256);
 }
 std::optional<std::vector<FolderItem>> decodeFolderItems(std::string_view s) {
-    return json::decodeArray<FolderItem>(s);
+    return json::decodeArray<FolderItem>(s, "\"updateDate\":");
 }
 
 std::string encodeMemoItem(const MemoItem& item) {
@@ -222,7 +240,10 @@ std::string encodeMemoItems(const std::vector<MemoItem>& items) {
     return json::encodeArray(items, 768);
 }
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view s) {
-    return json::decodeArray<MemoItem>(s);
+    return json::decodeArray<MemoItem>(s, kMemoKey);
+}
+std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& s) {
+    return json::decodeArrayInPlace<MemoItem>(s, kMemoKey);
 }
 
 }  // namespace tallowmark

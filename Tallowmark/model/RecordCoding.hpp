@@ -45,15 +45,36 @@ std::optional<Record> decode(std::string_view bytes) {
     return record;
 }
 
+// How many times `key` occurs in `text`.
+std::size_t occurrences(std::string_view text, std::string_view key);
+
+// Each element is read into its record as soon as it is parsed: a large collection never
+// exists as a whole JSON document in memory besides its bytes and its records. Every record
+// holds `requiredKey` exactly once (a quoted key and its colon, which no text can hold raw), so
+// counting it makes room for all records at once and none is moved while reading. `text` is
+// overwritten.
 template <typename Record>
-std::optional<std::vector<Record>> decodeArray(std::string_view bytes) {
+std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
+                                                      std::string_view requiredKey) {
+    if (text.find('\0') != std::string::npos)
+        return {};
     std::vector<Record> records;
-    bool ok = parse(bytes, [&](const Value& root) {
-        return readArray(root, records, [](const Value& v, Record& r) { return readRecord(v, r); });
-    });
+    records.reserve(occurrences(text, requiredKey));
+    bool ok = parseArrayElements(
+        text, [&](const Value& v) { return readRecord(v, records.emplace_back()); });
     if (!ok)
         return {};
+    // Unknown members may hold the key as well.
+    if (records.capacity() > records.size() + records.size() / 2)
+        records.shrink_to_fit();
     return records;
+}
+
+template <typename Record>
+std::optional<std::vector<Record>> decodeArray(std::string_view bytes,
+                                               std::string_view requiredKey) {
+    std::string text(bytes);
+    return decodeArrayInPlace<Record>(text, requiredKey);
 }
 
 }  // namespace tallowmark::json

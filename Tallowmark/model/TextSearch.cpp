@@ -114,6 +114,11 @@ bool TextMatcher::foundIn(std::string_view haystack) const {
     return composed(haystack, storage).find(needle_) != std::string_view::npos;
 }
 
+void appendComposed(std::string_view text, std::string& out) {
+    std::string storage;
+    out += composed(text, storage);
+}
+
 bool textContains(std::string_view haystack, std::string_view needle) {
     return TextMatcher(needle).foundIn(haystack);
 }

@@ -13,12 +13,16 @@ class TextMatcher {
   public:
     explicit TextMatcher(std::string_view needle);
     bool foundIn(std::string_view haystack) const;
+    // The needle in composed form.
+    const std::string& needle() const { return needle_; }
 
   private:
     std::string needle_;
 };
 
 bool textContains(std::string_view haystack, std::string_view needle);
+// Appends the composed (NFC) form of `text` to `out`.
+void appendComposed(std::string_view text, std::string& out);
 // Length in user-perceived characters (grapheme clusters).
 std::size_t perceivedLength(std::string_view text);
 

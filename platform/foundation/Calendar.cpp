@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "platform/foundation/IcuTime.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace foundation {
@@ -13,7 +14,7 @@ namespace foundation {
 namespace {
 
 UDate toUDate(Date date) {
-    return date.unixTime() * 1000.0;
+    return icuMillis(date);
 }
 Date fromUDate(UDate millis) {
     return Date::fromUnix(millis / 1000.0);

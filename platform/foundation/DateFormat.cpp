@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/foundation/IcuTime.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace foundation {
@@ -53,7 +54,7 @@ std::string formatDate(Date date, const std::string& pattern) {
     if (!formatter)
         return {};
     icu::UnicodeString text;
-    formatter->format(static_cast<UDate>(date.unixTime() * 1000.0), text);
+    formatter->format(icuMillis(date), text);
     std::string out;
     text.toUTF8String(out);
     return out;

@@ -92,6 +92,13 @@ std::string repairUtf8(std::string_view bytes) {
     return out;
 }
 
+std::size_t utf8SequenceLength(std::string_view bytes) {
+    if (bytes.empty())
+        return 0;
+    std::size_t bad;
+    return sequenceLength(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), bad);
+}
+
 bool repairUtf8InPlace(std::string& text) {
     if (isValidUtf8(text))
         return false;

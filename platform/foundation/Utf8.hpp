@@ -12,5 +12,7 @@ bool isValidUtf8(std::string_view bytes);
 std::string repairUtf8(std::string_view bytes);
 // Repairs in place only when needed; returns whether anything changed.
 bool repairUtf8InPlace(std::string& text);
+// Length of the well-formed character at the start of `bytes`, or 0 when it is ill-formed.
+std::size_t utf8SequenceLength(std::string_view bytes);
 
 }  // namespace foundation

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,24 @@ TEST_P(DayHeadersTest, AgreesWithComparingFormattedDays) {
         EXPECT_EQ(tallowmark::dayHeaders(*items), formattedHeaders(*items));
     }
     EXPECT_TRUE(tallowmark::dayHeaders({}).empty());
+}
+
+// Dates no calendar can name: beyond its range they share its first or last day, as in their
+// formatted text; the order is as stored, not sorted.
+TEST_P(DayHeadersTest, DatesOutsideAnyCalendarShareItsFirstOrLastDay) {
+    const double kInfinity = std::numeric_limits<double>::infinity();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double dates[] = {kInfinity, 1e300, 8.1e23, 1e17,       1e16, 7.2e8, 7.2e8, -1e16,
+                            -1e17,     -9e23, -1e300, -kInfinity, kNaN, kNaN,  7.2e8, kNaN};
+    std::vector<MemoItem> items(std::size(dates));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].createDate = Date{dates[i]};
+    auto headers = tallowmark::dayHeaders(items);
+    EXPECT_EQ(headers, formattedHeaders(items));
+    std::vector<std::string> expected;
+    for (std::size_t i : {0, 5, 7, 14, 15})
+        expected.push_back(items[i].id.uuidString());
+    EXPECT_EQ(headers, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DayHeadersTest,

@@ -44,13 +44,15 @@ class MemoTest : public testsupport::FreshData {
     void store(const std::vector<MemoItem>& items) {
         Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
     }
-    static std::vector<std::string> texts(const std::vector<MemoItem>& items) {
+    template <typename Memos>
+    static std::vector<std::string> texts(const Memos& items) {
         std::vector<std::string> out;
         for (const auto& m : items)
             out.push_back(m.text);
         return out;
     }
-    static std::vector<std::string> ids(const std::vector<MemoItem>& items) {
+    template <typename Memos>
+    static std::vector<std::string> ids(const Memos& items) {
         std::vector<std::string> out;
         for (const auto& m : items)
             out.push_back(m.id.uuidString());
@@ -168,6 +170,56 @@ TEST_F(MemoTest, SearchCountsCanonicallyEquivalentTextAsEqual) {
     EXPECT_EQ(store.itemsTemp.size(), 1u);
 }
 
+// Typing narrows the previous result; every step must show what a search from scratch shows,
+// whether the text grew, shrank, changed or composed with its last character.
+TEST_F(MemoTest, EachKeystrokeShowsWhatAFullSearchShows) {
+    auto tagged = memo("2", "café photo");
+    tagged.tag = {"Tag_Book"};
+    store({memo("1", "cafe\xCC\x81 au lait"), memo("1", "cafe society"), memo("1", "caf"),
+           memo("5", "cafeteria.pdf"), tagged, memo("1", "e\xCC\x81clair"), memo("1", "plain")});
+    Memo store{tallowmark::FolderItem{}};
+    const struct {
+        std::string text, type;
+    } keystrokes[] = {
+        {"c", ""},
+        {"ca", ""},
+        {"caf", ""},
+        {"cafe", ""},
+        {"cafe\xCC\x81", ""},
+        {"café ", ""},
+        {"café", ""},
+        {"ca", ""},
+        {"cx", ""},
+        {"e", ""},
+        {"e\xCC\x81", ""},
+        {"e\xCC\x81c", ""},
+        {"", ""},
+        {"c", "1"},
+        {"ca", "1"},
+        {"ca", "5"},
+        {"caf", "5"},
+        {"caf", "Tag_Book"},
+        {"cafe", "Tag_Book"},
+        {"", "Tag_Book"},
+    };
+    auto fullSearch = [](const std::string& text, const std::string& type) {
+        Memo fresh{tallowmark::FolderItem{}};
+        fresh.search(text, type);
+        return ids(fresh.itemsTemp);
+    };
+    for (const auto& k : keystrokes) {
+        store.search(k.text, k.type);
+        EXPECT_EQ(ids(store.itemsTemp), fullSearch(k.text, k.type)) << k.text << "/" << k.type;
+    }
+    // A memo added while searching is found by the next, longer text.
+    store.search("cafe", "");
+    store.addMemo(memo("1", "cafe\xCC\x81 new"));
+    MainQueue::runPending();
+    store.search("cafe\xCC\x81", "");
+    EXPECT_EQ(ids(store.itemsTemp), fullSearch("cafe\xCC\x81", ""));
+    EXPECT_EQ(store.itemsTemp.size(), 3u);
+}
+
 TEST_F(MemoTest, StoredSearchIsReappliedAfterChangesButNotByLoad) {
     store({memo("1", "apple"), memo("1", "banana")});
     Memo store{tallowmark::FolderItem{}};
@@ -218,11 +270,8 @@ TEST_F(MemoTest, ShownListFollowsEveryKindOfChange) {
     store.search("", "");
     store.removeItem(0);
     expectShownMatchesStore("remove after the search was cleared");
-
-    // A shown list emptied from outside (to free its memory) is filled again by the next change.
-    std::vector<MemoItem>().swap(store.itemsTemp);
     store.insertItem(memo("1", "date", kMay6Noon + 4), 0);
-    expectShownMatchesStore("insert after the shown list was emptied");
+    expectShownMatchesStore("insert after the search was cleared");
 }
 
 TEST_F(MemoTest, UpdateReplacesInPlaceFindingTheMemoAgainById) {
@@ -291,6 +340,40 @@ TEST_F(MemoTest, UndecodableCollectionIsSetAsideAndTheStoreStartsEmpty) {
     MainQueue::runPending();
     EXPECT_EQ(stored()->size(), 1u);
     EXPECT_EQ(Preferences::standard().data(backupKey), broken);
+}
+
+TEST_F(MemoTest, HostileCollectionsAreReadRightOrSetAsideWithoutACrash) {
+    std::string precious = tallowmark::encodeMemoItems({memo("1", "precious")});
+    auto withDate = [&](const std::string& number) {
+        std::string json = precious;
+        auto at = json.find("\"createDate\":") + 13;
+        json.replace(at, json.find(',', at) - at, number);
+        return json;
+    };
+    const struct {
+        std::string bytes;
+        bool readable;
+    } cases[] = {
+        {withDate("0." + std::string(350, '0') + "1"), true},
+        {withDate("0e300"), true},
+        {std::string(100000, '[') + std::string(100000, ']'), false},
+        {std::string(100000, '['), false},
+    };
+    const std::string backupKey = "88888-88888.unreadable-20240506T120000Z";
+    for (const auto& c : cases) {
+        Preferences::standard().remove(backupKey);
+        Preferences::standard().setData(Memo::kStorageKey, c.bytes);
+        testing::internal::CaptureStderr();
+        Memo store{tallowmark::FolderItem{}};
+        testing::internal::GetCapturedStderr();
+        if (c.readable) {
+            ASSERT_EQ(texts(store.items()), std::vector<std::string>{"precious"});
+            EXPECT_EQ(store.items()[0].createDate.sinceReferenceDate, 0.0);
+        } else {
+            EXPECT_TRUE(store.items().empty());
+            EXPECT_EQ(Preferences::standard().data(backupKey), c.bytes);
+        }
+    }
 }
 
 TEST_F(MemoTest, EveryChangeNotifiesObserversBeforeItHappens) {
