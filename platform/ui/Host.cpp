@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
@@ -49,6 +50,13 @@ void invalidate() {
     for (HostImpl* host : hosts())
         host->rebuildNeeded = true;
     scheduleHostUpdates();
+}
+
+// The updates that show a withAnimation block's changes move with its animation.
+void animateNextUpdate(const Animation& animation) {
+    for (HostImpl* host : hosts())
+        if (host->rebuildNeeded || host->layoutNeeded)
+            host->pendingAnimation = animation;
 }
 
 void requestLayout() {
@@ -100,6 +108,7 @@ void LayerWidget::paintEvent(QPaintEvent*) {
             painter.setPen(Qt::NoPen);
             if (layer_.tree)
                 layer_.tree->paint(painter);
+            host_.animator.paintDeparting(layer_, painter);
             painter.drawRoundedRect(grabber, 2.5, 2.5);
             return;
         }
@@ -111,6 +120,7 @@ void LayerWidget::paintEvent(QPaintEvent*) {
     }
     if (layer_.tree)
         layer_.tree->paint(painter);
+    host_.animator.paintDeparting(layer_, painter);
 }
 
 void LayerWidget::mousePressEvent(QMouseEvent* event) {
@@ -140,6 +150,7 @@ HostImpl::HostImpl(Host& owner_, QSizeF size_, EdgeInsets safeArea_)
 }
 
 HostImpl::~HostImpl() {
+    animator.clear();
     hosts().erase(std::remove(hosts().begin(), hosts().end(), this), hosts().end());
     if (touch_.longPressTicket)
         foundation::MainQueue::cancel(touch_.longPressTicket);
@@ -294,6 +305,7 @@ void HostImpl::update() {
     }
     updating_ = true;
     ++pass;
+    animator.beginUpdate(pass, std::exchange(pendingAnimation, std::nullopt));
     bool rebuild = rebuildNeeded || !layers[0]->tree;
     rebuildNeeded = false;
     if (rebuild) {
@@ -302,6 +314,7 @@ void HostImpl::update() {
     }
     layoutLayer(*layers[0]);
     syncPresentations(rebuild);
+    animator.endUpdate(layers);
     // Per-identity state of nodes no longer laid out goes (hosted controls included).
     for (auto it = slots_.begin(); it != slots_.end();)
         it = it->second.pass == pass ? std::next(it) : slots_.erase(it);

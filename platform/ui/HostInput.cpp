@@ -154,7 +154,7 @@ void HostImpl::pointerMove(QPointF point) {
             if (distance < tapSlop || std::abs(delta.y()) < std::abs(delta.x()))
                 continue;
             touch_.scroll = scroll;
-            touch_.scrollStart = scroll->state().offset;
+            touch_.scrollStart = scroll->state().shown;
             break;
         }
     }

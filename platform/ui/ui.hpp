@@ -49,6 +49,7 @@
 // Test it: ui::TestHost host; host.show<Notes>(store); host.type(ui::byId("editor"), "hi");
 
 #include "platform/ui/Alert.hpp"
+#include "platform/ui/Animation.hpp"
 #include "platform/ui/Assets.hpp"
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Controls.hpp"
@@ -70,5 +71,6 @@
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TextEditor.hpp"
+#include "platform/ui/Transition.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/Window.hpp"

@@ -16,6 +16,7 @@
 #include "platform/ui/Controls.hpp"
 #include "platform/ui/Host.hpp"
 #include "platform/ui/Node.hpp"
+#include "platform/ui/detail/Animator.hpp"
 
 namespace ui {
 
@@ -86,6 +87,12 @@ class HostImpl {
     bool rebuildNeeded = true;
     bool layoutNeeded = true;
     std::uint64_t pass = 0;
+    // Drawn values on their way, frame by frame; the next update shows withAnimation's changes.
+    Animator animator{[this] {
+        layoutNeeded = true;
+        update();
+    }};
+    std::optional<Animation> pendingAnimation;
 
     void update();
     void setNeedsLayout();
