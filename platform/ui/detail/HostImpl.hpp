@@ -151,6 +151,9 @@ class HostImpl {
         bool active = false;
         QPointF start, last;
         std::vector<std::shared_ptr<Node>> path;
+        std::vector<char> enabled;  // per path entry: its gestures may act (masks, disabled)
+        std::vector<std::uint64_t> declined;  // drags that turned the direction down
+        std::vector<GestureNode*> alongside;  // simultaneous drags under way
         GestureNode* drag = nullptr;
         ScrollViewNode* scroll = nullptr;
         double scrollStart = 0;
@@ -200,6 +203,11 @@ class HostImpl {
     bool updating_ = false;
     std::uint64_t generation_ = 0;
     void refreshTouch();
+    void enableAlongPath();
+    bool enabledAt(const Node* node) const;
+    GestureNode* recognizeDrag(QPointF delta, double distance);
+    bool startsDrag(GestureNode& gesture, QPointF delta, double distance);
+    void moveAlongside(QPointF point, double distance, bool ending);
 };
 
 // Schedules one update of every host on the next main-loop turn.
