@@ -337,10 +337,11 @@ void HostImpl::focus(HostedControl* control) {
     HostedControl* previous = focused_;
     focused_ = control;
     if (previous)
-        previous->focusChanged(false);
+        previous->hostFocusChanged(false);
     if (control) {
-        control->focusTarget()->setFocus(Qt::OtherFocusReason);
-        control->focusChanged(true);
+        if (QWidget* target = control->focusTarget())
+            target->setFocus(Qt::OtherFocusReason);
+        control->hostFocusChanged(true);
     }
 }
 
@@ -350,7 +351,7 @@ void HostImpl::unfocus(HostedControl* control) {
     focused_ = nullptr;
     if (QWidget* target = control->focusTarget())
         target->clearFocus();
-    control->focusChanged(false);
+    control->hostFocusChanged(false);
 }
 
 void HostImpl::endEditing() {

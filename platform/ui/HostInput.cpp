@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -132,18 +133,67 @@ void HostImpl::refreshTouch() {
         touch_.cancelledTap = true;
 }
 
+namespace {
 // Which gestures along the path the masks leave on: a gesture's mask turns off itself (no
-// `gesture`) or everything inside it, buttons included (no `subviews`).
-void HostImpl::enableAlongPath() {
-    touch_.enabled.assign(touch_.path.size(), 0);
+// `gesture`) or everything inside it, buttons and hosted widgets included (no `subviews`).
+std::vector<char> masksAlong(const std::vector<std::shared_ptr<Node>>& path) {
+    std::vector<char> enabled(path.size(), 0);
     bool inside = true;
-    for (std::size_t i = 0; i < touch_.path.size(); ++i) {
-        Node& node = *touch_.path[i];
-        auto* gesture = dynamic_cast<GestureNode*>(&node);
-        touch_.enabled[i] = inside && (!gesture || includes(gesture->mask, GestureMask::gesture));
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        auto* gesture = dynamic_cast<GestureNode*>(path[i].get());
+        enabled[i] = inside && (!gesture || includes(gesture->mask, GestureMask::gesture));
         if (gesture && !includes(gesture->mask, GestureMask::subviews))
             inside = false;
     }
+    return enabled;
+}
+
+std::optional<std::size_t> hostedIndex(const std::vector<std::shared_ptr<Node>>& path,
+                                       const HostedWidget& control) {
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (auto* hosted = dynamic_cast<HostedNode*>(path[i].get());
+            hosted && hosted->control() == &control)
+            return i;
+    return std::nullopt;
+}
+}  // namespace
+
+void HostImpl::enableAlongPath() {
+    touch_.enabled = masksAlong(touch_.path);
+}
+
+bool HostImpl::routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures) {
+    Layer& top = *layers.back();
+    if (!top.tree)
+        return false;
+    std::vector<std::shared_ptr<Node>> path;
+    hitPath(*top.tree, point, path);
+    auto index = hostedIndex(path, control);
+    if (!index)
+        return false;
+    auto enabled = masksAlong(path);
+    if (!enabled[*index])
+        return true;
+    if (gestures == HostedGestures::widget)
+        return false;
+    for (std::size_t i = 0; i < *index; ++i) {
+        auto* gesture = dynamic_cast<GestureNode*>(path[i].get());
+        if (gesture && enabled[i] && gesture->env().enabled &&
+            (gesture->drag || gesture->tap || gesture->longPress))
+            return true;
+    }
+    return false;
+}
+
+bool HostImpl::hostedEnabled(const HostedWidget& control) const {
+    auto index = hostedIndex(touch_.path, control);
+    return index && *index < touch_.enabled.size() && touch_.enabled[*index];
+}
+
+void HostImpl::abandonTouch() {
+    if (touch_.longPressTicket)
+        foundation::MainQueue::cancel(touch_.longPressTicket);
+    touch_ = {};
 }
 
 bool HostImpl::enabledAt(const Node* node) const {
@@ -312,6 +362,13 @@ void HostImpl::pointerUp(QPointF point) {
         if (fires(i) && gestureAt(i)->highPriority)
             winner = gestureAt(i)->tap;
     for (std::size_t i = touch.path.size(); i-- > 0 && !winner;) {
+        if (auto* hosted = dynamic_cast<HostedNode*>(touch.path[i].get())) {
+            if (!touch.enabled[i])
+                continue;
+            if (HostedWidget* control = hosted->control())
+                winner = [control, point] { control->clickAt(point); };
+            break;
+        }
         if (auto* button = dynamic_cast<ButtonNode*>(touch.path[i].get())) {
             if (!touch.enabled[i])
                 continue;

@@ -58,6 +58,7 @@
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"
 #include "platform/ui/GeometryReader.hpp"
+#include "platform/ui/HostedWidget.hpp"
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/Host.hpp"
 #include "platform/ui/Image.hpp"

@@ -15,6 +15,7 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/Controls.hpp"
 #include "platform/ui/Host.hpp"
+#include "platform/ui/HostedWidget.hpp"
 #include "platform/ui/Node.hpp"
 #include "platform/ui/detail/Animator.hpp"
 
@@ -26,18 +27,8 @@ class ScrollViewNode;
 class GestureNode;
 class ButtonNode;
 
-// A control hosted in a layer (editor, search field): focus is tracked by the host.
-class HostedControl {
-  public:
-    virtual ~HostedControl() = default;
-    virtual QWidget* widget() const = 0;
-    virtual QWidget* focusTarget() const { return widget(); }
-    // The widget that takes typing (tests send keys there), and a Cancel button if any.
-    virtual QWidget* editingWidget() const { return focusTarget(); }
-    virtual QWidget* cancelButton() const { return nullptr; }
-    virtual void focusChanged(bool focused) = 0;
-    virtual std::string content() const = 0;
-};
+// A control hosted in a layer; its focus is tracked by the host.
+using HostedControl = HostedWidget;
 
 class LayerWidget : public QWidget {
   public:
@@ -132,6 +123,13 @@ class HostImpl {
     void openMenu(std::vector<MenuItem> items, QRectF anchor);
     void closeMenu();
     bool presentAlert(Alert alert);
+
+    // A touch starting on a hosted widget: whether the host routes it (the widget does not
+    // see the press now); whether a drag or scroll took the routed touch; dropping it.
+    bool routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures);
+    bool touchTaken() const { return touch_.drag || touch_.scroll || touch_.sheetDrag; }
+    bool hostedEnabled(const HostedWidget& control) const;
+    void abandonTouch();
 
     // Touches in window coordinates, delivered to the top layer.
     void pointerDown(QPointF point);
