@@ -167,20 +167,37 @@ Layer& HostImpl::makeLayer(Layer::Kind kind, std::uint64_t key) {
     auto layer = std::make_unique<Layer>();
     layer->kind = kind;
     layer->key = key;
-    QRectF full(QPointF(0, 0), size);
-    layer->rect = full;
-    layer->safeArea = safeArea;
-    if (kind == Layer::Kind::sheet) {
-        double top = safeArea.top + 10;
-        layer->rect = QRectF(0, top, size.width(), size.height() - top);
-        layer->safeArea = {0, safeArea.leading, safeArea.bottom, safeArea.trailing};
-    }
     layer->widget = std::make_unique<LayerWidget>(*this, *layer, surface.get());
+    placeLayer(*layer);
     layer->widget->show();
     layer->widget->raise();
     Layer& result = *layer;
     layers.push_back(std::move(layer));
     return result;
+}
+
+void HostImpl::placeLayer(Layer& layer) {
+    layer.rect = QRectF(QPointF(0, 0), size);
+    layer.safeArea = safeArea;
+    if (layer.kind == Layer::Kind::sheet) {
+        double top = safeArea.top + 10;
+        layer.rect = QRectF(0, top, size.width(), size.height() - top);
+        layer.safeArea = {0, safeArea.leading, safeArea.bottom, safeArea.trailing};
+    }
+    if (layer.widget)
+        layer.widget->setGeometry(QRect(QPoint(0, 0), size.toSize()));
+}
+
+// The content lays out to the new size at the next update; every layer follows it.
+void HostImpl::resize(QSizeF newSize) {
+    if (newSize == size)
+        return;
+    size = newSize;
+    surface->setFixedSize(size.toSize());
+    for (auto& layer : layers)
+        placeLayer(*layer);
+    rebuildNeeded = true;  // environment values (the layer's bounds) reach the tree at build
+    scheduleHostUpdates();
 }
 
 Env HostImpl::rootEnv(Layer& layer) {
@@ -394,6 +411,9 @@ QWidget* Host::surface() const {
 }
 QSizeF Host::size() const {
     return impl_->size;
+}
+void Host::resize(QSizeF size) {
+    impl_->resize(size);
 }
 EdgeInsets Host::safeArea() const {
     return impl_->safeArea;

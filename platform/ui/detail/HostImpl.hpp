@@ -87,6 +87,7 @@ class HostImpl {
 
     void update();
     void setNeedsLayout();
+    void resize(QSizeF size);
 
     // State kept per node identity while the node is laid out each pass.
     template <typename T>
@@ -172,6 +173,7 @@ class HostImpl {
     };
 
     Layer& makeLayer(Layer::Kind kind, std::uint64_t key);
+    void placeLayer(Layer& layer);
     void buildRoot();
     void layoutLayer(Layer& layer);
     void syncPresentations(bool rebuild);
