@@ -81,7 +81,8 @@ class FieldControl : public HostedWidget {
 }  // namespace
 
 std::string HostedNode::text() const {
-    return control_ ? control_->content() : std::string();
+    auto control = control_.lock();
+    return control ? control->content() : std::string();
 }
 
 QSizeF HostedNode::sizeThatFits(const Proposal& p) {
@@ -94,15 +95,17 @@ void HostedNode::placeChildren() {
         return;
     HostImpl& host = env_.host->impl();
     bool first = false;
-    control_ = host.persistent<HostedWidget>(keyFor(identity_, type_), [&] {
+    auto control = host.persistent<HostedWidget>(keyFor(identity_, type_), [&] {
         first = true;
         std::shared_ptr<HostedWidget> made = make_(env_.layer->widget.get());
         made->attach(host, options_.gestures);
         return made;
     });
-    clipWidget(*control_->widget());
+    control_ = control;
+    if (QWidget* widget = control->widget())
+        clipWidget(*widget);
     if (update_)
-        update_(*control_, first);
+        update_(*control, first);
 }
 
 void HostedNode::clipWidget(QWidget& widget) {

@@ -160,7 +160,7 @@ HostedWidget::~HostedWidget() {
 }
 
 QWidget* HostedWidget::widget() const {
-    return widget_;
+    return widget_.data();
 }
 
 void HostedWidget::attach(HostImpl& host, HostedGestures gestures) {

@@ -17,6 +17,7 @@
 // the element leaves the tree. Focus is the host's: a control that edits returns its focus
 // widget from focusTarget() and follows a FocusState with followFocus().
 
+#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 #include <functional>
@@ -89,7 +90,7 @@ class HostedWidget {
     void hostFocusChanged(bool focused);  // the binding first, then focusChanged()
     void clickAt(QPointF windowPoint);    // a tap the routing gave to the widget
 
-    QWidget* widget_;
+    QPointer<QWidget> widget_;  // Qt may delete it with its layer first
     HostImpl* host_ = nullptr;
     Binding<bool> focusBinding_;
     std::unique_ptr<Router> router_;

@@ -26,7 +26,7 @@ class HostedNode : public Node {
         : make_(std::move(make)), update_(std::move(update)), options_(options), type_(type) {}
     bool hitsContent(QPointF point) const override { return frame_.contains(point); }
     std::string text() const override;
-    HostedWidget* control() const { return control_.get(); }
+    HostedWidget* control() const { return control_.lock().get(); }
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;
@@ -38,7 +38,8 @@ class HostedNode : public Node {
     HostedUpdate update_;
     HostedOptions options_;
     std::type_index type_;
-    std::shared_ptr<HostedWidget> control_;
+    // The host keeps the control by identity; a node drawn on its way out does not.
+    std::weak_ptr<HostedWidget> control_;
 };
 
 // The one-line field of an alert; its text lands in `text`.

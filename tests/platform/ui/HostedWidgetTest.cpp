@@ -104,6 +104,21 @@ TEST_F(HostedWidgetTest, TheWidgetIsSizedFedAndDeletedWithItsElement) {
     EXPECT_TRUE(kept.isNull());
 }
 
+TEST_F(HostedWidgetTest, AWidgetLeavingWithATransitionGoesAtOnce) {
+    State<bool> shown{true};
+    host.show([&] {
+        return VStack(
+            {when(*shown,
+                  [] { return PadView("p").fixedSize().transition(Transition::opacity()); }),
+             Spacer()});
+    });
+    ASSERT_NE(pad(), nullptr);
+    withAnimation(Animation::linear(1), [&] { shown = false; });
+    host.pump();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pad(), nullptr) << "only drawn views play their removal";
+}
+
 TEST_F(HostedWidgetTest, TheWidgetIsMaskedToItsScrollViewAndReceivesClicks) {
     host.show([&] {
         return ScrollView(VStack({.spacing = 0}, {Fill(Color::gray()).frame(std::nullopt, 80),
