@@ -100,16 +100,15 @@ TEST_F(GestureTest, ATapOnARowReachesItsContentAndStartsNoDrag) {
 }
 
 TEST_F(GestureTest, AHighPriorityDragOutsideWinsOverTheRowsOwn) {
+    SwipeList rows;
     int outer = 0;
-    auto& list = host.show<SwipeList>();
-    (void)list;
     host.show([&] {
-        return Element(list).highPriorityGesture(
+        return Element(rows).highPriorityGesture(
             DragGesture{.minimumDistance = 5, .onChanged = [&](const DragValue&) { ++outer; }});
     });
     host.dragAt(centreOf("row1"), centreOf("row1") + QPointF(-80, 0));
     EXPECT_GT(outer, 0);
-    EXPECT_TRUE(list.changes.empty());
+    EXPECT_TRUE(rows.changes.empty());
 }
 
 TEST_F(GestureTest, ASimultaneousGestureSeesTheTouchBesideTheWinner) {
