@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/TestHost.hpp"
 #include "platform/ui/ui.hpp"
@@ -125,16 +127,18 @@ TEST_F(AnimationTest, AnInteractiveSpringFollowsQuicklyAndKeepsItsSpeedWhenRetar
     host.show([&] { return slidingBox(x); });
     withAnimation(Animation::interactiveSpring(), [&] { x = 100; });
     host.pump();
-    wait(0.05);
-    double before = boxLeft();
-    EXPECT_GT(before, 5);
-    // Retargeted further along while moving: the box goes on forward, without a stop.
-    withAnimation(Animation::interactiveSpring(), [&] { x = 200; });
+    wait(0.03);
+    double moving = boxLeft();
+    EXPECT_GT(moving, 5);
+    EXPECT_LT(moving, 95);
+    // Retargeted to where it is drawn: a motion started from rest would stay put; this one
+    // carries on forward before it comes back.
+    withAnimation(Animation::interactiveSpring(), [&] { x = std::round(moving); });
     host.pump();
     wait(1.0 / 60);
-    EXPECT_GT(boxLeft(), before + 5);
+    EXPECT_GT(boxLeft(), std::round(moving) + 2);
     wait(1);
-    EXPECT_NEAR(boxLeft(), 200, 0.01);
+    EXPECT_NEAR(boxLeft(), std::round(moving), 0.01);
 }
 
 TEST_F(AnimationTest, TheModifierAnimatesOnlyChangesOfItsValue) {
