@@ -1,5 +1,6 @@
 // View layer speed: one scroll frame (layout and paint of the rows on screen) of a long list of
-// wrapped-text rows, and text measurement through its cache.
+// wrapped-text rows, a frame of a row dragged sideways, an animation frame, and text measurement
+// through its cache.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <QTextEdit>
 #include <cstdlib>
 
+#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/Host.hpp"
 #include "platform/ui/Node.hpp"
@@ -103,6 +105,87 @@ void BM_ScrollFrame(benchmark::State& state) {
     foundation::MainQueue::discardAllForTests();
 }
 BENCHMARK(BM_ScrollFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same rows, each sliding sideways by its own drag, as swipe rows do.
+class SwipeList : public View {
+  public:
+    explicit SwipeList(std::size_t count) : rows(count) {}
+    Element body() override {
+        return ScrollView(LazyVStack(
+            {.spacing = 0}, rows.ids.size(), [this](std::size_t i) { return rows.ids[i]; },
+            [this](std::size_t i) {
+                const std::string& id = rows.ids[i];
+                double shift = id == moved ? *offset : 0.0;
+                return Text(rows.texts[i])
+                    .font(Font::custom("PingFang SC", 17))
+                    .padding(8)
+                    .background(RoundedRectangle(10, CornerStyle::continuous)
+                                    .fill(Color::rgb(243, 242, 238)))
+                    .frame(FrameLimits{.maxWidth = infinity, .alignment = Alignment::leading})
+                    .padding(horizontalEdges, 16)
+                    .padding(Edge::top, 16)
+                    .offset(shift, 0)
+                    .contentShape(Rectangle())
+                    .gesture(DragGesture{.minimumDistance = 0,
+                                         .horizontalOnly = true,
+                                         .onChanged = [this, id](const DragValue& v) {
+                                             moved = id;
+                                             offset = v.translation.width();
+                                         }});
+            }));
+    }
+    LongList rows;
+    std::string moved;
+    State<double> offset{0};
+};
+
+void BM_SwipeRowDragFrame(benchmark::State& state) {
+    Host host;
+    host.emplaceRoot<SwipeList>(10000);
+    host.update();
+    QImage image(QSize(390 * 2, 844 * 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    QPointF start(200, 300);
+    host.pointerDown(start);
+    int step = 0;
+    for (auto _ : state) {
+        double x = -20.0 - double(step++ % 200);  // the finger going left, then again
+        host.pointerMove(start + QPointF(x, 1));
+        host.update();
+        paint(host, image);
+    }
+    host.pointerUp(start);
+    foundation::MainQueue::discardAllForTests();
+}
+BENCHMARK(BM_SwipeRowDragFrame)->Unit(benchmark::kMillisecond);
+
+// One frame of a row sliding open (a 0.5 s ease-out) on the main queue's clock: the frame
+// timer's layout and the paint of the window.
+void BM_AnimationFrame(benchmark::State& state) {
+    foundation::Clock::useManual(1714996800.0);
+    Host host;
+    auto& list = host.emplaceRoot<SwipeList>(10000);
+    list.moved = list.rows.ids[3];
+    host.update();
+    QImage image(QSize(390 * 2, 844 * 2), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    bool open = false;
+    for (auto _ : state) {
+        if (foundation::MainQueue::secondsUntilNextDue() < 0) {
+            state.PauseTiming();
+            open = !open;
+            withAnimation(Animation::easeOut(0.5), [&] { list.offset = open ? -240.0 : 0.0; });
+            host.update();
+            state.ResumeTiming();
+        }
+        foundation::Clock::advance(1.0 / 60);
+        foundation::MainQueue::runPending();
+        paint(host, image);
+    }
+    foundation::MainQueue::discardAllForTests();
+    foundation::Clock::useSystem();
+}
+BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMillisecond);
 
 void BM_RebuildAndLayout(benchmark::State& state) {
     Host host;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/ui/detail/Animator.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
@@ -41,14 +42,26 @@ void drawShadow(QPainter& painter, Node& child, const QRectF& frame, const QColo
 }
 }  // namespace
 
+// Opacity and rotation change gradually in animated updates.
+void DrawNode::placeChildren() {
+    shownOpacity_ = opacity;
+    shownRotation_ = rotation;
+    if (Animator* animator = animatorOf(env_)) {
+        auto animation = animator->animationFor(env_);
+        shownOpacity_ = animator->value(identity_, MotionSlot::opacity, opacity, animation);
+        shownRotation_ = animator->value(identity_, MotionSlot::rotation, rotation, animation);
+    }
+    PassNode::placeChildren();
+}
+
 void DrawNode::draw(QPainter& painter) {
     painter.save();
-    if (opacity < 1)
-        painter.setOpacity(painter.opacity() * std::max(0.0, opacity));
-    if (rotation != 0) {
+    if (shownOpacity_ < 1)
+        painter.setOpacity(painter.opacity() * std::max(0.0, shownOpacity_));
+    if (shownRotation_ != 0) {
         QPointF centre = frame_.center();
         painter.translate(centre);
-        painter.rotate(rotation);
+        painter.rotate(shownRotation_);
         painter.translate(-centre);
     }
     if (shadowColor) {

@@ -177,8 +177,42 @@ Element Element::onLongPressGesture(std::function<void()> action, double minimum
     });
 }
 
-Element Element::gesture(DragGesture drag) const {
-    return withGesture(node_, [&](GestureNode& g) { g.drag = std::move(drag); });
+namespace {
+enum class Priority { normal, high, simultaneous };
+
+template <typename G>
+Element attach(const std::shared_ptr<Node>& node, G gesture, GestureMask mask, Priority priority) {
+    return withGesture(node, [&](GestureNode& g) {
+        if constexpr (std::is_same_v<G, DragGesture>) {
+            g.drag = std::move(gesture);
+        } else {
+            g.tap = std::move(gesture.onEnded);
+            g.tapCount = std::max(1, gesture.count);
+        }
+        g.mask = mask;
+        g.highPriority = priority == Priority::high;
+        g.simultaneous = priority == Priority::simultaneous;
+    });
+}
+}  // namespace
+
+Element Element::gesture(DragGesture drag, GestureMask including) const {
+    return attach(node_, std::move(drag), including, Priority::normal);
+}
+Element Element::gesture(TapGesture tap, GestureMask including) const {
+    return attach(node_, std::move(tap), including, Priority::normal);
+}
+Element Element::highPriorityGesture(DragGesture drag, GestureMask including) const {
+    return attach(node_, std::move(drag), including, Priority::high);
+}
+Element Element::highPriorityGesture(TapGesture tap, GestureMask including) const {
+    return attach(node_, std::move(tap), including, Priority::high);
+}
+Element Element::simultaneousGesture(DragGesture drag, GestureMask including) const {
+    return attach(node_, std::move(drag), including, Priority::simultaneous);
+}
+Element Element::simultaneousGesture(TapGesture tap, GestureMask including) const {
+    return attach(node_, std::move(tap), including, Priority::simultaneous);
 }
 
 Element Element::disabled(bool disabled) const {

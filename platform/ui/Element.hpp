@@ -12,11 +12,13 @@
 #include <type_traits>
 
 #include "platform/ui/Alert.hpp"
+#include "platform/ui/Animation.hpp"
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/State.hpp"
+#include "platform/ui/Transition.hpp"
 
 namespace ui {
 
@@ -117,10 +119,31 @@ class Element {
     Element highPriorityTapGesture(std::function<void()> action, int count = 1) const;
     Element onLongPressGesture(std::function<void()> action,
                                double minimumDuration = defaultLongPressDuration) const;
-    Element gesture(DragGesture drag) const;
+    Element gesture(DragGesture drag, GestureMask including = GestureMask::all) const;
+    Element gesture(TapGesture tap, GestureMask including = GestureMask::all) const;
+    // Recognized before the gestures inside this element (and, with a mask without
+    // `subviews`, instead of them).
+    Element highPriorityGesture(DragGesture drag, GestureMask including = GestureMask::all) const;
+    Element highPriorityGesture(TapGesture tap, GestureMask including = GestureMask::all) const;
+    // Recognized alongside whatever else takes the touch.
+    Element simultaneousGesture(DragGesture drag, GestureMask including = GestureMask::all) const;
+    Element simultaneousGesture(TapGesture tap, GestureMask including = GestureMask::all) const;
     Element disabled(bool disabled = true) const;
     Element allowsHitTesting(bool enabled) const;
     Element contentShape(const Shape& shape) const;  // the whole shape takes touches
+
+    // --- animation
+    // Changes inside move with `animation` in the update in which `value` differs from the
+    // previous build's (std::nullopt: they jump, even inside withAnimation).
+    template <typename T>
+    Element animation(std::optional<Animation> animation, const T& value) const {
+        return animationErased(
+            animation, std::any(value), [](const std::any& a, const std::any& b) {
+                return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+            });
+    }
+    // How this element comes and goes when inserted or removed in an animated change.
+    Element transition(const Transition& transition) const;
 
     // --- lifecycle
     Element onAppear(std::function<void()> action) const;
@@ -178,6 +201,8 @@ class Element {
     using Content = std::function<Element(const DismissAction&)>;
 
   private:
+    Element animationErased(std::optional<Animation> animation, std::any value,
+                            std::function<bool(const std::any&, const std::any&)> equal) const;
     Element onChangeErased(std::any value,
                            std::function<bool(const std::any&, const std::any&)> equal,
                            std::function<void(const std::any&)> action) const;

@@ -11,10 +11,10 @@ namespace ui {
 
 namespace {
 
-class FileDialogControl : public HostedControl {
+class FileDialogControl : public HostedWidget {
   public:
-    FileDialogControl(HostImpl& host, QWidget* parent)
-        : host_(host), dialog_(new QFileDialog(parent)) {
+    explicit FileDialogControl(QWidget* parent)
+        : HostedWidget(new QFileDialog(parent)), dialog_(static_cast<QFileDialog*>(widget())) {
         dialog_->setWindowFlags(Qt::Widget);
         dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
         dialog_->setSizeGripEnabled(false);
@@ -25,21 +25,10 @@ class FileDialogControl : public HostedControl {
             pick(paths);
         });
         QObject::connect(dialog_, &QFileDialog::rejected, [this] { cancel(); });
-        dialog_->show();
     }
-    ~FileDialogControl() override {
-        host_.forget(this);
-        if (dialog_) {
-            dialog_->hide();
-            dialog_->deleteLater();
-        }
-    }
-    QWidget* widget() const override { return dialog_; }
     std::string content() const override {
         return dialog_->directory().absolutePath().toStdString();
     }
-    void focusChanged(bool) override {}
-
     void apply(const Binding<bool>& isPresented, const FileImporterOptions& options, bool first) {
         isPresented_ = isPresented;
         options_ = options;
@@ -72,32 +61,7 @@ class FileDialogControl : public HostedControl {
     }
 
   private:
-    HostImpl& host_;
-    QPointer<QFileDialog> dialog_;
-    Binding<bool> isPresented_;
-    FileImporterOptions options_;
-};
-
-class FileImporterNode : public HostedNode {
-  public:
-    FileImporterNode(Binding<bool> isPresented, FileImporterOptions options)
-        : isPresented_(std::move(isPresented)), options_(std::move(options)) {}
-
-  protected:
-    QSizeF sizeThatFits(const Proposal& p) override {
-        auto take = [](std::optional<double> v, double fallback) {
-            return v && std::isfinite(*v) ? *v : fallback;
-        };
-        return {take(p.width, 390), take(p.height, 600)};
-    }
-    std::shared_ptr<HostedControl> makeControl(HostImpl& host, QWidget* parent) override {
-        return std::make_shared<FileDialogControl>(host, parent);
-    }
-    void apply(HostedControl& control) override {
-        static_cast<FileDialogControl&>(control).apply(isPresented_, options_, firstApply_);
-    }
-
-  private:
+    QFileDialog* dialog_;
     Binding<bool> isPresented_;
     FileImporterOptions options_;
 };
@@ -105,7 +69,13 @@ class FileImporterNode : public HostedNode {
 }  // namespace
 
 Element FileImporter(Binding<bool> isPresented, FileImporterOptions options) {
-    return Element(std::make_shared<FileImporterNode>(std::move(isPresented), std::move(options)))
+    return Hosted<FileDialogControl>(
+               [](QWidget* parent) { return std::make_unique<FileDialogControl>(parent); },
+               [isPresented = std::move(isPresented), options = std::move(options)](
+                   FileDialogControl& control, bool first) {
+                   control.apply(isPresented, options, first);
+               },
+               {.idealSize = {390, 600}})
         .accessibilityIdentifier("fileImporter");
 }
 
@@ -115,7 +85,7 @@ Element withFileImporter(const Element& element, Binding<bool> isPresented,
         isPresented, [isPresented, options] { return FileImporter(isPresented, options); });
 }
 
-bool pickFiles(HostedControl& control, const std::vector<std::string>& paths) {
+bool pickFiles(HostedWidget& control, const std::vector<std::string>& paths) {
     auto* dialog = dynamic_cast<FileDialogControl*>(&control);
     if (!dialog)
         return false;

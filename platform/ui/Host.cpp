@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
@@ -49,6 +50,13 @@ void invalidate() {
     for (HostImpl* host : hosts())
         host->rebuildNeeded = true;
     scheduleHostUpdates();
+}
+
+// The updates that show a withAnimation block's changes move with its animation.
+void animateNextUpdate(const Animation& animation) {
+    for (HostImpl* host : hosts())
+        if (host->rebuildNeeded || host->layoutNeeded)
+            host->pendingAnimation = animation;
 }
 
 void requestLayout() {
@@ -100,6 +108,7 @@ void LayerWidget::paintEvent(QPaintEvent*) {
             painter.setPen(Qt::NoPen);
             if (layer_.tree)
                 layer_.tree->paint(painter);
+            host_.animator.paintDeparting(layer_, painter);
             painter.drawRoundedRect(grabber, 2.5, 2.5);
             return;
         }
@@ -111,6 +120,7 @@ void LayerWidget::paintEvent(QPaintEvent*) {
     }
     if (layer_.tree)
         layer_.tree->paint(painter);
+    host_.animator.paintDeparting(layer_, painter);
 }
 
 void LayerWidget::mousePressEvent(QMouseEvent* event) {
@@ -140,6 +150,7 @@ HostImpl::HostImpl(Host& owner_, QSizeF size_, EdgeInsets safeArea_)
 }
 
 HostImpl::~HostImpl() {
+    animator.clear();
     hosts().erase(std::remove(hosts().begin(), hosts().end(), this), hosts().end());
     if (touch_.longPressTicket)
         foundation::MainQueue::cancel(touch_.longPressTicket);
@@ -156,20 +167,37 @@ Layer& HostImpl::makeLayer(Layer::Kind kind, std::uint64_t key) {
     auto layer = std::make_unique<Layer>();
     layer->kind = kind;
     layer->key = key;
-    QRectF full(QPointF(0, 0), size);
-    layer->rect = full;
-    layer->safeArea = safeArea;
-    if (kind == Layer::Kind::sheet) {
-        double top = safeArea.top + 10;
-        layer->rect = QRectF(0, top, size.width(), size.height() - top);
-        layer->safeArea = {0, safeArea.leading, safeArea.bottom, safeArea.trailing};
-    }
     layer->widget = std::make_unique<LayerWidget>(*this, *layer, surface.get());
+    placeLayer(*layer);
     layer->widget->show();
     layer->widget->raise();
     Layer& result = *layer;
     layers.push_back(std::move(layer));
     return result;
+}
+
+void HostImpl::placeLayer(Layer& layer) {
+    layer.rect = QRectF(QPointF(0, 0), size);
+    layer.safeArea = safeArea;
+    if (layer.kind == Layer::Kind::sheet) {
+        double top = safeArea.top + 10;
+        layer.rect = QRectF(0, top, size.width(), size.height() - top);
+        layer.safeArea = {0, safeArea.leading, safeArea.bottom, safeArea.trailing};
+    }
+    if (layer.widget)
+        layer.widget->setGeometry(QRect(QPoint(0, 0), size.toSize()));
+}
+
+// The content lays out to the new size at the next update; every layer follows it.
+void HostImpl::resize(QSizeF newSize) {
+    if (newSize == size)
+        return;
+    size = newSize;
+    surface->setFixedSize(size.toSize());
+    for (auto& layer : layers)
+        placeLayer(*layer);
+    rebuildNeeded = true;  // environment values (the layer's bounds) reach the tree at build
+    scheduleHostUpdates();
 }
 
 Env HostImpl::rootEnv(Layer& layer) {
@@ -294,6 +322,7 @@ void HostImpl::update() {
     }
     updating_ = true;
     ++pass;
+    animator.beginUpdate(pass, std::exchange(pendingAnimation, std::nullopt));
     bool rebuild = rebuildNeeded || !layers[0]->tree;
     rebuildNeeded = false;
     if (rebuild) {
@@ -302,6 +331,7 @@ void HostImpl::update() {
     }
     layoutLayer(*layers[0]);
     syncPresentations(rebuild);
+    animator.endUpdate(layers);
     // Per-identity state of nodes no longer laid out goes (hosted controls included).
     for (auto it = slots_.begin(); it != slots_.end();)
         it = it->second.pass == pass ? std::next(it) : slots_.erase(it);
@@ -324,10 +354,11 @@ void HostImpl::focus(HostedControl* control) {
     HostedControl* previous = focused_;
     focused_ = control;
     if (previous)
-        previous->focusChanged(false);
+        previous->hostFocusChanged(false);
     if (control) {
-        control->focusTarget()->setFocus(Qt::OtherFocusReason);
-        control->focusChanged(true);
+        if (QWidget* target = control->focusTarget())
+            target->setFocus(Qt::OtherFocusReason);
+        control->hostFocusChanged(true);
     }
 }
 
@@ -337,7 +368,7 @@ void HostImpl::unfocus(HostedControl* control) {
     focused_ = nullptr;
     if (QWidget* target = control->focusTarget())
         target->clearFocus();
-    control->focusChanged(false);
+    control->hostFocusChanged(false);
 }
 
 void HostImpl::endEditing() {
@@ -380,6 +411,9 @@ QWidget* Host::surface() const {
 }
 QSizeF Host::size() const {
     return impl_->size;
+}
+void Host::resize(QSizeF size) {
+    impl_->resize(size);
 }
 EdgeInsets Host::safeArea() const {
     return impl_->safeArea;

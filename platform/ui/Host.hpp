@@ -40,6 +40,8 @@ class Host {
 
     QWidget* surface() const;
     QSizeF size() const;
+    // The window's new size: the content lays out to it at the next update.
+    void resize(QSizeF size);
     EdgeInsets safeArea() const;
 
     // Rebuild if invalidated, then layout, appearance/change actions and a repaint request.

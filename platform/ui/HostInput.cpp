@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -52,9 +53,10 @@ void HostImpl::pointerDown(QPointF point) {
     if (!top.tree)
         return;
     hitPath(*top.tree, point, touch_.path);
+    enableAlongPath();
     for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
         if (auto* button = dynamic_cast<ButtonNode*>(it->get())) {
-            if (button->enabled()) {
+            if (button->enabled() && enabledAt(button)) {
                 button->pressed = true;
                 touch_.pressed = button;
                 repaint();
@@ -64,7 +66,7 @@ void HostImpl::pointerDown(QPointF point) {
     }
     for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
         auto* gesture = dynamic_cast<GestureNode*>(it->get());
-        if (!gesture || !gesture->longPress || !gesture->env().enabled)
+        if (!gesture || !gesture->longPress || !enabledAt(gesture))
             continue;
         touch_.longPressTicket =
             foundation::MainQueue::schedule(gesture->longPressDuration, [this] {
@@ -74,7 +76,7 @@ void HostImpl::pointerDown(QPointF point) {
                     return;
                 for (auto node = touch_.path.rbegin(); node != touch_.path.rend(); ++node) {
                     auto* held = dynamic_cast<GestureNode*>(node->get());
-                    if (!held || !held->longPress || !held->env().enabled)
+                    if (!held || !held->longPress || !enabledAt(held))
                         continue;
                     touch_.longPressFired = true;
                     if (touch_.pressed)
@@ -101,6 +103,10 @@ void HostImpl::refreshTouch() {
     auto scroll = identityOf(touch_.scroll);
     auto pressed = identityOf(touch_.pressed);
     auto leaf = touch_.path.empty() ? std::nullopt : identityOf(touch_.path.back().get());
+    std::vector<std::uint64_t> alongside;
+    for (GestureNode* gesture : touch_.alongside)
+        alongside.push_back(gesture->identity());
+    touch_.alongside.clear();
     touch_.path.clear();
     touch_.drag = nullptr;
     touch_.scroll = nullptr;
@@ -108,7 +114,10 @@ void HostImpl::refreshTouch() {
     Layer& top = *layers.back();
     if (top.tree)
         hitPath(*top.tree, touch_.start, touch_.path);
+    enableAlongPath();
     for (auto& node : touch_.path) {
+        if (std::find(alongside.begin(), alongside.end(), node->identity()) != alongside.end())
+            touch_.alongside.push_back(dynamic_cast<GestureNode*>(node.get()));
         if (drag && node->identity() == *drag)
             touch_.drag = dynamic_cast<GestureNode*>(node.get());
         if (scroll && node->identity() == *scroll)
@@ -124,6 +133,142 @@ void HostImpl::refreshTouch() {
         touch_.cancelledTap = true;
 }
 
+namespace {
+// Which gestures along the path the masks leave on: a gesture's mask turns off itself (no
+// `gesture`) or everything inside it, buttons and hosted widgets included (no `subviews`).
+std::vector<char> masksAlong(const std::vector<std::shared_ptr<Node>>& path) {
+    std::vector<char> enabled(path.size(), 0);
+    bool inside = true;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        auto* gesture = dynamic_cast<GestureNode*>(path[i].get());
+        enabled[i] = inside && (!gesture || includes(gesture->mask, GestureMask::gesture));
+        if (gesture && !includes(gesture->mask, GestureMask::subviews))
+            inside = false;
+    }
+    return enabled;
+}
+
+std::optional<std::size_t> hostedIndex(const std::vector<std::shared_ptr<Node>>& path,
+                                       const HostedWidget& control) {
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (auto* hosted = dynamic_cast<HostedNode*>(path[i].get());
+            hosted && hosted->control() == &control)
+            return i;
+    return std::nullopt;
+}
+}  // namespace
+
+void HostImpl::enableAlongPath() {
+    touch_.enabled = masksAlong(touch_.path);
+}
+
+bool HostImpl::routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures) {
+    Layer& top = *layers.back();
+    if (!top.tree)
+        return false;
+    std::vector<std::shared_ptr<Node>> path;
+    hitPath(*top.tree, point, path);
+    auto index = hostedIndex(path, control);
+    if (!index)
+        return false;
+    auto enabled = masksAlong(path);
+    if (!enabled[*index])
+        return true;
+    if (gestures == HostedGestures::widget)
+        return false;
+    for (std::size_t i = 0; i < *index; ++i) {
+        auto* gesture = dynamic_cast<GestureNode*>(path[i].get());
+        if (gesture && enabled[i] && gesture->env().enabled &&
+            (gesture->drag || gesture->tap || gesture->longPress))
+            return true;
+    }
+    return false;
+}
+
+bool HostImpl::hostedEnabled(const HostedWidget& control) const {
+    auto index = hostedIndex(touch_.path, control);
+    return index && *index < touch_.enabled.size() && touch_.enabled[*index];
+}
+
+void HostImpl::abandonTouch() {
+    if (touch_.longPressTicket)
+        foundation::MainQueue::cancel(touch_.longPressTicket);
+    touch_ = {};
+}
+
+bool HostImpl::enabledAt(const Node* node) const {
+    for (std::size_t i = 0; i < touch_.path.size(); ++i)
+        if (touch_.path[i].get() == node)
+            return i < touch_.enabled.size() && touch_.enabled[i] && node->env().enabled;
+    return false;
+}
+
+// Whether this drag takes the touch now. A direction-bound drag judges the direction once and
+// keeps its answer for the rest of the touch.
+bool HostImpl::startsDrag(GestureNode& gesture, QPointF delta, double distance) {
+    const DragGesture& drag = *gesture.drag;
+    if (!gesture.env().enabled || distance <= 0 || distance < drag.minimumDistance)
+        return false;
+    if (!drag.horizontalOnly)
+        return true;
+    auto& declined = touch_.declined;
+    if (std::find(declined.begin(), declined.end(), gesture.identity()) != declined.end())
+        return false;
+    if (distance < std::max(drag.minimumDistance, directionDistance))
+        return false;
+    if (std::abs(delta.y()) > std::abs(delta.x())) {
+        declined.push_back(gesture.identity());
+        return false;
+    }
+    return true;
+}
+
+// High-priority drags first, outermost first; then the innermost drag or scroll view.
+GestureNode* HostImpl::recognizeDrag(QPointF delta, double distance) {
+    for (std::size_t i = 0; i < touch_.path.size(); ++i) {
+        auto* gesture = dynamic_cast<GestureNode*>(touch_.path[i].get());
+        if (gesture && gesture->drag && gesture->highPriority && touch_.enabled[i] &&
+            startsDrag(*gesture, delta, distance))
+            return gesture;
+    }
+    for (std::size_t i = touch_.path.size(); i-- > 0;) {
+        Node* node = touch_.path[i].get();
+        if (auto* gesture = dynamic_cast<GestureNode*>(node);
+            gesture && gesture->drag && !gesture->simultaneous && !gesture->highPriority) {
+            if (touch_.enabled[i] && startsDrag(*gesture, delta, distance))
+                return gesture;
+            continue;
+        }
+        if (auto* scroll = dynamic_cast<ScrollViewNode*>(node)) {
+            if (distance < tapSlop || std::abs(delta.y()) < std::abs(delta.x()))
+                continue;
+            touch_.scroll = scroll;
+            touch_.scrollStart = scroll->state().shown;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Simultaneous drags run beside whatever took the touch.
+void HostImpl::moveAlongside(QPointF point, double distance, bool ending) {
+    QPointF delta = point - touch_.start;
+    for (std::size_t i = 0; i < touch_.path.size() && !ending; ++i) {
+        auto* gesture = dynamic_cast<GestureNode*>(touch_.path[i].get());
+        if (!gesture || !gesture->drag || !gesture->simultaneous || !touch_.enabled[i])
+            continue;
+        auto& along = touch_.alongside;
+        if (std::find(along.begin(), along.end(), gesture) == along.end() &&
+            startsDrag(*gesture, delta, distance))
+            along.push_back(gesture);
+    }
+    for (GestureNode* gesture : touch_.alongside) {
+        const auto& action = ending ? gesture->drag->onEnded : gesture->drag->onChanged;
+        if (action)
+            action(dragValue(*gesture, touch_.start, point));
+    }
+}
+
 void HostImpl::pointerMove(QPointF point) {
     if (!touch_.active)
         return;
@@ -131,6 +276,7 @@ void HostImpl::pointerMove(QPointF point) {
     touch_.last = point;
     QPointF delta = point - touch_.start;
     double distance = std::hypot(delta.x(), delta.y());
+    moveAlongside(point, distance, false);
     if (touch_.drag) {
         if (touch_.drag->drag->onChanged)
             touch_.drag->drag->onChanged(dragValue(*touch_.drag, touch_.start, point));
@@ -141,23 +287,7 @@ void HostImpl::pointerMove(QPointF point) {
         setNeedsLayout();
         return;
     }
-    for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
-        if (auto* gesture = dynamic_cast<GestureNode*>(it->get()); gesture && gesture->drag) {
-            if (!gesture->env().enabled || distance < gesture->drag->minimumDistance)
-                continue;
-            if (gesture->drag->horizontalOnly && std::abs(delta.y()) > std::abs(delta.x()))
-                continue;
-            touch_.drag = gesture;
-            break;
-        }
-        if (auto* scroll = dynamic_cast<ScrollViewNode*>(it->get())) {
-            if (distance < tapSlop || std::abs(delta.y()) < std::abs(delta.x()))
-                continue;
-            touch_.scroll = scroll;
-            touch_.scrollStart = scroll->state().offset;
-            break;
-        }
-    }
+    touch_.drag = recognizeDrag(delta, distance);
     // A downward drag that nothing inside takes pulls the sheet on top.
     if (!touch_.drag && !touch_.scroll && layers.back()->kind == Layer::Kind::sheet &&
         delta.y() >= tapSlop && std::abs(delta.y()) > std::abs(delta.x()))
@@ -170,8 +300,13 @@ void HostImpl::pointerMove(QPointF point) {
             repaint();
         }
     }
-    if (touch_.drag || touch_.scroll)
-        pointerMove(point);
+    if (touch_.drag) {
+        if (touch_.drag->drag->onChanged)
+            touch_.drag->drag->onChanged(dragValue(*touch_.drag, touch_.start, point));
+    } else if (touch_.scroll) {
+        touch_.scroll->setOffset(touch_.scrollStart - delta.y());
+        setNeedsLayout();
+    }
 }
 
 void HostImpl::pointerUp(QPointF point) {
@@ -179,6 +314,7 @@ void HostImpl::pointerUp(QPointF point) {
         return;
     refreshTouch();
     pointerMove(point);
+    moveAlongside(point, 0, true);
     Touch touch = std::move(touch_);
     touch_ = {};
     if (touch.longPressTicket)
@@ -210,26 +346,42 @@ void HostImpl::pointerUp(QPointF point) {
     lastTapTime_ = now;
     lastTapPoint_ = point;
 
-    auto fires = [&](GestureNode& g) {
-        return g.tap && g.env().enabled && (g.tapCount == 1 || tapCount_ % g.tapCount == 0);
+    auto fires = [&](std::size_t i) {
+        auto* g = dynamic_cast<GestureNode*>(touch.path[i].get());
+        return g && g->tap && touch.enabled[i] && g->env().enabled &&
+               (g->tapCount == 1 || tapCount_ % g->tapCount == 0);
     };
-    for (auto& node : touch.path) {
-        auto* gesture = dynamic_cast<GestureNode*>(node.get());
-        if (gesture && gesture->highPriority && fires(*gesture)) {
-            gesture->tap();
-            return;
+    auto gestureAt = [&](std::size_t i) { return static_cast<GestureNode*>(touch.path[i].get()); };
+    // Simultaneous taps fire beside the one tap that wins.
+    std::vector<std::function<void()>> taps;
+    for (std::size_t i = 0; i < touch.path.size(); ++i)
+        if (fires(i) && gestureAt(i)->simultaneous)
+            taps.push_back(gestureAt(i)->tap);
+    std::function<void()> winner;
+    for (std::size_t i = 0; i < touch.path.size() && !winner; ++i)
+        if (fires(i) && gestureAt(i)->highPriority)
+            winner = gestureAt(i)->tap;
+    for (std::size_t i = touch.path.size(); i-- > 0 && !winner;) {
+        if (auto* hosted = dynamic_cast<HostedNode*>(touch.path[i].get())) {
+            if (!touch.enabled[i])
+                continue;
+            if (HostedWidget* control = hosted->control())
+                winner = [control, point] { control->clickAt(point); };
+            break;
         }
+        if (auto* button = dynamic_cast<ButtonNode*>(touch.path[i].get())) {
+            if (!touch.enabled[i])
+                continue;
+            winner = [button] { button->trigger(); };
+            break;
+        }
+        if (fires(i) && !gestureAt(i)->simultaneous && !gestureAt(i)->highPriority)
+            winner = gestureAt(i)->tap;
     }
-    for (auto it = touch.path.rbegin(); it != touch.path.rend(); ++it) {
-        if (auto* button = dynamic_cast<ButtonNode*>(it->get())) {
-            button->trigger();
-            return;
-        }
-        if (auto* gesture = dynamic_cast<GestureNode*>(it->get()); gesture && fires(*gesture)) {
-            gesture->tap();
-            return;
-        }
-    }
+    if (winner)
+        winner();
+    for (auto& tap : taps)
+        tap();
 }
 
 void HostImpl::wheel(QPointF point, double deltaY) {

@@ -168,11 +168,10 @@ std::shared_ptr<Node> HostImpl::alertTree(const Alert& alert, std::uint64_t key,
     if (!alert.message.empty())
         top.push_back(Text(alert.message).font(Font::system(13)));
     if (alert.textField)
-        top.push_back(
-            Element(std::make_shared<AlertFieldNode>(fieldText, alert.textField->placeholder))
-                .frame(std::nullopt, 30)
-                .padding(Edge::top, 8)
-                .accessibilityIdentifier("alert.field"));
+        top.push_back(AlertField(fieldText, alert.textField->placeholder)
+                          .frame(std::nullopt, 30)
+                          .padding(Edge::top, 8)
+                          .accessibilityIdentifier("alert.field"));
     Element heading = VStack({.spacing = 4}, top)
                           .multilineTextAlignment(TextAlignment::center)
                           .foregroundColor(Color::label())

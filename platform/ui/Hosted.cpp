@@ -1,7 +1,5 @@
 #include "platform/ui/detail/Hosted.hpp"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPointer>
@@ -26,29 +24,6 @@ QString colorCss(const QColor& color) {
         .arg(color.alphaF());
 }
 
-FocusWatcher::FocusWatcher(HostImpl& host, HostedControl& control)
-    : host_(host), control_(control) {}
-
-bool FocusWatcher::eventFilter(QObject*, QEvent* event) {
-    // Window activation hands focus back to the widget that had it; it is not the user
-    // choosing a control (and the host keeps its own record across activations).
-    bool activation = event->type() == QEvent::FocusIn &&
-                      static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
-    if (activation)
-        return false;
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
-        if (host_.focused() != &control_)
-            host_.focus(&control_);
-    } else if (event->type() == QEvent::FocusOut) {
-        auto* focusEvent = static_cast<QFocusEvent*>(event);
-        bool windowSwitch = focusEvent->reason() == Qt::ActiveWindowFocusReason ||
-                            focusEvent->reason() == Qt::PopupFocusReason;
-        if (!windowSwitch && host_.focused() == &control_)
-            host_.unfocus(&control_);
-    }
-    return false;
-}
-
 namespace {
 
 // The area drawing is clipped to (scroll views and clip shapes above the node), or none when
@@ -68,54 +43,51 @@ std::optional<QPainterPath> visibleArea(const Node& node) {
     return area;
 }
 
-class FieldControl : public HostedControl {
+double openOr(std::optional<double> proposed, double ideal) {
+    return proposed && std::isfinite(*proposed) ? *proposed : ideal;
+}
+
+std::uint64_t keyFor(std::uint64_t identity, const std::type_index& type) {
+    return (identity ^ (type.hash_code() + 0x9e3779b97f4a7c15ULL)) * 0xff51afd7ed558ccdULL;
+}
+
+class FieldControl : public HostedWidget {
   public:
-    FieldControl(HostImpl& host, QWidget* parent) : host_(host), line_(new QLineEdit(parent)) {
-        line_->setStyleSheet(
+    explicit FieldControl(QWidget* parent) : HostedWidget(new QLineEdit(parent)) {
+        line()->setStyleSheet(
             "QLineEdit{background:white;color:black;border:1px solid rgba(0,0,0,40);"
             "border-radius:6px;padding:2px 6px;}");
-        watcher_ = std::make_unique<FocusWatcher>(host, *this);
-        line_->installEventFilter(watcher_.get());
-        QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
+        QObject::connect(line(), &QLineEdit::textEdited, [this](const QString& text) {
             if (text_)
                 *text_ = text.toStdString();
         });
-        line_->show();
     }
-    ~FieldControl() override {
-        host_.forget(this);
-        if (line_) {
-            line_->hide();
-            line_->deleteLater();
-        }
-    }
-    QWidget* widget() const override { return line_; }
-    QWidget* editingWidget() const override { return line_; }
-    std::string content() const override { return line_->text().toStdString(); }
-    void focusChanged(bool) override {}
+    QWidget* focusTarget() const override { return widget(); }
+    std::string content() const override { return line()->text().toStdString(); }
     void apply(std::shared_ptr<std::string> text, const std::string& placeholder, bool first) {
         text_ = std::move(text);
-        line_->setPlaceholderText(toQt(placeholder));
-        if (line_->text() != toQt(*text_))
-            line_->setText(toQt(*text_));
+        line()->setPlaceholderText(toQt(placeholder));
+        if (line()->text() != toQt(*text_))
+            line()->setText(toQt(*text_));
         if (first)
-            host_.focus(this);
+            requestFocus();
     }
-    QLineEdit* line() const { return line_; }
 
   private:
-    HostImpl& host_;
-    QPointer<QLineEdit> line_;
-    std::unique_ptr<FocusWatcher> watcher_;
+    QLineEdit* line() const { return static_cast<QLineEdit*>(widget()); }
     std::shared_ptr<std::string> text_;
 };
-
-// The area drawing is clipped to (scroll views and clip shapes above the node), or none when
 
 }  // namespace
 
 std::string HostedNode::text() const {
-    return control_ ? control_->content() : std::string();
+    auto control = control_.lock();
+    return control ? control->content() : std::string();
+}
+
+QSizeF HostedNode::sizeThatFits(const Proposal& p) {
+    return {options_.fixedWidth.value_or(openOr(p.width, options_.idealSize.width())),
+            options_.fixedHeight.value_or(openOr(p.height, options_.idealSize.height()))};
 }
 
 void HostedNode::placeChildren() {
@@ -123,54 +95,59 @@ void HostedNode::placeChildren() {
         return;
     HostImpl& host = env_.host->impl();
     bool first = false;
-    control_ = host.persistent<HostedControl>(identity_, [&] {
+    auto control = host.persistent<HostedWidget>(keyFor(identity_, type_), [&] {
         first = true;
-        return makeControl(host, env_.layer->widget.get());
+        std::shared_ptr<HostedWidget> made = make_(env_.layer->widget.get());
+        made->attach(host, options_.gestures);
+        return made;
     });
-    QWidget* widget = control_->widget();
+    control_ = control;
+    if (QWidget* widget = control->widget())
+        clipWidget(*widget);
+    if (update_)
+        update_(*control, first);
+}
+
+void HostedNode::clipWidget(QWidget& widget) {
     QRect geometry = frame_.toAlignedRect();
-    if (widget->geometry() != geometry)
-        widget->setGeometry(geometry);
+    if (widget.geometry() != geometry)
+        widget.setGeometry(geometry);
     auto area = visibleArea(*this);
     QPainterPath own;
     own.addRect(frame_);
     QPainterPath shown = area ? area->intersected(own) : own;
     QRectF bounds = shown.boundingRect();
     if (bounds.isEmpty()) {
-        widget->hide();
-    } else {
-        bool whole = bounds.contains(frame_.adjusted(0.5, 0.5, -0.5, -0.5)) &&
-                     shown.contains(frame_.adjusted(0.5, 0.5, -0.5, -0.5));
-        if (!whole) {
-            QRegion mask(shown.translated(-frame_.topLeft()).toFillPolygon().toPolygon());
-            if (widget->mask() != mask)
-                widget->setMask(mask);
-        } else if (!widget->mask().isEmpty()) {
-            widget->clearMask();
-        }
-        if (widget->isHidden())
-            widget->show();
+        widget.hide();
+        return;
     }
-    (void)first;
-    firstApply_ = first;
-    apply(*control_);
+    QRectF inner = frame_.adjusted(0.5, 0.5, -0.5, -0.5);
+    bool whole = bounds.contains(inner) && shown.contains(inner);
+    if (!whole) {
+        QRegion mask(shown.translated(-frame_.topLeft()).toFillPolygon().toPolygon());
+        if (widget.mask() != mask)
+            widget.setMask(mask);
+    } else if (!widget.mask().isEmpty()) {
+        widget.clearMask();
+    }
+    if (widget.isHidden())
+        widget.show();
 }
 
-// --- alert field
-
-std::shared_ptr<HostedControl> AlertFieldNode::makeControl(HostImpl& host, QWidget* parent) {
-    return std::make_shared<FieldControl>(host, parent);
+Element AlertField(std::shared_ptr<std::string> text, std::string placeholder) {
+    return Hosted<FieldControl>(
+        [](QWidget* parent) { return std::make_unique<FieldControl>(parent); },
+        [text, placeholder](FieldControl& field, bool first) {
+            field.apply(text, placeholder, first);
+        },
+        {.idealSize = {238, 30}, .fixedHeight = 30});
 }
 
-void AlertFieldNode::apply(HostedControl& control) {
-    static_cast<FieldControl&>(control).apply(text_, placeholder_, firstApply_);
-}
-
-QWidget* editingWidget(HostedControl& control) {
+QWidget* editingWidget(HostedWidget& control) {
     return control.editingWidget();
 }
 
-QWidget* cancelButton(HostedControl& control) {
+QWidget* cancelButton(HostedWidget& control) {
     return control.cancelButton();
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Spacer.hpp"
 #include "platform/ui/Stack.hpp"
+#include "platform/ui/detail/Animator.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
@@ -347,15 +348,30 @@ Element Divider() {
 
 // --- frames
 
+// Fixed dimensions move as a whole when they change in an animated update; the layout around
+// follows the size drawn now.
+std::pair<std::optional<double>, std::optional<double>> FrameNode::shownSize() {
+    Animator* animator = animatorOf(env_);
+    if (!animator || (!width_ && !height_))
+        return {width_, height_};
+    QPointF size(width_.value_or(0), height_.value_or(0));
+    QPointF shown =
+        animator->value(identity_, MotionSlot::frameSize, size, animator->animationFor(env_));
+    return {width_ ? std::optional(shown.x()) : std::nullopt,
+            height_ ? std::optional(shown.y()) : std::nullopt};
+}
+
 QSizeF FrameNode::sizeThatFits(const Proposal& p) {
-    Proposal inner{width_ ? width_ : p.width, height_ ? height_ : p.height};
+    auto [width, height] = shownSize();
+    Proposal inner{width ? width : p.width, height ? height : p.height};
     QSizeF size = child().measure(inner);
-    return {width_.value_or(size.width()), height_.value_or(size.height())};
+    return {width.value_or(size.width()), height.value_or(size.height())};
 }
 
 void FrameNode::placeChildren() {
+    auto [width, height] = shownSize();
     Proposal outer = placementProposal();
-    Proposal inner{width_ ? width_ : outer.width, height_ ? height_ : outer.height};
+    Proposal inner{width ? width : outer.width, height ? height : outer.height};
     child().place(alignedByGuides(child(), child().measure(inner), frame_, alignment_));
 }
 
@@ -475,7 +491,11 @@ void SafeAreaNode::placeChildren() {
 }
 
 void OffsetNode::placeChildren() {
-    child().place(frame_.translated(offset_));
+    QPointF shown = offset_;
+    if (Animator* animator = animatorOf(env_))
+        shown = animator->value(identity_, MotionSlot::offset, offset_,
+                                animator->animationFor(env_));
+    child().place(frame_.translated(shown));
 }
 
 LayerNode::LayerNode(std::shared_ptr<Node> main, std::shared_ptr<Node> layer, Alignment alignment,

@@ -20,6 +20,7 @@ namespace ui {
 class Host;
 class Layer;
 struct ScrollTargets;
+struct AnimationScope;
 
 enum class TextAlignment { leading, center, trailing };
 
@@ -38,6 +39,7 @@ struct Env {
     Host* host = nullptr;
     Layer* layer = nullptr;
     std::shared_ptr<ScrollTargets> scrollTargets;  // of the nearest ScrollReader
+    std::shared_ptr<AnimationScope> animationScope;  // of the nearest .animation modifier
 };
 
 class Node : public std::enable_shared_from_this<Node> {

@@ -96,30 +96,21 @@ Element list(Binding<int> selection, const std::vector<std::string>& options) {
 
 // --- the hosted date picker
 
-class DateControl : public HostedControl {
+class DateControl : public HostedWidget {
   public:
-    DateControl(HostImpl& host, QWidget* parent) : host_(host), edit_(new QDateTimeEdit(parent)) {
+    explicit DateControl(QWidget* parent)
+        : HostedWidget(new QDateTimeEdit(parent)), edit_(static_cast<QDateTimeEdit*>(widget())) {
         edit_->setCalendarPopup(true);
         QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, [this](const QDateTime& when) {
             if (applying_ || !options_.date)
                 return;
             options_.date.set(double(when.toSecsSinceEpoch()));
         });
-        edit_->show();
     }
-    ~DateControl() override {
-        host_.forget(this);
-        if (edit_) {
-            edit_->hide();
-            edit_->deleteLater();
-        }
-    }
-    QWidget* widget() const override { return edit_; }
+    QWidget* editingWidget() const override { return edit_; }
     std::string content() const override {
         return edit_->dateTime().toString(Qt::ISODate).toStdString();
     }
-    void focusChanged(bool) override {}
-
     void apply(const DatePickerOptions& options) {
         options_ = options;
         applying_ = true;
@@ -142,32 +133,9 @@ class DateControl : public HostedControl {
     QDateTimeEdit* edit() const { return edit_; }
 
   private:
-    HostImpl& host_;
-    QPointer<QDateTimeEdit> edit_;
+    QDateTimeEdit* edit_;
     DatePickerOptions options_;
     bool applying_ = false;
-};
-
-class DatePickerNode : public HostedNode {
-  public:
-    explicit DatePickerNode(DatePickerOptions options) : options_(std::move(options)) {}
-
-  protected:
-    QSizeF sizeThatFits(const Proposal& p) override {
-        double width = p.width.value_or(220);
-        if (!std::isfinite(width))
-            width = 220;
-        return {width, 36};
-    }
-    std::shared_ptr<HostedControl> makeControl(HostImpl& host, QWidget* parent) override {
-        return std::make_shared<DateControl>(host, parent);
-    }
-    void apply(HostedControl& control) override {
-        static_cast<DateControl&>(control).apply(options_);
-    }
-
-  private:
-    DatePickerOptions options_;
 };
 
 }  // namespace
@@ -184,7 +152,10 @@ Element Picker(Binding<int> selection, std::vector<std::string> options, PickerS
 }
 
 Element DatePicker(DatePickerOptions options) {
-    return Element(std::make_shared<DatePickerNode>(std::move(options)));
+    return Hosted<DateControl>(
+        [](QWidget* parent) { return std::make_unique<DateControl>(parent); },
+        [options = std::move(options)](DateControl& control, bool) { control.apply(options); },
+        {.idealSize = {220, 36}, .fixedHeight = 36});
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/detail/Animator.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/detail/ScrollNodes.hpp"
@@ -65,6 +66,7 @@ void ScrollViewNode::aimAtPending() {
         target = place->top + place->height - state_->viewport;
     }
     setOffset(target);
+    state_->animateNext = targets->pending->animated;
     if (--targets->pending->settlePasses <= 0) {
         targets->pending.reset();
     } else if (env_.host) {
@@ -84,8 +86,17 @@ void ScrollViewNode::placeChildren() {
     state_->viewport = frame_.height();
     setOffset(state_->offset);
     aimAtPending();
+    state_->shown = state_->offset;
+    if (Animator* animator = animatorOf(env_)) {
+        auto animation = animator->animationFor(env_);
+        if (state_->animateNext && !animation)
+            animation = Animation();
+        state_->shown =
+            animator->value(identity_, MotionSlot::scroll, state_->offset, animation);
+    }
+    state_->animateNext = false;
     content.place(
-        QRectF(frame_.left(), frame_.top() - state_->offset, frame_.width(), size.height()));
+        QRectF(frame_.left(), frame_.top() - state_->shown, frame_.width(), size.height()));
     // Rows measured while placing may change the content height.
     QSizeF after = content.measure({frame_.width(), std::nullopt});
     if (after.height() != size.height()) {
@@ -112,7 +123,7 @@ void ScrollViewNode::draw(QPainter& painter) {
         double ratio = state_->viewport / state_->contentHeight;
         double length = std::max(36.0, state_->viewport * ratio);
         double travel = state_->viewport - length;
-        double position = maxOffset() > 0 ? state_->offset / maxOffset() : 0;
+        double position = maxOffset() > 0 ? std::clamp(state_->shown / maxOffset(), 0.0, 1.0) : 0;
         QRectF bar(frame_.right() - 5, frame_.top() + travel * position, 3, length);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -326,10 +337,11 @@ Element ScrollReader(std::function<Element(const ScrollProxy&)> content) {
     return Element(node);
 }
 
-void ScrollProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor, bool) const {
+void ScrollProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor,
+                           bool animated) const {
     if (!targets_)
         return;
-    targets_->pending = ScrollTargets::Pending{id, anchor};
+    targets_->pending = ScrollTargets::Pending{id, anchor, animated};
     requestLayout();
 }
 

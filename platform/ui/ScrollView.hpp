@@ -51,7 +51,8 @@ class ScrollProxy {
     explicit ScrollProxy(std::shared_ptr<ScrollTargets> targets) : targets_(std::move(targets)) {}
     // Scrolls the scroll view holding the row `id` (lazy rows included) so that the row's
     // `anchor` meets the viewport's (top, center, bottom); nullopt scrolls the least that shows
-    // it. Takes effect at the next layout (scheduled). Animation is visual only.
+    // it. Takes effect at the next layout (scheduled); `animated` moves what is drawn there with
+    // the default animation (the offset itself changes at once).
     void scrollTo(const std::string& id, std::optional<UnitPoint> anchor = std::nullopt,
                   bool animated = false) const;
     // The offset of the first scroll view inside the reader (0 when none).

@@ -16,9 +16,10 @@ namespace ui {
 
 namespace {
 
-class SearchControl : public HostedControl {
+class SearchControl : public HostedWidget {
   public:
-    SearchControl(HostImpl& host, QWidget* parent) : host_(host), box_(new QWidget(parent)) {
+    explicit SearchControl(QWidget* parent) : HostedWidget(new QWidget(parent)) {
+        QWidget* box_ = widget();
         auto* layout = new QHBoxLayout(box_);
         layout->setContentsMargins(8, 0, 8, 0);
         layout->setSpacing(8);
@@ -38,34 +39,23 @@ class SearchControl : public HostedControl {
         cancel_->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(line_, 1);
         layout->addWidget(cancel_);
-        watcher_ = std::make_unique<FocusWatcher>(host, *this);
-        line_->installEventFilter(watcher_.get());
         QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
             if (options_.text)
                 options_.text.set(text.toStdString());
         });
         QObject::connect(line_, &QLineEdit::returnPressed, [this] {
             auto commit = options_.onCommit;
-            host_.unfocus(this);
+            resignFocus();
             if (commit)
                 commit();
         });
         QObject::connect(cancel_, &QPushButton::clicked, [this] {
             auto cancel = options_.onCancel;
-            host_.unfocus(this);
+            resignFocus();
             if (cancel)
                 cancel();
         });
-        box_->show();
     }
-    ~SearchControl() override {
-        host_.forget(this);
-        if (box_) {
-            box_->hide();
-            box_->deleteLater();
-        }
-    }
-    QWidget* widget() const override { return box_; }
     QWidget* focusTarget() const override { return line_; }
     QWidget* cancelButton() const override { return cancel_; }
     std::string content() const override { return line_->text().toStdString(); }
@@ -73,8 +63,6 @@ class SearchControl : public HostedControl {
     QPushButton* cancel() const { return cancel_; }
 
     void focusChanged(bool focused) override {
-        if (options_.focused && options_.focused.get() != focused)
-            options_.focused.set(focused);
         if (options_.onEditingChanged)
             options_.onEditingChanged(focused);
         updateCancel();
@@ -102,49 +90,30 @@ class SearchControl : public HostedControl {
         cancel_->setText(toQt(options.cancelTitle));
         if (options.text && line_->text() != toQt(options.text.get()))
             line_->setText(toQt(options.text.get()));
-        if (options.focused && options.focused.get() && host_.focused() != this)
-            host_.focus(this);
-        if (options.focused && !options.focused.get() && host_.focused() == this && !first)
-            host_.unfocus(this);
+        followFocus(options.focused, first);
         updateCancel();
     }
 
   private:
     void updateCancel() {
-        bool shown = options_.showsCancelButton.value_or(host_.focused() == this);
+        bool shown = options_.showsCancelButton.value_or(isFocused());
         cancel_->setVisible(shown);
     }
 
-    HostImpl& host_;
-    QPointer<QWidget> box_;
     QLineEdit* line_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    std::unique_ptr<FocusWatcher> watcher_;
     SearchFieldOptions options_;
 };
 
 }  // namespace
 
-QSizeF SearchFieldNode::sizeThatFits(const Proposal& p) {
-    double width = p.width.value_or(200);
-    if (!std::isfinite(width))
-        width = 200;
-    double height = p.height.value_or(44);
-    if (!std::isfinite(height))
-        height = 44;
-    return {width, height};
-}
-
-std::shared_ptr<HostedControl> SearchFieldNode::makeControl(HostImpl& host, QWidget* parent) {
-    return std::make_shared<SearchControl>(host, parent);
-}
-
-void SearchFieldNode::apply(HostedControl& control) {
-    static_cast<SearchControl&>(control).apply(options_, firstApply_);
-}
-
 Element SearchField(SearchFieldOptions options) {
-    return Element(std::make_shared<SearchFieldNode>(std::move(options)));
+    return Hosted<SearchControl>(
+        [](QWidget* parent) { return std::make_unique<SearchControl>(parent); },
+        [options = std::move(options)](SearchControl& control, bool first) {
+            control.apply(options, first);
+        },
+        {.idealSize = {200, 44}});
 }
 
 }  // namespace ui

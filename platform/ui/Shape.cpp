@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/detail/Animator.hpp"
+
 #include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
@@ -120,6 +122,21 @@ QSizeF ShapeNode::sizeThatFits(const Proposal& p) {
     return {p.width.value_or(10), p.height.value_or(10)};
 }
 
+// Colours change gradually in animated updates.
+void ShapeNode::placeChildren() {
+    Animator* animator = animatorOf(env_);
+    if (!animator)
+        return;
+    auto animation = animator->animationFor(env_);
+    shownFill_.reset();
+    shownStroke_.reset();
+    if (fill_)
+        shownFill_ = animator->value(identity_, MotionSlot::fill, fill_->resolve(), animation);
+    if (stroke_)
+        shownStroke_ =
+            animator->value(identity_, MotionSlot::stroke, stroke_->resolve(), animation);
+}
+
 void ShapeNode::draw(QPainter& painter) {
     if (frame_.isEmpty())
         return;
@@ -127,12 +144,12 @@ void ShapeNode::draw(QPainter& painter) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (stroke_) {
-        painter.setPen(QPen(stroke_->resolve(), lineWidth_));
+        painter.setPen(QPen(shownStroke_.value_or(stroke_->resolve()), lineWidth_));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     } else {
         QColor color =
-            fill_ ? fill_->resolve()
+            fill_ ? shownFill_.value_or(fill_->resolve())
                   : (env_.foreground ? env_.foreground->resolve() : Color::label().resolve());
         if (color.alpha() > 0)
             painter.fillPath(path, color);

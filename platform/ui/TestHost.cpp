@@ -87,6 +87,12 @@ void TestHost::pump() {
     }
 }
 
+void TestHost::finishAnimations() {
+    host_.impl().animator.finishAll();
+    host_.impl().layoutNeeded = true;
+    host_.update();
+}
+
 std::vector<Node*> TestHost::findAll(const Query& query) const {
     std::vector<Node*> found;
     auto trees = host_.layerTrees();

@@ -60,6 +60,9 @@ class TestHost {
 
     // Runs the main queue until nothing is due, updating the host after each round.
     void pump();
+    // Every running animation and transition jumps to its end (for checks of the final frame
+    // without moving the clock).
+    void finishAnimations();
 
     Node* find(const Query& query) const;
     std::vector<Node*> findAll(const Query& query) const;

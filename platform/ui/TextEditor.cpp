@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMimeData>
-#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <cmath>
@@ -56,36 +55,20 @@ class WrappingTextEdit : public QTextEdit {
     }
 };
 
-class EditorControl : public HostedControl {
+class EditorControl : public HostedWidget {
   public:
-    EditorControl(HostImpl& host, QWidget* parent)
-        : host_(host), edit_(new WrappingTextEdit(parent)) {
+    explicit EditorControl(QWidget* parent)
+        : HostedWidget(new WrappingTextEdit(parent)),
+          edit_(static_cast<WrappingTextEdit*>(widget())) {
         edit_->setAcceptRichText(false);
         edit_->setFrameStyle(QFrame::NoFrame);
         edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit_->document()->setDocumentMargin(4);
-        watcher_ = std::make_unique<FocusWatcher>(host, *this);
-        edit_->installEventFilter(watcher_.get());
-        edit_->viewport()->installEventFilter(watcher_.get());
         QObject::connect(edit_, &QTextEdit::textChanged, [this] { textChanged(); });
-        edit_->show();
     }
-    ~EditorControl() override {
-        host_.forget(this);
-        if (edit_) {
-            edit_->hide();
-            edit_->deleteLater();
-        }
-    }
-    QWidget* widget() const override { return edit_; }
-    QWidget* editingWidget() const override { return edit_; }
+    QWidget* focusTarget() const override { return edit_; }
     std::string content() const override { return edit_->toPlainText().toStdString(); }
     QTextEdit* edit() const { return edit_; }
-
-    void focusChanged(bool focused) override {
-        if (options_.focused && options_.focused.get() != focused)
-            options_.focused.set(focused);
-    }
 
     void apply(const TextEditorOptions& options, bool first) {
         options_ = options;
@@ -119,13 +102,9 @@ class EditorControl : public HostedControl {
         }
         lastText_ = edit_->toPlainText();
         applyStrike(options.strikethrough, text);
-        bool wantsFocus = options.focused && options.focused.get();
+        followFocus(options.focused, first);
         if (first && options.focusOnAppear && lastText_.isEmpty())
-            wantsFocus = true;
-        if (wantsFocus && host_.focused() != this)
-            host_.focus(this);
-        if (options.focused && !options.focused.get() && host_.focused() == this && !first)
-            host_.unfocus(this);
+            requestFocus();
     }
 
   private:
@@ -165,9 +144,7 @@ class EditorControl : public HostedControl {
             options_.onUserEdit(value);
     }
 
-    HostImpl& host_;
-    QPointer<WrappingTextEdit> edit_;
-    std::unique_ptr<FocusWatcher> watcher_;
+    WrappingTextEdit* edit_;
     TextEditorOptions options_;
     QString lastText_;
     bool applying_ = false;
@@ -177,25 +154,13 @@ class EditorControl : public HostedControl {
 
 }  // namespace
 
-QSizeF TextEditorNode::sizeThatFits(const Proposal& p) {
-    double width = p.width.value_or(100), height = p.height.value_or(40);
-    if (!std::isfinite(width))
-        width = 100;
-    if (!std::isfinite(height))
-        height = 40;
-    return {width, height};
-}
-
-std::shared_ptr<HostedControl> TextEditorNode::makeControl(HostImpl& host, QWidget* parent) {
-    return std::make_shared<EditorControl>(host, parent);
-}
-
-void TextEditorNode::apply(HostedControl& control) {
-    static_cast<EditorControl&>(control).apply(options_, firstApply_);
-}
-
 Element TextEditor(TextEditorOptions options) {
-    return Element(std::make_shared<TextEditorNode>(std::move(options)));
+    return Hosted<EditorControl>(
+        [](QWidget* parent) { return std::make_unique<EditorControl>(parent); },
+        [options = std::move(options)](EditorControl& control, bool first) {
+            control.apply(options, first);
+        },
+        {.idealSize = {100, 40}});
 }
 
 }  // namespace ui

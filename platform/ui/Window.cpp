@@ -1,28 +1,18 @@
 #include "platform/ui/Window.hpp"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
+#include <QResizeEvent>
 
 namespace ui {
-
-namespace {
-const int bezel = 14;
-const double outerRadius = 56;
-const double screenRadius = 44;
-}  // namespace
 
 Window::Window(std::unique_ptr<View> root, QWidget* parent) : QWidget(parent) {
     setWindowTitle("Tallowmark");
     setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(int(minimumWindowWidth), int(minimumWindowHeight));
+    setMaximumWidth(int(maximumWindowWidth));
     QWidget* surface = host_.surface();
     surface->setParent(this);
-    surface->move(bezel, bezel);
-    setFixedSize(surface->width() + 2 * bezel, surface->height() + 2 * bezel);
-    // The screen's own rounded corners.
-    QPainterPath screen;
-    screen.addRoundedRect(QRectF(surface->rect()), screenRadius, screenRadius);
-    surface->setMask(QRegion(screen.toFillPolygon().toPolygon()));
+    surface->move(0, 0);
+    resize(sizeHint());
     host_.makeForeground();
     host_.setRoot(std::move(root));
     host_.update();
@@ -33,6 +23,18 @@ Window::~Window() {
     host_.surface()->setParent(nullptr);
 }
 
+QSize Window::sizeHint() const {
+    return QSize(int(windowWidth), int(windowHeight));
+}
+
+// The content follows at once, so that no frame shows the old layout in the new size.
+void Window::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    host_.resize(QSizeF(event->size()));
+    if (host_.needsUpdate())
+        host_.update();
+}
+
 // Without a window manager nobody activates the window; ask for the keyboard ourselves.
 // The window itself takes the focus first, so that no hosted control starts editing by itself.
 void Window::showEvent(QShowEvent* event) {
@@ -41,15 +43,6 @@ void Window::showEvent(QShowEvent* event) {
     setFocus(Qt::OtherFocusReason);
     activateWindow();
     raise();
-}
-
-void Window::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), palette().window());
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), outerRadius, outerRadius);
-    painter.fillPath(frame, QColor(28, 28, 30));
 }
 
 }  // namespace ui

@@ -50,6 +50,7 @@
 
 #include "platform/ui/Alert.hpp"
 #include "platform/ui/AlignmentGuide.hpp"
+#include "platform/ui/Animation.hpp"
 #include "platform/ui/Assets.hpp"
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Controls.hpp"
@@ -58,6 +59,7 @@
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"
 #include "platform/ui/GeometryReader.hpp"
+#include "platform/ui/HostedWidget.hpp"
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/Host.hpp"
 #include "platform/ui/Image.hpp"
@@ -73,5 +75,6 @@
 #include "platform/ui/State.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/TextEditor.hpp"
+#include "platform/ui/Transition.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/ui/Window.hpp"

@@ -15,7 +15,9 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/Controls.hpp"
 #include "platform/ui/Host.hpp"
+#include "platform/ui/HostedWidget.hpp"
 #include "platform/ui/Node.hpp"
+#include "platform/ui/detail/Animator.hpp"
 
 namespace ui {
 
@@ -25,18 +27,8 @@ class ScrollViewNode;
 class GestureNode;
 class ButtonNode;
 
-// A control hosted in a layer (editor, search field): focus is tracked by the host.
-class HostedControl {
-  public:
-    virtual ~HostedControl() = default;
-    virtual QWidget* widget() const = 0;
-    virtual QWidget* focusTarget() const { return widget(); }
-    // The widget that takes typing (tests send keys there), and a Cancel button if any.
-    virtual QWidget* editingWidget() const { return focusTarget(); }
-    virtual QWidget* cancelButton() const { return nullptr; }
-    virtual void focusChanged(bool focused) = 0;
-    virtual std::string content() const = 0;
-};
+// A control hosted in a layer; its focus is tracked by the host.
+using HostedControl = HostedWidget;
 
 class LayerWidget : public QWidget {
   public:
@@ -86,9 +78,16 @@ class HostImpl {
     bool rebuildNeeded = true;
     bool layoutNeeded = true;
     std::uint64_t pass = 0;
+    // Drawn values on their way, frame by frame; the next update shows withAnimation's changes.
+    Animator animator{[this] {
+        layoutNeeded = true;
+        update();
+    }};
+    std::optional<Animation> pendingAnimation;
 
     void update();
     void setNeedsLayout();
+    void resize(QSizeF size);
 
     // State kept per node identity while the node is laid out each pass.
     template <typename T>
@@ -126,6 +125,13 @@ class HostImpl {
     void closeMenu();
     bool presentAlert(Alert alert);
 
+    // A touch starting on a hosted widget: whether the host routes it (the widget does not
+    // see the press now); whether a drag or scroll took the routed touch; dropping it.
+    bool routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures);
+    bool touchTaken() const { return touch_.drag || touch_.scroll || touch_.sheetDrag; }
+    bool hostedEnabled(const HostedWidget& control) const;
+    void abandonTouch();
+
     // Touches in window coordinates, delivered to the top layer.
     void pointerDown(QPointF point);
     void pointerMove(QPointF point);
@@ -144,6 +150,9 @@ class HostImpl {
         bool active = false;
         QPointF start, last;
         std::vector<std::shared_ptr<Node>> path;
+        std::vector<char> enabled;  // per path entry: its gestures may act (masks, disabled)
+        std::vector<std::uint64_t> declined;  // drags that turned the direction down
+        std::vector<GestureNode*> alongside;  // simultaneous drags under way
         GestureNode* drag = nullptr;
         ScrollViewNode* scroll = nullptr;
         double scrollStart = 0;
@@ -164,6 +173,7 @@ class HostImpl {
     };
 
     Layer& makeLayer(Layer::Kind kind, std::uint64_t key);
+    void placeLayer(Layer& layer);
     void buildRoot();
     void layoutLayer(Layer& layer);
     void syncPresentations(bool rebuild);
@@ -193,6 +203,11 @@ class HostImpl {
     bool updating_ = false;
     std::uint64_t generation_ = 0;
     void refreshTouch();
+    void enableAlongPath();
+    bool enabledAt(const Node* node) const;
+    GestureNode* recognizeDrag(QPointF delta, double distance);
+    bool startsDrag(GestureNode& gesture, QPointF delta, double distance);
+    void moveAlongside(QPointF point, double distance, bool ending);
 };
 
 // Schedules one update of every host on the next main-loop turn.

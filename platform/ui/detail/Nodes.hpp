@@ -149,12 +149,14 @@ class ShapeNode : public Node {
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;
+    void placeChildren() override;
     void draw(QPainter& painter) override;
 
   private:
     PathFn path_;
     std::optional<Color> fill_;
     std::optional<Color> stroke_;
+    std::optional<QColor> shownFill_, shownStroke_;
     double lineWidth_;
 };
 
@@ -204,6 +206,7 @@ class FrameNode : public GuideBoundary {
     void placeChildren() override;
 
   private:
+    std::pair<std::optional<double>, std::optional<double>> shownSize();
     std::optional<double> width_, height_;
     Alignment alignment_;
 };
@@ -352,7 +355,12 @@ class DrawNode : public PassNode {
     QPainterPath clipPath() const { return clip(frame_); }
 
   protected:
+    void placeChildren() override;
     void draw(QPainter& painter) override;
+
+  private:
+    double shownOpacity_ = 1;
+    double shownRotation_ = 0;
 };
 
 // Touch handling attached to the subtree.
@@ -365,6 +373,8 @@ class GestureNode : public PassNode {
     std::function<void()> longPress;
     double longPressDuration = defaultLongPressDuration;
     std::optional<DragGesture> drag;
+    GestureMask mask = GestureMask::all;
+    bool simultaneous = false;
     bool hitTesting = true;
     std::function<QPainterPath(const QRectF&)> contentShape;
     bool hitsContent(QPointF point) const override;

@@ -18,12 +18,15 @@ struct ScrollState {
     double contentHeight = 0;
     double viewport = 0;
     std::optional<double> reported;
+    double shown = 0;  // the offset drawn now (on its way to `offset` while animated)
+    bool animateNext = false;  // an animated scrollTo aimed at a row in this update
 };
 
 struct ScrollTargets {
     struct Pending {
         std::string id;
         std::optional<UnitPoint> anchor;
+        bool animated = false;
         int settlePasses = 3;  // rows found by estimate are measured, then aimed at again
     };
     std::vector<std::weak_ptr<ScrollState>> views;

@@ -230,6 +230,8 @@ TEST_F(MainTest, RefreshNoticeScrollsToTheNewestOnlyWithThreeMemos) {
     EXPECT_FALSE(host->exists(ui::byText("Memo 0")));  // not before 0.1 s
     advance(0.1);
     host->pump();
+    advance(0.35);  // the scroll there is animated
+    host->pump();
     EXPECT_TRUE(host->exists(ui::byText("Memo 0")));
 }
 

@@ -89,6 +89,7 @@ TEST(LazyList, ScrollToIdentifierBringsTheRowToTheAnchor) {
     host.pump();
     list.proxy.scrollTo("memo-5000", UnitPoint::top, true);
     host.pump();
+    host.finishAnimations();
     auto row = host.frame(byText("memo-5000"));
     ASSERT_TRUE(row);
     auto viewport = *host.frame(byId("list"));

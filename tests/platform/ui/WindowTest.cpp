@@ -1,24 +1,74 @@
-// The application window: the screen inside a phone frame, foreground for alerts.
+// The application window: the screen at the phone's size by default, content that follows the
+// window's size within the widths the layouts hold, foreground for alerts.
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;
 
 namespace {
 
-TEST(Window, ShowsTheScreenInAPhoneFrame) {
-    Window window(std::make_unique<BodyView>([] { return Text("Hello window"); }));
-    EXPECT_GT(window.width(), 390);
-    EXPECT_GT(window.height(), 844);
+Element fullWidthBar() {
+    return VStack({Fill(Color::black()).frame(std::nullopt, 40).accessibilityIdentifier("bar"),
+                   Spacer()})
+        .background(Fill(Color::white()).ignoresSafeArea());
+}
+
+TEST(Window, OpensAtThePhonesSizeWithTheScreenFillingIt) {
+    Window window(std::make_unique<BodyView>([] { return fullWidthBar(); }));
+    EXPECT_EQ(window.size(), QSize(390, 844));
     EXPECT_EQ(window.host().surface()->size(), QSize(390, 844));
     EXPECT_EQ(Host::foreground(), &window.host());
     QImage shot = window.grab().toImage();
-    // The frame is dark; the screen inside is the light window background.
-    QPoint centre(shot.width() / 2, shot.height() / 2);
-    EXPECT_LT(shot.pixelColor(6 * shot.width() / window.width(), centre.y()).lightness(), 60);
-    EXPECT_GT(shot.pixelColor(centre).lightness(), 200);
+    EXPECT_GT(shot.pixelColor(5, shot.height() - 5).lightness(), 200) << "no frame around";
+}
+
+TEST(Window, SizeHintsHoldTheWidthsTheLayoutsTake) {
+    Window window(std::make_unique<BodyView>([] { return fullWidthBar(); }));
+    EXPECT_EQ(window.minimumWidth(), 320);
+    EXPECT_EQ(window.maximumWidth(), 600);
+    EXPECT_GT(window.maximumHeight(), 5000) << "any height";
+    window.resize(800, 500);
+    EXPECT_EQ(window.width(), 600);
+    window.resize(200, 500);
+    EXPECT_EQ(window.width(), 320);
+}
+
+TEST(Window, ContentLaysOutToTheNewSize) {
+    Window window(std::make_unique<BodyView>([] { return fullWidthBar(); }));
+    window.show();
+    window.resize(520, 1000);
+    EXPECT_EQ(window.host().size(), QSizeF(520, 1000));
+    EXPECT_EQ(window.host().surface()->size(), QSize(520, 1000));
+    Node* bar = nullptr;
+    std::function<void(Node&)> find = [&](Node& node) {
+        if (node.accessibilityId == "bar")
+            bar = &node;
+        for (const auto& child : node.children())
+            find(*child);
+    };
+    find(*window.host().layerTrees().front());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->frame().width(), 520, 0.01);
+    QImage shot = window.grab().toImage();
+    EXPECT_LT(shot.pixelColor(500, 47 + 20).lightness(), 60) << "drawn out to the new width";
+}
+
+TEST(Window, APresentedSheetFollowsTheSize) {
+    TestHost host;
+    State<bool> shown{true};
+    host.show([&] {
+        return fullWidthBar().sheet(
+            shown.binding(), [] { return Fill(Color::gray()).accessibilityIdentifier("sheet"); });
+    });
+    host.host().resize(QSizeF(480, 700));
+    host.pump();
+    auto sheet = host.frame(byId("sheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_NEAR(sheet->width(), 480, 0.01);
+    EXPECT_NEAR(sheet->bottom(), 700 - homeIndicatorHeight, 0.01);
 }
 
 }  // namespace
