@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
 
 namespace tallowmark {
@@ -94,7 +95,9 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
     if (mirrored)
         itemsTemp.insert(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index), items_[index]);
-    saveChange(mirrored);
+    foundation::Preferences::standard().insertElementLater(kStorageKey, index,
+                                                           encodeMemoItem(items_[index]));
+    showChange(mirrored);
 }
 
 void Memo::removeItem(std::size_t index) {
@@ -105,7 +108,8 @@ void Memo::removeItem(std::size_t index) {
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
     if (mirrored)
         itemsTemp.erase(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index));
-    saveChange(mirrored);
+    foundation::Preferences::standard().removeElementLater(kStorageKey, index);
+    showChange(mirrored);
 }
 
 void Memo::replaceItem(std::size_t index, MemoItem item) {
@@ -116,7 +120,9 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
     items_[index] = std::move(item);
     if (mirrored)
         itemsTemp[index] = items_[index];
-    saveChange(mirrored);
+    foundation::Preferences::standard().replaceElementLater(kStorageKey, index,
+                                                            encodeMemoItem(items_[index]));
+    showChange(mirrored);
 }
 
 const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
@@ -132,21 +138,39 @@ const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
 
 void Memo::load() {
     auto& preferences = foundation::Preferences::standard();
-    auto stored = preferences.data(kStorageKey);
+    preferences.setWriteProblemHandler(reportSaveProblem);
+    storeProblem_.clear();
+    if (auto problem = preferences.openProblem())
+        reportOpenProblem(*problem);
+    std::string problem;
+    auto stored = preferences.data(kStorageKey, problem);
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
         decoded = decodeMemoItems(*stored);
         if (!decoded)
-            setAsideUndecodable(*stored);
+            setAside("could not be read");
+    } else if (!problem.empty()) {
+        setAside(problem);
     }
     // Mirrors of an earlier load would otherwise pile up with every reload.
     publishWillChange();
     itemClasses_.clear();
     itemClassesPending_ = false;
     if (!decoded) {
-        setItems({});
+        if (problem.empty()) {
+            setItems({});
+        } else {
+            // Nothing is written until the user changes the list: the value set aside stays
+            // the newest copy of the collection on disk.
+            publishWillChange();
+            items_.clear();
+            showDateArray.clear();
+            showAll();
+        }
         return;
     }
+    // Today's whole-array value becomes one row per memo, on the store's writer thread.
+    preferences.keepAsElementsLater(kStorageKey);
     if (isNewestFirst(*decoded)) {
         // Already in the stored order: writing the same collection back would change nothing.
         publishWillChange();
@@ -162,27 +186,46 @@ void Memo::load() {
     itemClassesPending_ = true;
 }
 
-void Memo::setAsideUndecodable(const std::string& bytes) {
+// The stored value moves to a key of its own as it is, bytes and file untouched.
+void Memo::setAside(const std::string& why) {
     auto& preferences = foundation::Preferences::standard();
     std::string key = std::string(kStorageKey) + ".unreadable-" + timeStamp();
     std::string unique = key;
-    for (int n = 2; preferences.data(unique); ++n)
+    for (int n = 2; !preferences.renameKey(kStorageKey, unique) && n < 100; ++n)
         unique = key + "-" + std::to_string(n);
-    preferences.setData(unique, bytes);
-    foundation::logError("The stored memo collection could not be read; it is kept under \"" +
-                         unique + "\" and the list starts empty");
+    foundation::logError("The stored memo collection " + why + "; it is kept under \"" + unique +
+                         "\" and the list starts empty");
+}
+
+void Memo::reportSaveProblem(const std::string& key, const std::string& problem) {
+    if (key != kStorageKey)
+        return;
+    std::string text;
+    if (!problem.empty()) {
+        text = "The memos could not be saved (" + problem +
+               "). They are kept in memory and will be saved as soon as possible.";
+    }
+    foundation::NotificationCenter::defaultCenter().post(kStoreProblemNotification, text);
+}
+
+void Memo::reportOpenProblem(const std::string& problem) {
+    storeProblem_ = "The memos cannot be opened (" + problem +
+                    "). The store on disk is left as it is and nothing is written to it; "
+                    "Tallowmark shows them again once it can open the store.";
+    foundation::NotificationCenter::defaultCenter().post(kStoreProblemNotification, storeProblem_);
 }
 
 // Only the encoding stays on the main thread (in slices on several threads when large); the
 // durable write happens on the store's writer thread, and reads meanwhile see the new bytes.
+// A change of one memo is stored by itself (insertItem, removeItem, replaceItem).
 void Memo::saveItems() {
-    saveChange(false);
+    foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
+    showChange(false);
 }
 
 // With no search the shown list is the whole collection; a change of one memo is made to it in
 // place of copying every memo into it again.
-void Memo::saveChange(bool shownListUpdated) {
-    foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
+void Memo::showChange(bool shownListUpdated) {
     showDateArray = dayHeaders(items_);
     if (!shownListUpdated)
         search(searchText, searchType);

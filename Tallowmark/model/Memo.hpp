@@ -1,7 +1,9 @@
 #pragma once
-// The memo store of the one conversation. Every change of `items` stores the whole collection
-// under "88888-88888" (durable once foundation::Preferences::flush() returns), rebuilds the day
-// headers and re-applies the current search.
+// The memo store of the one conversation. The collection is stored under "88888-88888", one row
+// per memo: a change of one memo stores that memo alone, setItems() the whole collection (durable
+// once foundation::Preferences::flush() returns). Every change rebuilds the day headers and
+// re-applies the current search. A save that fails, or a store that cannot be opened, is told
+// through kStoreProblemNotification (its object the text to show, "" once saves work again).
 
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@ class MemoItem_Class;
 class Memo : public foundation::Observable {
   public:
     static constexpr const char* kStorageKey = "88888-88888";
+    static constexpr const char* kStoreProblemNotification = "MemoStoreProblem";
 
     explicit Memo(FolderItem folder);
     ~Memo() override;
@@ -43,6 +46,8 @@ class Memo : public foundation::Observable {
     const std::vector<std::shared_ptr<MemoItem_Class>>& item_Classs() const;
 
     void load();
+    // Why the stored memos could not be opened at the last load, or "".
+    const std::string& storeProblem() const { return storeProblem_; }
     void saveItems();
     void search(const std::string& text, const std::string& type);
     // Safe from any thread: the checks run at once, the change on a later main-queue turn.
@@ -52,13 +57,16 @@ class Memo : public foundation::Observable {
   private:
     void addItem(const MemoItem& item);
     void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
-    void setAsideUndecodable(const std::string& bytes);
+    void setAside(const std::string& why);
+    static void reportSaveProblem(const std::string& key, const std::string& problem);
+    void reportOpenProblem(const std::string& problem);
     void show(const std::vector<std::size_t>& indices);
     void showAll();
-    void saveChange(bool shownListUpdated);
+    void showChange(bool shownListUpdated);
     bool showsAllItems() const;
 
     std::vector<MemoItem> items_;
+    std::string storeProblem_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
     bool shownIsAll_ = false;    // itemsTemp was last filled with every memo, in order
