@@ -217,9 +217,11 @@ struct Preferences::Impl {
 
     void writeQueued() {
         std::unique_lock lock(pendingMutex);
+        bool lastFailed = false;
         for (;;) {
             auto ready = [&] { return stopping || retryNow; };
-            if (!failingKey.empty()) {
+            if (lastFailed) {
+                // The disk is given time to free up, unless new work or a flush asks sooner.
                 pendingChanged.wait_for(lock, kRetryInterval, ready);
             } else {
                 pendingChanged.wait(lock, [&] { return stopping || !queueOrder.empty(); });
@@ -240,6 +242,7 @@ struct Preferences::Impl {
             std::string why;
             Outcome outcome = storeWork(writingKey, writing, why);
             lock.lock();
+            lastFailed = outcome == Outcome::Retry;
             if (outcome == Outcome::Stored) {
                 if (!failingKey.empty() && queueOrder.empty())
                     reportProblem(lock, std::exchange(failingKey, {}), "");

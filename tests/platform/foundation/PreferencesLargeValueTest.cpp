@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sqlite3.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
