@@ -817,6 +817,7 @@ bool Preferences::flushAll() {
 
 void Preferences::resetStandardForTests() {
     std::lock_guard lock(standardMutex());
+    standardInstance().reset();  // closed before it opens again, as at a new start
     standardInstance() = std::make_unique<Preferences>(standardFile());
 }
 
