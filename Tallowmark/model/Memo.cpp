@@ -205,14 +205,16 @@ void Memo::reportSaveProblem(const std::string& key, const std::string& problem)
         text = "The memos could not be saved (" + problem +
                "). They are kept in memory and will be saved as soon as possible.";
     }
-    foundation::NotificationCenter::defaultCenter().post(kStoreProblemNotification, text);
+    foundation::NotificationCenter::defaultCenter().post(
+        kStoreProblemNotification, text, {{"title", std::string("Memos not saved")}});
 }
 
 void Memo::reportOpenProblem(const std::string& problem) {
     storeProblem_ = "The memos cannot be opened (" + problem +
                     "). The store on disk is left as it is and nothing is written to it; "
                     "Tallowmark shows them again once it can open the store.";
-    foundation::NotificationCenter::defaultCenter().post(kStoreProblemNotification, storeProblem_);
+    foundation::NotificationCenter::defaultCenter().post(
+        kStoreProblemNotification, storeProblem_, {{"title", std::string(kStoreProblemOpenTitle)}});
 }
 
 // Only the encoding stays on the main thread (in slices on several threads when large); the

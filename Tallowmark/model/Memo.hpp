@@ -3,7 +3,8 @@
 // per memo: a change of one memo stores that memo alone, setItems() the whole collection (durable
 // once foundation::Preferences::flush() returns). Every change rebuilds the day headers and
 // re-applies the current search. A save that fails, or a store that cannot be opened, is told
-// through kStoreProblemNotification (its object the text to show, "" once saves work again).
+// through kStoreProblemNotification (its object the text to show, "" once saves work again; its
+// "title" the alert's title).
 
 #include <memory>
 #include <mutex>
@@ -22,6 +23,7 @@ class Memo : public foundation::Observable {
   public:
     static constexpr const char* kStorageKey = "88888-88888";
     static constexpr const char* kStoreProblemNotification = "MemoStoreProblem";
+    static constexpr const char* kStoreProblemOpenTitle = "Memos cannot be opened";
 
     explicit Memo(FolderItem folder);
     ~Memo() override;
