@@ -1,10 +1,12 @@
 // The memo store at 1,000, 10,000 and 100,000 memos: creating the store, one add through to a
-// durable store (against a raw durable write of the same bytes) and the main thread's share of
-// it, one search keystroke, and the
-// memory the loaded store takes against its stored bytes.
+// durable store (against a raw durable write of the collection and of the one memo) and the main
+// thread's share of it, one search keystroke, and the memory the loaded store takes against its
+// stored bytes.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +99,7 @@ void runAdds(benchmark::State& state, bool untilDurable) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
     Memo store{tallowmark::FolderItem{}};
     auto& preferences = foundation::Preferences::standard();
+    preferences.flush();  // the collection stored whole has moved into its rows
     int n = 0;
     for (auto _ : state) {
         store.addMemo(addedMemo(n++));
@@ -121,6 +124,26 @@ void BM_AddMemoMainThread(benchmark::State& state) {
     runAdds(state, false);
 }
 
+// The store's own share of one add: one memo's row handed to the writer and made durable, in a
+// collection of state.range(0) memos kept in rows.
+void BM_StoreOneMemoDurably(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    auto& preferences = foundation::Preferences::standard();
+    preferences.keepAsElementsLater(Memo::kStorageKey);
+    preferences.flush();
+    auto bytes = tallowmark::encodeMemoItem(addedMemo(1));
+    for (auto _ : state) {
+        preferences.insertElementLater(Memo::kStorageKey, 0, bytes);
+        if (!preferences.flush())
+            state.SkipWithError("write failed");
+        state.PauseTiming();
+        preferences.removeElementLater(Memo::kStorageKey, 0);
+        preferences.flush();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 void BM_PreferencesSet(benchmark::State& state) {
     auto bytes = tallowmark::encodeMemoItems(
         benchdata::memoCollection(static_cast<std::size_t>(state.range(0))));
@@ -136,6 +159,33 @@ void BM_RawDurableWrite(benchmark::State& state) {
         if (!foundation::paths::writeFileAtomically(file, bytes))
             state.SkipWithError("write failed");
     }
+    fs::remove(file);
+}
+
+// The yardstick of one add: the bytes of one memo written durably by hand, as a file of its own
+// (temporary file, sync, rename, sync of the folder) and as an append to an open file with a sync.
+void BM_RawDurableWriteOneMemo(benchmark::State& state) {
+    auto bytes = tallowmark::encodeMemoItem(addedMemo(1));
+    fs::path file = foundation::paths::dataDirectory() / "raw-write-one.json";
+    for (auto _ : state) {
+        if (!foundation::paths::writeFileAtomically(file, bytes))
+            state.SkipWithError("write failed");
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    fs::remove(file);
+}
+
+void BM_RawDurableAppendOneMemo(benchmark::State& state) {
+    auto bytes = tallowmark::encodeMemoItem(addedMemo(1));
+    fs::path file = foundation::paths::dataDirectory() / "raw-append-one.json";
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    for (auto _ : state) {
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fdatasync(fd) != 0) {
+            state.SkipWithError("write failed");
+        }
+    }
+    ::close(fd);
     fs::remove(file);
 }
 
@@ -196,8 +246,11 @@ BENCHMARK(BM_DayHeaders)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyList)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddMemo)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddMemoMainThread)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOneMemoDurably)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesSet)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDurableWriteOneMemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDurableAppendOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllShown)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadedStoreMemory)
