@@ -53,6 +53,17 @@ void BM_ReadStored(benchmark::State& state) {
     }
 }
 
+// Reading the collection once it is kept one row per memo, as every start after the first does.
+void BM_ReadStoredRows(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    foundation::Preferences::standard().keepAsElementsLater(Memo::kStorageKey);
+    foundation::Preferences::standard().flush();
+    for (auto _ : state) {
+        auto bytes = foundation::Preferences::standard().data(Memo::kStorageKey);
+        benchmark::DoNotOptimize(bytes->data());
+    }
+}
+
 void BM_Decode(benchmark::State& state) {
     auto bytes = tallowmark::encodeMemoItems(
         benchdata::memoCollection(static_cast<std::size_t>(state.range(0))));
@@ -240,6 +251,7 @@ const std::vector<int64_t> kSizes{1000, 10000, 100000};
 
 BENCHMARK(BM_CreateStore)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStored)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoredRows)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayHeaders)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);

@@ -39,6 +39,9 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
              Statement{&update_, "UPDATE elements SET bytes = ?3 WHERE key = ?1 AND position = ?2"},
              Statement{&delete_, "DELETE FROM elements WHERE key = ?1 AND position = ?2"},
              Statement{&deleteKey_, "DELETE FROM elements WHERE key = ?1"},
+             Statement{&size_,
+                       "SELECT coalesce(sum(length(bytes) + 1), 0) FROM elements "
+                       "WHERE key = ?1"},
          }) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) !=
                 SQLITE_OK &&
@@ -49,7 +52,8 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
 }
 
 ElementRows::~ElementRows() {
-    for (auto* statement : {selectAll_, selectPositions_, insert_, update_, delete_, deleteKey_}) {
+    for (auto* statement :
+         {selectAll_, selectPositions_, insert_, update_, delete_, deleteKey_, size_}) {
         sqlite3_finalize(statement);
     }
 }
@@ -67,6 +71,15 @@ bool ElementRows::fail(std::string& why) const {
 }
 
 bool ElementRows::readJoined(const std::string& key, std::string& out, std::string& why) {
+    // Sized once: growing a string of tens of megabytes copies it again and again.
+    {
+        Step step{size_};
+        bindKey(size_, key);
+        if (sqlite3_step(size_) != SQLITE_ROW)
+            return fail(why);
+        out.clear();
+        out.reserve(static_cast<std::size_t>(sqlite3_column_int64(size_, 0)) + 2);
+    }
     Step step{selectAll_};
     bindKey(selectAll_, key);
     out.assign(1, '[');

@@ -56,6 +56,7 @@ class ElementRows {
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteKey_ = nullptr;
+    sqlite3_stmt* size_ = nullptr;
     std::string prepareError_;
     std::string cachedKey_;
     bool cached_ = false;

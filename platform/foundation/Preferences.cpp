@@ -326,6 +326,7 @@ struct Preferences::Impl {
                             ";"
                             "PRAGMA journal_mode=WAL;"
                             "PRAGMA synchronous=FULL;"
+                            "PRAGMA mmap_size=1073741824;"
                             "CREATE TABLE IF NOT EXISTS preferences("
                             "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);" +
                             ElementRows::kSchema + "SELECT count(*) FROM preferences;";
