@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace foundation {
 
@@ -33,6 +34,8 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
     };
     for (auto [slot, sql] : {
              Statement{&selectAll_, "SELECT bytes FROM elements WHERE key = ?1 ORDER BY position"},
+             Statement{&selectRows_,
+                       "SELECT position, bytes FROM elements WHERE key = ?1 ORDER BY position"},
              Statement{&selectPositions_,
                        "SELECT position FROM elements WHERE key = ?1 ORDER BY position"},
              Statement{&insert_, "INSERT INTO elements(key, position, bytes) VALUES (?1, ?2, ?3)"},
@@ -52,8 +55,8 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
 }
 
 ElementRows::~ElementRows() {
-    for (auto* statement :
-         {selectAll_, selectPositions_, insert_, update_, delete_, deleteKey_, size_}) {
+    for (auto* statement : {selectAll_, selectRows_, selectPositions_, insert_, update_, delete_,
+                            deleteKey_, size_}) {
         sqlite3_finalize(statement);
     }
 }
@@ -134,7 +137,83 @@ bool ElementRows::removeKey(const std::string& key, std::string& why) {
     return sqlite3_step(deleteKey_) == SQLITE_DONE || fail(why);
 }
 
+// A whole new list usually shares most of its elements with the stored one (a merge adds a few
+// memos): only the rows between the unchanged beginning and end are rewritten.
 bool ElementRows::replaceAll(const std::string& key, const std::vector<std::string_view>& elements,
+                             std::string& why) {
+    std::vector<std::int64_t> oldPositions;
+    std::vector<std::string> oldBytes;
+    {
+        Step step{selectRows_};
+        bindKey(selectRows_, key);
+        int rc;
+        while ((rc = sqlite3_step(selectRows_)) == SQLITE_ROW) {
+            oldPositions.push_back(sqlite3_column_int64(selectRows_, 0));
+            auto* bytes = static_cast<const char*>(sqlite3_column_blob(selectRows_, 1));
+            oldBytes.emplace_back(bytes ? bytes : "",
+                                  static_cast<std::size_t>(sqlite3_column_bytes(selectRows_, 1)));
+        }
+        if (rc != SQLITE_DONE)
+            return fail(why);
+    }
+    std::size_t prefix = 0;
+    while (prefix < oldBytes.size() && prefix < elements.size() &&
+           oldBytes[prefix] == elements[prefix]) {
+        ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (suffix < oldBytes.size() - prefix && suffix < elements.size() - prefix &&
+           oldBytes[oldBytes.size() - 1 - suffix] == elements[elements.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    std::size_t count = elements.size() - prefix - suffix;
+    std::optional<std::int64_t> low, high;
+    if (prefix > 0)
+        low = oldPositions[prefix - 1];
+    if (suffix > 0)
+        high = oldPositions[oldPositions.size() - suffix];
+    std::vector<std::int64_t> middle(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto n = static_cast<std::int64_t>(i);
+        if (low && high) {
+            middle[i] = *low + (*high - *low) / static_cast<std::int64_t>(count + 1) * (n + 1);
+        } else if (low) {
+            middle[i] = *low + (n + 1) * kGap;
+        } else if (high) {
+            middle[i] = *high - (static_cast<std::int64_t>(count) - n) * kGap;
+        } else {
+            middle[i] = n * kGap;
+        }
+    }
+    bool roomy = !(low && high) || (*high - *low) / static_cast<std::int64_t>(count + 1) >= 1;
+    constexpr auto kEdge = std::numeric_limits<std::int64_t>::max() / 2;
+    bool inRange = std::all_of(middle.begin(), middle.end(),
+                               [](std::int64_t p) { return p > -kEdge && p < kEdge; });
+    if (!roomy || !inRange)
+        return rewriteAll(key, elements, why);
+    for (std::size_t i = prefix; i < oldPositions.size() - suffix; ++i) {
+        Step step{delete_};
+        bindKey(delete_, key);
+        sqlite3_bind_int64(delete_, 2, oldPositions[i]);
+        if (sqlite3_step(delete_) != SQLITE_DONE)
+            return fail(why);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!insertRow(key, middle[i], elements[prefix + i], why))
+            return false;
+    }
+    std::vector<std::int64_t> positions(oldPositions.begin(),
+                                        oldPositions.begin() + static_cast<std::ptrdiff_t>(prefix));
+    positions.insert(positions.end(), middle.begin(), middle.end());
+    positions.insert(positions.end(), oldPositions.end() - static_cast<std::ptrdiff_t>(suffix),
+                     oldPositions.end());
+    positions_ = std::move(positions);
+    cachedKey_ = key;
+    cached_ = true;
+    return true;
+}
+
+bool ElementRows::rewriteAll(const std::string& key, const std::vector<std::string_view>& elements,
                              std::string& why) {
     if (!removeKey(key, why))
         return false;
@@ -167,7 +246,7 @@ bool ElementRows::renumber(const std::string& key, std::string& why) {
             return fail(why);
     }
     std::vector<std::string_view> views(rows.begin(), rows.end());
-    return replaceAll(key, views, why);
+    return rewriteAll(key, views, why);
 }
 
 bool ElementRows::insert(const std::string& key, std::size_t index, std::string_view bytes,

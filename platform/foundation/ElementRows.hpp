@@ -45,12 +45,15 @@ class ElementRows {
   private:
     bool loadPositions(const std::string& key, std::string& why);
     bool renumber(const std::string& key, std::string& why);
+    bool rewriteAll(const std::string& key, const std::vector<std::string_view>& elements,
+                    std::string& why);
     bool insertRow(const std::string& key, std::int64_t position, std::string_view bytes,
                    std::string& why);
     bool fail(std::string& why) const;
 
     sqlite3* db_;
     sqlite3_stmt* selectAll_ = nullptr;
+    sqlite3_stmt* selectRows_ = nullptr;
     sqlite3_stmt* selectPositions_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;

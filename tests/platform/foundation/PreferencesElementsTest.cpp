@@ -148,6 +148,43 @@ TEST_F(PreferencesElementsTest, AWholeValueSetLaterIsSplitAgainOrStoredWhole) {
     EXPECT_EQ(Preferences(file).data("list"), "{\"no\":\"array\"}");
 }
 
+// A whole list set over rows keeps the rows it shares at its beginning and end and rewrites the
+// rest; the positions kept in memory must follow, or the next change would land elsewhere.
+TEST_F(PreferencesElementsTest, AWholeListOverRowsReadsRightAndTakesTheNextChange) {
+    const std::string start = "[\"a\",\"b\",\"c\",\"d\",\"e\"]";
+    struct Case {
+        std::string whole;
+        std::string afterInsertAt1;
+    };
+    const Case cases[] = {
+        {"[\"a\",\"b\",\"x\",\"c\",\"d\",\"e\"]", "[\"a\",0,\"b\",\"x\",\"c\",\"d\",\"e\"]"},
+        {"[\"a\",\"e\"]", "[\"a\",0,\"e\"]"},
+        {"[\"x\",\"y\"]", "[\"x\",0,\"y\"]"},
+        {"[\"new\",\"a\",\"b\",\"c\",\"d\",\"e\",\"last\"]",
+         "[\"new\",0,\"a\",\"b\",\"c\",\"d\",\"e\",\"last\"]"},
+        {"[\"a\",\"b\",\"a\",\"b\",\"c\",\"d\",\"e\"]",
+         "[\"a\",0,\"b\",\"a\",\"b\",\"c\",\"d\",\"e\"]"},
+        {start, "[\"a\",0,\"b\",\"c\",\"d\",\"e\"]"},
+        {"[]", "[0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whole);
+        fs::remove(file);
+        fs::remove(file.string() + "-wal");
+        fs::remove(file.string() + "-shm");
+        Preferences prefs(file);
+        prefs.setData("list", start);
+        prefs.keepAsElementsLater("list");
+        prefs.removeElementLater("list", 9);  // keeps its positions in memory
+        ASSERT_TRUE(prefs.flush());
+        prefs.setData("list", c.whole);
+        EXPECT_EQ(prefs.data("list"), c.whole);
+        prefs.insertElementLater("list", 1, "0");
+        ASSERT_TRUE(prefs.flush());
+        EXPECT_EQ(Preferences(file).data("list"), c.afterInsertAt1);
+    }
+}
+
 // Inserting again and again between the same two neighbours uses up the room between their
 // positions; the rows are then renumbered without losing their order.
 TEST_F(PreferencesElementsTest, ManyInsertsInOneGapKeepTheirOrder) {
