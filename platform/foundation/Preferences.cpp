@@ -127,9 +127,10 @@ struct Preferences::Impl {
         if (opened == Opened::Failed) {
             // Readable or not, the store may hold everything: it stays as it is, untouched.
             openProblem = why;
-            logError(openCode == SQLITE_BUSY || openCode == SQLITE_LOCKED
-                         ? "The preferences store is in use elsewhere; keeping values in memory only"
-                         : "Keeping values in memory only; the store on disk is left as it was");
+            logError(
+                openCode == SQLITE_BUSY || openCode == SQLITE_LOCKED
+                    ? "The preferences store is in use elsewhere; keeping values in memory only"
+                    : "Keeping values in memory only; the store on disk is left as it was");
             openInMemory();
             return;
         }
@@ -166,6 +167,7 @@ struct Preferences::Impl {
     bool retryNow = false;
     std::string failingKey;  // the key whose write failed last, while writes fail
     std::uint64_t failedWrites = 0;
+    bool reportingRecovery = false;
     WriteProblemHandler problemHandler;
     std::thread writer;
 
@@ -209,8 +211,8 @@ struct Preferences::Impl {
         retryNow = true;
         pendingChanged.notify_all();
         pendingChanged.wait(lock, [&] {
-            return (queueOrder.empty() && !isWriting) || failedWrites != failuresBefore ||
-                   !writer.joinable();
+            return (queueOrder.empty() && !isWriting && !reportingRecovery) ||
+                   failedWrites != failuresBefore || !writer.joinable();
         });
         return queueOrder.empty() && !isWriting;
     }
@@ -244,8 +246,11 @@ struct Preferences::Impl {
             lock.lock();
             lastFailed = outcome == Outcome::Retry;
             if (outcome == Outcome::Stored) {
-                if (!failingKey.empty() && queueOrder.empty())
+                if (reportingRecovery) {
                     reportProblem(lock, std::exchange(failingKey, {}), "");
+                    reportingRecovery = false;
+                    pendingChanged.notify_all();
+                }
                 continue;
             }
             std::string key = std::exchange(writingKey, {});
@@ -258,10 +263,10 @@ struct Preferences::Impl {
             }
             logError("Could not store preference \"" + key + "\"; trying again", why);
             keepForRetry(key, std::move(failed));
-            ++failedWrites;
             failingKey = key;
+            reportProblem(lock, key, why);  // told before a flush returns with the failure
+            ++failedWrites;
             pendingChanged.notify_all();
-            reportProblem(lock, key, why);
             if (stopping) {
                 logError("Closing the preferences store with values not stored");
                 return;
@@ -292,6 +297,8 @@ struct Preferences::Impl {
     // Called by the writer with `mutex` held, once its work is stored.
     void finishWriting() {
         std::lock_guard lock(pendingMutex);
+        // The recovery is told before a flush waiting for this write returns.
+        reportingRecovery = !failingKey.empty() && queueOrder.empty();
         isWriting = false;
         writing = {};
         writingKey.clear();
