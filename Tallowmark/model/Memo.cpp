@@ -147,8 +147,8 @@ void Memo::load() {
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
         decoded = decodeMemoItems(*stored);
-        if (!decoded)
-            setAside("could not be read");
+        if (!decoded && !setAside("could not be read"))
+            problem = "it could not be set aside";
     } else if (!problem.empty()) {
         setAside(problem);
     }
@@ -160,8 +160,8 @@ void Memo::load() {
         if (problem.empty()) {
             setItems({});
         } else {
-            // Nothing is written until the user changes the list: the value set aside stays
-            // the newest copy of the collection on disk.
+            // Nothing is written until the user changes the list: the stored value stays the
+            // newest copy of the collection on disk.
             publishWillChange();
             items_.clear();
             showDateArray.clear();
@@ -169,7 +169,8 @@ void Memo::load() {
         }
         return;
     }
-    // Today's whole-array value becomes one row per memo, on the store's writer thread.
+    // A collection stored whole, as earlier versions did, becomes one row per memo on the
+    // store's writer thread.
     preferences.keepAsElementsLater(kStorageKey);
     if (isNewestFirst(*decoded)) {
         // Already in the stored order: writing the same collection back would change nothing.
@@ -187,14 +188,21 @@ void Memo::load() {
 }
 
 // The stored value moves to a key of its own as it is, bytes and file untouched.
-void Memo::setAside(const std::string& why) {
+bool Memo::setAside(const std::string& why) {
     auto& preferences = foundation::Preferences::standard();
     std::string key = std::string(kStorageKey) + ".unreadable-" + timeStamp();
     std::string unique = key;
-    for (int n = 2; !preferences.renameKey(kStorageKey, unique) && n < 100; ++n)
+    for (int n = 2; n < 100; ++n) {
+        if (preferences.renameKey(kStorageKey, unique)) {
+            foundation::logError("The stored memo collection " + why + "; it is kept under \"" +
+                                 unique + "\" and the list starts empty");
+            return true;
+        }
         unique = key + "-" + std::to_string(n);
-    foundation::logError("The stored memo collection " + why + "; it is kept under \"" + unique +
-                         "\" and the list starts empty");
+    }
+    foundation::logError("The stored memo collection " + why +
+                         "; it stays where it is and the list starts empty");
+    return false;
 }
 
 void Memo::reportSaveProblem(const std::string& key, const std::string& problem) {

@@ -59,7 +59,7 @@ class Memo : public foundation::Observable {
   private:
     void addItem(const MemoItem& item);
     void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
-    void setAside(const std::string& why);
+    bool setAside(const std::string& why);
     static void reportSaveProblem(const std::string& key, const std::string& problem);
     void reportOpenProblem(const std::string& problem);
     void show(const std::vector<std::size_t>& indices);
