@@ -116,6 +116,12 @@ void runAdds(benchmark::State& state, bool untilDurable) {
     auto& preferences = foundation::Preferences::standard();
     preferences.flush();  // the collection stored whole has moved into its rows
     int n = 0;
+    // The first add of a session makes room in the loaded lists (a copy of every memo, once);
+    // the figure is that of every add after it.
+    store.addMemo(addedMemo(n++));
+    foundation::MainQueue::runPending();
+    store.removeItem(0);
+    preferences.flush();
     for (auto _ : state) {
         store.addMemo(addedMemo(n++));
         foundation::MainQueue::runPending();

@@ -589,6 +589,13 @@ struct Preferences::Impl {
             }
             old = row(key);
         }
+        if (!whole && changes.empty() && (old.elements() || !old.present)) {
+            // Already kept as elements, or nothing stored: no transaction, nothing written.
+            std::lock_guard lock(mutex);
+            if (whileCommitted)
+                whileCommitted();
+            return Outcome::Stored;
+        }
         bool keepElements = old.elements() || asElements || !changes.empty();
         std::optional<std::vector<std::string_view>> slices;
         if (whole && keepElements) {
