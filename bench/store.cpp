@@ -1,10 +1,12 @@
 // The memo store at 1,000, 10,000 and 100,000 memos: creating the store, one add through to a
-// durable store (against a raw durable write of the same bytes) and the main thread's share of
-// it, one search keystroke, and the
-// memory the loaded store takes against its stored bytes.
+// durable store (against a raw durable write of the collection and of the one memo) and the main
+// thread's share of it, one search keystroke, and the memory the loaded store takes against its
+// stored bytes.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,9 +33,13 @@ std::size_t storeCollection(std::size_t count) {
     return bytes.size();
 }
 
+// Every start after the first: the collection is kept one row per memo. (The first start of a
+// store written whole reads it whole, as before, and moves it into rows in the background.)
 void BM_CreateStore(benchmark::State& state) {
     auto count = static_cast<std::size_t>(state.range(0));
     std::size_t stored = storeCollection(count);
+    { Memo migrated{tallowmark::FolderItem{}}; }
+    foundation::Preferences::standard().flush();
     for (auto _ : state) {
         Memo store{tallowmark::FolderItem{}};
         benchmark::DoNotOptimize(store.showDateArray.data());
@@ -45,6 +51,17 @@ void BM_CreateStore(benchmark::State& state) {
 // The parts of creating a store, to see where the time goes.
 void BM_ReadStored(benchmark::State& state) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto bytes = foundation::Preferences::standard().data(Memo::kStorageKey);
+        benchmark::DoNotOptimize(bytes->data());
+    }
+}
+
+// Reading the collection once it is kept one row per memo, as every start after the first does.
+void BM_ReadStoredRows(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    foundation::Preferences::standard().keepAsElementsLater(Memo::kStorageKey);
+    foundation::Preferences::standard().flush();
     for (auto _ : state) {
         auto bytes = foundation::Preferences::standard().data(Memo::kStorageKey);
         benchmark::DoNotOptimize(bytes->data());
@@ -97,7 +114,14 @@ void runAdds(benchmark::State& state, bool untilDurable) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
     Memo store{tallowmark::FolderItem{}};
     auto& preferences = foundation::Preferences::standard();
+    preferences.flush();  // the collection stored whole has moved into its rows
     int n = 0;
+    // The first add of a session makes room in the loaded lists (a copy of every memo, once);
+    // the figure is that of every add after it.
+    store.addMemo(addedMemo(n++));
+    foundation::MainQueue::runPending();
+    store.removeItem(0);
+    preferences.flush();
     for (auto _ : state) {
         store.addMemo(addedMemo(n++));
         foundation::MainQueue::runPending();
@@ -121,6 +145,26 @@ void BM_AddMemoMainThread(benchmark::State& state) {
     runAdds(state, false);
 }
 
+// The store's own share of one add: one memo's row handed to the writer and made durable, in a
+// collection of state.range(0) memos kept in rows.
+void BM_StoreOneMemoDurably(benchmark::State& state) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    auto& preferences = foundation::Preferences::standard();
+    preferences.keepAsElementsLater(Memo::kStorageKey);
+    preferences.flush();
+    auto bytes = tallowmark::encodeMemoItem(addedMemo(1));
+    for (auto _ : state) {
+        preferences.insertElementLater(Memo::kStorageKey, 0, bytes);
+        if (!preferences.flush())
+            state.SkipWithError("write failed");
+        state.PauseTiming();
+        preferences.removeElementLater(Memo::kStorageKey, 0);
+        preferences.flush();
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 void BM_PreferencesSet(benchmark::State& state) {
     auto bytes = tallowmark::encodeMemoItems(
         benchdata::memoCollection(static_cast<std::size_t>(state.range(0))));
@@ -136,6 +180,33 @@ void BM_RawDurableWrite(benchmark::State& state) {
         if (!foundation::paths::writeFileAtomically(file, bytes))
             state.SkipWithError("write failed");
     }
+    fs::remove(file);
+}
+
+// The yardstick of one add: the bytes of one memo written durably by hand, as a file of its own
+// (temporary file, sync, rename, sync of the folder) and as an append to an open file with a sync.
+void BM_RawDurableWriteOneMemo(benchmark::State& state) {
+    auto bytes = tallowmark::encodeMemoItem(addedMemo(1));
+    fs::path file = foundation::paths::dataDirectory() / "raw-write-one.json";
+    for (auto _ : state) {
+        if (!foundation::paths::writeFileAtomically(file, bytes))
+            state.SkipWithError("write failed");
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    fs::remove(file);
+}
+
+void BM_RawDurableAppendOneMemo(benchmark::State& state) {
+    auto bytes = tallowmark::encodeMemoItem(addedMemo(1));
+    fs::path file = foundation::paths::dataDirectory() / "raw-append-one.json";
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    for (auto _ : state) {
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fdatasync(fd) != 0) {
+            state.SkipWithError("write failed");
+        }
+    }
+    ::close(fd);
     fs::remove(file);
 }
 
@@ -184,14 +255,18 @@ const std::vector<int64_t> kSizes{1000, 10000, 100000};
 
 BENCHMARK(BM_CreateStore)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStored)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStoredRows)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DayHeaders)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyList)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddMemo)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddMemoMainThread)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOneMemoDurably)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreferencesSet)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDurableWriteOneMemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDurableAppendOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllShown)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadedStoreMemory)

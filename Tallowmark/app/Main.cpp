@@ -10,6 +10,7 @@
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/ui/Alert.hpp"
 #include "platform/ui/Controls.hpp"
 #include "platform/ui/GeometryReader.hpp"
 #include "platform/ui/Host.hpp"
@@ -275,7 +276,15 @@ void Main::scrollToNewest(double delay) {
     });
 }
 
+// A save that failed, or a store that could not be opened, is told over the conversation.
 void Main::registerObservers() {
+    observers_.observe(Memo::kStoreProblemNotification, [](const foundation::Notification& n) {
+        const auto* title = n.info<std::string>("title");
+        if (!n.objectText().empty())
+            ui::presentAlert({title ? *title : "", n.objectText()});
+    });
+    if (!memoList_->storeProblem().empty())
+        ui::presentAlert({Memo::kStoreProblemOpenTitle, memoList_->storeProblem()});
     observers_.observe(NotificationName::AddTodoListFreshNotification,
                        [this](const foundation::Notification&) { scrollToNewest(0.1); });
     observers_.observe(NotificationName::RECORD_END, [this](const foundation::Notification&) {

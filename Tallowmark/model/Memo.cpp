@@ -12,6 +12,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
 
 namespace tallowmark {
@@ -91,7 +92,9 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     publishWillChange();
     index = std::min(index, items_.size());
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
-    saveChange(showsAllItems());
+    foundation::Preferences::standard().insertElementLater(kStorageKey, index,
+                                                           encodeMemoItem(items_[index]));
+    showChange(showsAllItems());
 }
 
 void Memo::removeItem(std::size_t index) {
@@ -99,7 +102,8 @@ void Memo::removeItem(std::size_t index) {
         return;
     publishWillChange();
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
-    saveChange(showsAllItems());
+    foundation::Preferences::standard().removeElementLater(kStorageKey, index);
+    showChange(showsAllItems());
 }
 
 void Memo::replaceItem(std::size_t index, MemoItem item) {
@@ -107,7 +111,9 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
         return;
     publishWillChange();
     items_[index] = std::move(item);
-    saveChange(showsAllItems());
+    foundation::Preferences::standard().replaceElementLater(kStorageKey, index,
+                                                            encodeMemoItem(items_[index]));
+    showChange(showsAllItems());
 }
 
 const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
@@ -123,22 +129,40 @@ const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
 
 void Memo::load() {
     auto& preferences = foundation::Preferences::standard();
-    auto stored = preferences.data(kStorageKey);
+    preferences.setWriteProblemHandler(reportSaveProblem);
+    storeProblem_.clear();
+    if (auto problem = preferences.openProblem())
+        reportOpenProblem(*problem);
+    std::string problem;
+    auto stored = preferences.data(kStorageKey, problem);
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
         decoded = decodeMemoItemsInPlace(*stored);
-        // Reading in place overwrote the bytes: the stored ones are set aside.
-        if (!decoded)
-            setAsideUndecodable(preferences.data(kStorageKey).value_or(""));
+        if (!decoded && !setAside("could not be read"))
+            problem = "it could not be set aside";
+    } else if (!problem.empty()) {
+        setAside(problem);
     }
     // Mirrors of an earlier load would otherwise pile up with every reload.
     publishWillChange();
     itemClasses_.clear();
     itemClassesPending_ = false;
     if (!decoded) {
-        setItems({});
+        if (problem.empty()) {
+            setItems({});
+        } else {
+            // Nothing is written until the user changes the list: the stored value stays the
+            // newest copy of the collection on disk.
+            publishWillChange();
+            items_.clear();
+            showDateArray.clear();
+            itemsTemp.showAll();
+        }
         return;
     }
+    // A collection stored whole, as earlier versions did, becomes one row per memo on the
+    // store's writer thread.
+    preferences.keepAsElementsLater(kStorageKey);
     if (isNewestFirst(*decoded)) {
         // Already in the stored order: writing the same collection back would change nothing.
         publishWillChange();
@@ -156,26 +180,54 @@ void Memo::load() {
     itemClassesPending_ = true;
 }
 
-void Memo::setAsideUndecodable(const std::string& bytes) {
+// The stored value moves to a key of its own as it is, bytes and file untouched.
+bool Memo::setAside(const std::string& why) {
     auto& preferences = foundation::Preferences::standard();
     std::string key = std::string(kStorageKey) + ".unreadable-" + timeStamp();
     std::string unique = key;
-    for (int n = 2; preferences.data(unique); ++n)
+    for (int n = 2; n < 100; ++n) {
+        if (preferences.renameKey(kStorageKey, unique)) {
+            foundation::logError("The stored memo collection " + why + "; it is kept under \"" +
+                                 unique + "\" and the list starts empty");
+            return true;
+        }
         unique = key + "-" + std::to_string(n);
-    preferences.setData(unique, bytes);
-    foundation::logError("The stored memo collection could not be read; it is kept under \"" +
-                         unique + "\" and the list starts empty");
+    }
+    foundation::logError("The stored memo collection " + why +
+                         "; it stays where it is and the list starts empty");
+    return false;
+}
+
+void Memo::reportSaveProblem(const std::string& key, const std::string& problem) {
+    if (key != kStorageKey)
+        return;
+    std::string text;
+    if (!problem.empty()) {
+        text = "The memos could not be saved (" + problem +
+               "). They are kept in memory and will be saved as soon as possible.";
+    }
+    foundation::NotificationCenter::defaultCenter().post(
+        kStoreProblemNotification, text, {{"title", std::string("Memos not saved")}});
+}
+
+void Memo::reportOpenProblem(const std::string& problem) {
+    storeProblem_ = "The memos cannot be opened (" + problem +
+                    "). The store on disk is left as it is and nothing is written to it; "
+                    "Tallowmark shows them again once it can open the store.";
+    foundation::NotificationCenter::defaultCenter().post(
+        kStoreProblemNotification, storeProblem_, {{"title", std::string(kStoreProblemOpenTitle)}});
 }
 
 // Only the encoding stays on the main thread (in slices on several threads when large); the
 // durable write happens on the store's writer thread, and reads meanwhile see the new bytes.
+// A change of one memo is stored by itself (insertItem, removeItem, replaceItem).
 void Memo::saveItems() {
-    saveChange(false);
+    foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
+    showChange(false);
 }
 
 // With no search the shown list reads through to the whole collection and needs no update.
-void Memo::saveChange(bool shownListUpdated) {
-    foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
+void Memo::showChange(bool shownListUpdated) {
     showDateArray = dayHeaders(items_);
     previousSearch_.reset();
     searchIndex_.clear();

@@ -1,7 +1,10 @@
 #pragma once
-// The memo store of the one conversation. Every change of `items` stores the whole collection
-// under "88888-88888" (durable once foundation::Preferences::flush() returns), rebuilds the day
-// headers and re-applies the current search.
+// The memo store of the one conversation. The collection is stored under "88888-88888", one row
+// per memo: a change of one memo stores that memo alone, setItems() the whole collection (durable
+// once foundation::Preferences::flush() returns). Every change rebuilds the day headers and
+// re-applies the current search. A save that fails, or a store that cannot be opened, is told
+// through kStoreProblemNotification (its object the text to show, "" once saves work again; its
+// "title" the alert's title).
 
 #include <memory>
 #include <mutex>
@@ -22,6 +25,8 @@ class MemoItem_Class;
 class Memo : public foundation::Observable {
   public:
     static constexpr const char* kStorageKey = "88888-88888";
+    static constexpr const char* kStoreProblemNotification = "MemoStoreProblem";
+    static constexpr const char* kStoreProblemOpenTitle = "Memos cannot be opened";
 
     explicit Memo(FolderItem folder);
     ~Memo() override;
@@ -46,6 +51,8 @@ class Memo : public foundation::Observable {
     const std::vector<std::shared_ptr<MemoItem_Class>>& item_Classs() const;
 
     void load();
+    // Why the stored memos could not be opened at the last load, or "".
+    const std::string& storeProblem() const { return storeProblem_; }
     void saveItems();
     void search(const std::string& text, const std::string& type);
     // Safe from any thread: the checks run at once, the change on a later main-queue turn.
@@ -55,8 +62,10 @@ class Memo : public foundation::Observable {
   private:
     void addItem(const MemoItem& item);
     void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
-    void setAsideUndecodable(const std::string& bytes);
-    void saveChange(bool shownListUpdated);
+    bool setAside(const std::string& why);
+    static void reportSaveProblem(const std::string& key, const std::string& problem);
+    void reportOpenProblem(const std::string& problem);
+    void showChange(bool shownListUpdated);
     bool showsAllItems() const;
     bool narrowsPreviousSearch(const std::string& needle, const std::string& type) const;
 
@@ -68,6 +77,7 @@ class Memo : public foundation::Observable {
     };
 
     std::vector<MemoItem> items_;
+    std::string storeProblem_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
     std::optional<PreviousSearch> previousSearch_;

@@ -3,16 +3,21 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/Clock.hpp"
+#include "platform/foundation/ElementRows.hpp"
+#include "platform/foundation/JsonArraySlices.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/PendingWrites.hpp"
 #include "platform/foundation/ValueFiles.hpp"
 
 namespace foundation {
@@ -25,12 +30,32 @@ namespace {
 enum class Kind { Data = 0, Text = 1, Integer = 2 };
 // Added to the stored kind when the row holds the name of the value's file instead of the value.
 constexpr int kInFile = 8;
+// Added to the stored kind when the value is an array kept in rows of its elements.
+constexpr int kElements = 16;
+// Small pages: a change of one memo commits the page or two that hold its row.
+constexpr int kPageSize = 4096;
+// Free pages beyond this are given back to the file system when the store opens.
+constexpr std::int64_t kMostFreeBytes = 1 << 20;
+constexpr auto kRetryInterval = std::chrono::seconds(5);
 constexpr std::size_t kFileThreshold = 256 * 1024;
 
 struct Value {
     Kind kind;
     std::string bytes;
     std::int64_t number = 0;
+};
+
+// What became of one write: stored, worth trying again (the disk may free up), or impossible.
+enum class Outcome { Stored, Retry, Drop };
+
+enum class Opened { Yes, Corrupt, Failed };
+
+// What the row of a key says before a write changes it.
+struct Row {
+    bool present = false;
+    int stored = 0;
+    std::string fileName;
+    bool elements() const { return present && (stored & kElements); }
 };
 
 std::string timeStamp() {
@@ -78,28 +103,6 @@ void moveAside(const fs::path& file) {
         logError("Could not move the unreadable preference files aside", error.message());
 }
 
-// One deferred value. Whoever needs the bytes first (writer or reader) runs the producer.
-class Pending {
-  public:
-    explicit Pending(std::string bytes) : bytes_(std::move(bytes)) {}
-    explicit Pending(std::function<std::string()> produce) : produce_(std::move(produce)) {}
-
-    const std::string& bytes() {
-        std::call_once(once_, [this] {
-            if (produce_) {
-                bytes_ = produce_();
-                produce_ = nullptr;  // what it held is no longer needed
-            }
-        });
-        return bytes_;
-    }
-
-  private:
-    std::once_flag once_;
-    std::function<std::string()> produce_;
-    std::string bytes_;
-};
-
 }  // namespace
 
 struct Preferences::Impl {
@@ -110,29 +113,34 @@ struct Preferences::Impl {
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* erase = nullptr;
+    std::unique_ptr<ElementRows> elements;
+    std::optional<std::string> openProblem;
 
     explicit Impl(const fs::path& file) {
         std::string why;
-        if (open(file, why))
+        Opened opened = open(file, why);
+        if (opened == Opened::Yes)
             return;
         logError("Could not open the preferences store " + file.string(), why);
-        bool inUse =
-            db && (sqlite3_errcode(db) == SQLITE_BUSY || sqlite3_errcode(db) == SQLITE_LOCKED);
+        int openCode = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
         close();
-        if (inUse) {
-            // Another process holds the store: it is readable, so it is left alone.
-            logError("The preferences store is in use elsewhere; keeping values in memory only");
-            if (!open(":memory:", why))
-                logError("Could not open an in-memory preferences store", why);
+        if (opened == Opened::Failed) {
+            // Readable or not, the store may hold everything: it stays as it is, untouched.
+            openProblem = why;
+            logError(
+                openCode == SQLITE_BUSY || openCode == SQLITE_LOCKED
+                    ? "The preferences store is in use elsewhere; keeping values in memory only"
+                    : "Keeping values in memory only; the store on disk is left as it was");
+            openInMemory();
             return;
         }
         moveAside(file);
-        if (open(file, why))
+        if (open(file, why) == Opened::Yes)
             return;
         logError("Could not start a fresh preferences store; keeping values in memory only", why);
+        openProblem = why;
         close();
-        if (!open(":memory:", why))
-            logError("Could not open an in-memory preferences store", why);
+        openInMemory();
     }
 
     ~Impl() {
@@ -140,72 +148,161 @@ struct Preferences::Impl {
         close();
     }
 
-    // Deferred writes: queued values by key (the newest per key), the order keys were queued,
-    // and the one the writer is storing now. All under pendingMutex.
+    void openInMemory() {
+        std::string why;
+        if (open(":memory:", why) != Opened::Yes)
+            logError("Could not open an in-memory preferences store", why);
+    }
+
+    // Deferred writes: work by key, the order keys were queued, and the key the writer is storing
+    // now. All under pendingMutex.
     mutable std::mutex pendingMutex;
     std::condition_variable pendingChanged;
-    std::map<std::string, std::shared_ptr<Pending>> queued;
+    std::map<std::string, PendingWork> queued;
     std::deque<std::string> queueOrder;
     std::string writingKey;
-    std::shared_ptr<Pending> writing;
+    PendingWork writing;
+    bool isWriting = false;
     bool stopping = false;
+    bool retryNow = false;
+    std::string failingKey;  // the key whose write failed last, while writes fail
+    std::uint64_t failedWrites = 0;
+    bool reportingRecovery = false;
+    WriteProblemHandler problemHandler;
     std::thread writer;
 
-    void setLater(const std::string& key, std::shared_ptr<Pending> value) {
+    void later(const std::string& key, PendingWork work) {
         std::lock_guard lock(pendingMutex);
         if (!writer.joinable())
             writer = std::thread([this] { writeQueued(); });
-        auto [slot, added] = queued.insert_or_assign(key, std::move(value));
+        auto [slot, added] = queued.try_emplace(key);
+        slot->second.append(std::move(work));
         if (added)
             queueOrder.push_back(key);
+        retryNow = true;
         pendingChanged.notify_all();
     }
 
-    std::shared_ptr<Pending> pending(const std::string& key) const {
+    // Everything handed over for the key and not yet stored, oldest first. Called with `mutex`
+    // held: the writer stores and clears its work under it, so the stored value and this work
+    // never both hold the same change.
+    PendingWork pending(const std::string& key) const {
         std::lock_guard lock(pendingMutex);
+        PendingWork work;
+        if (isWriting && writingKey == key)
+            work = writing;
         auto found = queued.find(key);
         if (found != queued.end())
-            return found->second;
-        if (writing && writingKey == key)
-            return writing;
-        return nullptr;
+            work.append(found->second);
+        return work;
     }
 
-    // A direct set or removal replaces a value still waiting, and lands after one being written.
+    // A direct set or removal replaces work still waiting, and lands after work being written.
     void supersedePending(const std::string& key) {
         std::unique_lock lock(pendingMutex);
         if (queued.erase(key))
             std::erase(queueOrder, key);
-        pendingChanged.wait(lock, [&] { return !writing || writingKey != key; });
+        pendingChanged.wait(lock, [&] { return !isWriting || writingKey != key; });
     }
 
-    void flush() {
+    bool flush() {
         std::unique_lock lock(pendingMutex);
-        pendingChanged.wait(lock, [&] { return queueOrder.empty() && !writing; });
+        std::uint64_t failuresBefore = failedWrites;
+        retryNow = true;
+        pendingChanged.notify_all();
+        pendingChanged.wait(lock, [&] {
+            return (queueOrder.empty() && !isWriting && !reportingRecovery) ||
+                   failedWrites != failuresBefore || !writer.joinable();
+        });
+        return queueOrder.empty() && !isWriting;
     }
 
     void writeQueued() {
         std::unique_lock lock(pendingMutex);
+        bool lastFailed = false;
         for (;;) {
-            pendingChanged.wait(lock, [&] { return stopping || !queueOrder.empty(); });
-            if (queueOrder.empty())
-                return;
+            auto ready = [&] { return stopping || retryNow; };
+            if (lastFailed) {
+                // The disk is given time to free up, unless new work or a flush asks sooner.
+                pendingChanged.wait_for(lock, kRetryInterval, ready);
+            } else {
+                pendingChanged.wait(lock, [&] { return stopping || !queueOrder.empty(); });
+            }
+            retryNow = false;
+            if (queueOrder.empty()) {
+                if (stopping)
+                    return;
+                continue;
+            }
             writingKey = std::move(queueOrder.front());
             queueOrder.pop_front();
             auto found = queued.find(writingKey);
             writing = std::move(found->second);
             queued.erase(found);
+            isWriting = true;
             lock.unlock();
-            try {
-                write(writingKey, Kind::Data, writing->bytes());
-            } catch (const std::exception& error) {
-                logError("Could not store preference \"" + writingKey + "\"", error.what());
-            }
+            std::string why;
+            Outcome outcome = storeWork(writingKey, writing, why);
             lock.lock();
-            writing.reset();
-            writingKey.clear();
+            lastFailed = outcome == Outcome::Retry;
+            if (outcome == Outcome::Stored) {
+                if (reportingRecovery) {
+                    reportProblem(lock, std::exchange(failingKey, {}), "");
+                    reportingRecovery = false;
+                    pendingChanged.notify_all();
+                }
+                continue;
+            }
+            std::string key = std::exchange(writingKey, {});
+            PendingWork failed = std::exchange(writing, {});
+            isWriting = false;
+            if (outcome == Outcome::Drop) {
+                logError("Could not store preference \"" + key + "\"", why);
+                pendingChanged.notify_all();
+                continue;
+            }
+            logError("Could not store preference \"" + key + "\"; trying again", why);
+            keepForRetry(key, std::move(failed));
+            failingKey = key;
+            reportProblem(lock, key, why);  // told before a flush returns with the failure
+            ++failedWrites;
             pendingChanged.notify_all();
+            if (stopping) {
+                logError("Closing the preferences store with values not stored");
+                return;
+            }
         }
+    }
+
+    // The failed work goes back in front of whatever was handed over for its key meanwhile.
+    void keepForRetry(const std::string& key, PendingWork failed) {
+        auto [slot, added] = queued.try_emplace(key);
+        failed.append(std::move(slot->second));
+        slot->second = std::move(failed);
+        if (!added)
+            std::erase(queueOrder, key);
+        queueOrder.push_front(key);
+    }
+
+    void reportProblem(std::unique_lock<std::mutex>& lock, const std::string& key,
+                       const std::string& why) {
+        WriteProblemHandler handler = problemHandler;
+        if (!handler)
+            return;
+        lock.unlock();
+        handler(key, why);
+        lock.lock();
+    }
+
+    // Called by the writer with `mutex` held, once its work is stored.
+    void finishWriting() {
+        std::lock_guard lock(pendingMutex);
+        // The recovery is told before a flush waiting for this write returns.
+        reportingRecovery = !failingKey.empty() && queueOrder.empty();
+        isWriting = false;
+        writing = {};
+        writingKey.clear();
+        pendingChanged.notify_all();
     }
 
     void stopWriter() {
@@ -218,9 +315,10 @@ struct Preferences::Impl {
             writer.join();
     }
 
-    bool open(const fs::path& file, std::string& why) {
+    Opened open(const fs::path& file, std::string& why) {
         files.reset();
-        if (file != ":memory:") {
+        bool inMemory = file == ":memory:";
+        if (!inMemory) {
             std::error_code error;
             fs::create_directories(file.parent_path(), error);
             files.emplace(valuesFolder(file));
@@ -228,56 +326,101 @@ struct Preferences::Impl {
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             why = db ? sqlite3_errmsg(db) : "out of memory";
-            return false;
+            return failure();
         }
         sqlite3_busy_timeout(db, 2000);
-        // Large pages: the memo collection is one value of megabytes, and its chain of overflow
-        // pages is what each store writes, checksums and later frees.
-        const char* setup =
-            "PRAGMA page_size=65536;"
-            "PRAGMA journal_mode=WAL;"
-            "PRAGMA synchronous=FULL;"
-            "CREATE TABLE IF NOT EXISTS preferences("
-            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-            "SELECT count(*) FROM preferences;";
+        std::string setup = std::string("PRAGMA page_size=") + std::to_string(kPageSize) +
+                            ";"
+                            "PRAGMA journal_mode=WAL;"
+                            "PRAGMA synchronous=FULL;"
+                            "PRAGMA mmap_size=1073741824;"
+                            "CREATE TABLE IF NOT EXISTS preferences("
+                            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);" +
+                            ElementRows::kSchema + "SELECT count(*) FROM preferences;";
         char* message = nullptr;
-        if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK ||
-            !prepare("SELECT kind, rowid, length(value), CASE WHEN length(value) > 65536 THEN NULL "
+        if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            why = message ? message : sqlite3_errmsg(db);
+            sqlite3_free(message);
+            return failure();
+        }
+        elements = std::make_unique<ElementRows>(db);
+        if (!prepare("SELECT kind, rowid, length(value), CASE WHEN length(value) > 65536 THEN NULL "
                      "ELSE value END FROM preferences WHERE key = ?1",
                      &select, why) ||
             !prepare("INSERT OR REPLACE INTO preferences(key, kind, value) VALUES (?1, ?2, ?3)",
                      &upsert, why) ||
-            !prepare("DELETE FROM preferences WHERE key = ?1", &erase, why)) {
-            if (message) {
-                why = message;
-                sqlite3_free(message);
-            }
-            return false;
+            !prepare("DELETE FROM preferences WHERE key = ?1", &erase, why) ||
+            !elements->prepared(why)) {
+            return failure();
         }
         std::string check;
         if (!integrityOk(check)) {
             why = "integrity check failed: " + check;
-            return false;
+            return check.empty() ? Opened::Failed : Opened::Corrupt;
         }
-        return true;
+        if (!inMemory)
+            reclaimFreePages();
+        return Opened::Yes;
     }
 
+    // Only damage SQLite can see is corruption; anything else (a full disk, an I/O error, no
+    // permission, a lock) says nothing about the bytes in the file.
+    Opened failure() const {
+        int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Corrupt : Opened::Failed;
+    }
+
+    // The result of the check, "" when it could not run at all.
     bool integrityOk(std::string& result) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
-            result = sqlite3_errmsg(db);
+            result.clear();
             return false;
         }
-        bool ok = sqlite3_step(statement) == SQLITE_ROW;
+        int rc = sqlite3_step(statement);
+        bool ok = rc == SQLITE_ROW;
         if (ok) {
             auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
             result = text ? text : "";
             ok = result == "ok";
         } else {
-            result = sqlite3_errmsg(db);
+            int code = sqlite3_errcode(db) & 0xff;
+            result = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? sqlite3_errmsg(db) : "";
         }
         sqlite3_finalize(statement);
         return ok;
+    }
+
+    std::int64_t pragma(const char* name) {
+        sqlite3_stmt* statement = nullptr;
+        std::int64_t value = 0;
+        std::string sql = std::string("PRAGMA ") + name;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            value = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+    // A store whose large values moved out, or whose pages are of an older size, is rewritten
+    // once: free pages go back to the file system. A failure (no room for the copy) only means
+    // the store stays as large as it was.
+    void reclaimFreePages() {
+        std::int64_t pageSize = pragma("page_size");
+        if (pageSize == kPageSize && pragma("freelist_count") * pageSize < kMostFreeBytes)
+            return;
+        std::string vacuum =
+            "PRAGMA journal_mode=DELETE; PRAGMA page_size=" + std::to_string(kPageSize) +
+            "; VACUUM;";
+        char* message = nullptr;
+        if (sqlite3_exec(db, vacuum.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            logError("Could not give the free space of the preferences store back",
+                     message ? message : sqlite3_errmsg(db));
+        }
+        sqlite3_free(message);
+        if (sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            logError("Could not return the preferences store to its journal", sqlite3_errmsg(db));
     }
 
     bool prepare(const char* sql, sqlite3_stmt** statement, std::string& why) {
@@ -290,6 +433,7 @@ struct Preferences::Impl {
     }
 
     void close() {
+        elements.reset();
         for (auto** statement : {&select, &upsert, &erase}) {
             sqlite3_finalize(*statement);
             *statement = nullptr;
@@ -298,10 +442,26 @@ struct Preferences::Impl {
         db = nullptr;
     }
 
-    std::optional<Value> get(const std::string& key) const {
-        if (auto value = pending(key))
-            return Value{Kind::Data, value->bytes()};
-        std::lock_guard lock(mutex);
+    // ---- Reading
+
+    std::optional<Value> get(const std::string& key, std::string& problem) const {
+        std::unique_lock lock(mutex);
+        PendingWork ahead = pending(key);
+        std::optional<Value> value;
+        if (!ahead.whole)
+            value = stored(key, problem);
+        lock.unlock();
+        if (ahead.whole)
+            value = Value{Kind::Data, ahead.whole->bytes()};
+        if (ahead.changes.empty() || (value && value->kind != Kind::Data) || !problem.empty())
+            return value;
+        auto changed = withChanges(value ? std::optional(std::move(value->bytes)) : std::nullopt,
+                                   ahead.changes);
+        return Value{Kind::Data, std::move(*changed)};
+    }
+
+    // The value as stored. Called with `mutex` held.
+    std::optional<Value> stored(const std::string& key, std::string& problem) const {
         if (!select)
             return std::nullopt;
         sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -309,9 +469,12 @@ struct Preferences::Impl {
         int rc = sqlite3_step(select);
         if (rc == SQLITE_ROW) {
             int stored = sqlite3_column_int(select, 0);
-            Value v{static_cast<Kind>(stored & ~kInFile), {}, 0};
-            if (stored & kInFile) {
-                value = readFile(key, select);
+            Value v{static_cast<Kind>(stored & ~(kInFile | kElements)), {}, 0};
+            if (stored & kElements) {
+                if (elements->readJoined(key, v.bytes, problem))
+                    value = std::move(v);
+            } else if (stored & kInFile) {
+                value = readFile(select, problem);
             } else if (v.kind == Kind::Integer) {
                 v.number = sqlite3_column_int64(select, 3);
                 value = std::move(v);
@@ -320,26 +483,27 @@ struct Preferences::Impl {
                 v.bytes.assign(bytes ? bytes : "", sqlite3_column_bytes(select, 3));
                 value = std::move(v);
             } else if (readLarge(sqlite3_column_int64(select, 1), sqlite3_column_int64(select, 2),
-                                 v.bytes, key)) {
+                                 v.bytes, problem)) {
                 value = std::move(v);
             }
         } else if (rc != SQLITE_DONE) {
-            logError("Could not read preference \"" + key + "\"", sqlite3_errmsg(db));
+            problem = sqlite3_errmsg(db);
         }
         sqlite3_reset(select);
         sqlite3_clear_bindings(select);
+        if (!problem.empty())
+            logError("Could not read preference \"" + key + "\"", problem);
         return value;
     }
 
-    std::optional<Value> readFile(const std::string& key, sqlite3_stmt* row) const {
+    std::optional<Value> readFile(sqlite3_stmt* row, std::string& problem) const {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
         std::string name = text ? text : "";
         std::optional<std::string> bytes;
         if (files)
             bytes = files->read(name);
         if (!bytes) {
-            logError("Could not read preference \"" + key + "\"",
-                     "its file " + name + " is missing or unreadable");
+            problem = "its file " + name + " is missing or unreadable";
             return std::nullopt;
         }
         return Value{static_cast<Kind>(sqlite3_column_int(row, 0) & ~kInFile), std::move(*bytes)};
@@ -348,7 +512,7 @@ struct Preferences::Impl {
     // Large values are read straight from the database pages into the result, without the copy
     // that a column value would first make.
     bool readLarge(sqlite3_int64 rowid, sqlite3_int64 length, std::string& out,
-                   const std::string& key) const {
+                   std::string& problem) const {
         sqlite3_blob* blob = nullptr;
         int rc = sqlite3_blob_open(db, "main", "preferences", "value", rowid, 0, &blob);
         if (rc == SQLITE_OK) {
@@ -358,13 +522,43 @@ struct Preferences::Impl {
         sqlite3_blob_close(blob);
         if (rc == SQLITE_OK)
             return true;
-        logError("Could not read preference \"" + key + "\"", sqlite3_errmsg(db));
+        problem = sqlite3_errmsg(db);
         return false;
     }
 
+    Row row(const std::string& key) const {
+        Row row;
+        if (!select)
+            return row;
+        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            row.present = true;
+            row.stored = sqlite3_column_int(select, 0);
+            if ((row.stored & kInFile) && !(row.stored & kElements)) {
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+                row.fileName = text ? text : "";
+            }
+        }
+        sqlite3_reset(select);
+        sqlite3_clear_bindings(select);
+        return row;
+    }
+
+    // ---- Writing
+
     void set(const std::string& key, const Value& value) {
         supersedePending(key);
-        write(key, value.kind, value.bytes, value.number);
+        std::string why;
+        if (store(key, &value, {}, false, why) != Outcome::Stored)
+            logError("Could not store preference \"" + key + "\"", why);
+    }
+
+    Outcome storeWork(const std::string& key, PendingWork& work, std::string& why) {
+        std::optional<Value> whole;
+        if (work.whole)
+            whole = Value{Kind::Data, work.whole->bytes()};
+        return store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why,
+                     [this] { finishWriting(); });
     }
 
     bool belongsInFile(const std::string& key, Kind kind, const std::string& bytes) const {
@@ -372,38 +566,155 @@ struct Preferences::Impl {
                ValueFiles::canHold(key);
     }
 
-    // The file is complete and durable before the row names it; until then the row still names
-    // the previous file, which goes only after the new row is committed.
-    void write(const std::string& key, Kind kind, const std::string& bytes,
-               std::int64_t number = 0) {
+    bool exec(const char* sql, std::string& why) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        why = sqlite3_errmsg(db);
+        return false;
+    }
+
+    // One durable transaction: the whole value (when given), then the element changes. A value
+    // kept as elements stays so. A large whole value's file is complete and durable before the
+    // row names it; the file the row named before goes once the new row is committed.
+    Outcome store(const std::string& key, const Value* whole,
+                  const std::vector<ElementChange>& changes, bool asElements, std::string& why,
+                  const std::function<void()>& whileCommitted = {}) {
         std::lock_guard oneWriter(writeMutex);
-        if (!belongsInFile(key, kind, bytes)) {
+        Row old;
+        {
             std::lock_guard lock(mutex);
-            if (upsertRow(key, static_cast<int>(kind), bytes, number) && files)
-                files->removeAllBut(key);
-            return;
+            if (!upsert) {
+                why = "the store is not open";
+                return Outcome::Drop;
+            }
+            old = row(key);
         }
-        std::string why;
-        auto name = files->write(key, bytes, why);
-        if (!name) {
-            logError("Could not store preference \"" + key + "\"", why);
-            return;
+        if (!whole && changes.empty() && (old.elements() || !old.present)) {
+            // Already kept as elements, or nothing stored: no transaction, nothing written.
+            std::lock_guard lock(mutex);
+            if (whileCommitted)
+                whileCommitted();
+            return Outcome::Stored;
+        }
+        bool keepElements = old.elements() || asElements || !changes.empty();
+        std::optional<std::vector<std::string_view>> slices;
+        if (whole && keepElements) {
+            if (whole->kind == Kind::Data)
+                slices = jsonArraySlices(whole->bytes);
+            if (!slices && !changes.empty()) {
+                why = "its value is not an array";
+                return Outcome::Drop;
+            }
+        }
+        std::optional<std::string> newFile;
+        if (whole && !slices && belongsInFile(key, whole->kind, whole->bytes)) {
+            newFile = files->write(key, whole->bytes, why);
+            if (!newFile)
+                return Outcome::Retry;
         }
         std::lock_guard lock(mutex);
-        if (upsertRow(key, static_cast<int>(kind) | kInFile, *name)) {
-            files->removeAllBut(key, *name);
+        Outcome outcome = Outcome::Stored;
+        bool replacedOld = false;
+        if (!exec("BEGIN IMMEDIATE", why)) {
+            outcome = Outcome::Retry;
         } else {
-            files->remove(*name);
+            outcome =
+                storeRows(key, old, whole, slices, newFile, changes, asElements, replacedOld, why);
+            if (outcome == Outcome::Stored && !exec("COMMIT", why))
+                outcome = Outcome::Retry;
+            if (outcome != Outcome::Stored) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                elements->forget();
+            }
         }
+        if (outcome != Outcome::Stored) {
+            if (newFile)
+                files->remove(*newFile);
+            return outcome;
+        }
+        if (files) {
+            if (replacedOld && !old.fileName.empty() && old.fileName != newFile)
+                files->remove(old.fileName);
+            files->removeHalfWritten(key);
+        }
+        if (whileCommitted)
+            whileCommitted();
+        return Outcome::Stored;
+    }
+
+    // The rows of one store(), inside its transaction.
+    Outcome storeRows(const std::string& key, const Row& old, const Value* whole,
+                      const std::optional<std::vector<std::string_view>>& slices,
+                      const std::optional<std::string>& newFile,
+                      const std::vector<ElementChange>& changes, bool asElements, bool& replacedOld,
+                      std::string& why) {
+        constexpr int kElementsKind = static_cast<int>(Kind::Data) | kElements;
+        bool isElements = old.elements();
+        if (whole) {
+            replacedOld = true;
+            if (slices) {
+                if (!elements->replaceAll(key, *slices, why) ||
+                    !upsertRow(key, kElementsKind, {}, 0, why)) {
+                    return Outcome::Retry;
+                }
+                isElements = true;
+            } else {
+                if (old.elements() && !elements->removeKey(key, why))
+                    return Outcome::Retry;
+                int kind = static_cast<int>(whole->kind) | (newFile ? kInFile : 0);
+                if (!upsertRow(key, kind, newFile ? *newFile : whole->bytes, whole->number, why))
+                    return Outcome::Retry;
+                isElements = false;
+            }
+        }
+        if (!isElements && (asElements || !changes.empty())) {
+            // The value written by a program that kept it whole becomes rows, read first.
+            std::string problem;
+            std::optional<Value> current = old.present ? stored(key, problem) : std::nullopt;
+            if (!problem.empty()) {
+                why = problem;
+                return Outcome::Drop;
+            }
+            if (!old.present && changes.empty())
+                return Outcome::Stored;  // nothing stored to convert; nothing is written
+            std::vector<std::string_view> none;
+            auto parts = current ? jsonArraySlices(current->bytes) : std::optional(none);
+            if (!parts || (current && current->kind != Kind::Data)) {
+                why = "its value is not an array";
+                return changes.empty() ? Outcome::Stored : Outcome::Drop;
+            }
+            if (!elements->replaceAll(key, *parts, why) ||
+                !upsertRow(key, kElementsKind, {}, 0, why)) {
+                return Outcome::Retry;
+            }
+            replacedOld = true;
+        }
+        for (const ElementChange& change : changes) {
+            bool ok = true;
+            switch (change.op) {
+                case ElementChange::Op::Insert:
+                    ok = elements->insert(key, change.index, change.bytes, why);
+                    break;
+                case ElementChange::Op::Replace:
+                    ok = elements->replace(key, change.index, change.bytes, why);
+                    break;
+                case ElementChange::Op::Remove:
+                    ok = elements->remove(key, change.index, why);
+                    break;
+            }
+            if (!ok)
+                return Outcome::Retry;
+        }
+        return Outcome::Stored;
     }
 
     bool upsertRow(const std::string& key, int storedKind, const std::string& bytes,
-                   std::int64_t number = 0) {
-        if (!upsert)
-            return false;
+                   std::int64_t number, std::string& why) {
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         sqlite3_bind_int(upsert, 2, storedKind);
-        if (storedKind == static_cast<int>(Kind::Integer)) {
+        if (storedKind & kElements) {
+            sqlite3_bind_null(upsert, 3);
+        } else if (storedKind == static_cast<int>(Kind::Integer)) {
             sqlite3_bind_int64(upsert, 3, number);
         } else if (storedKind & kInFile) {
             sqlite3_bind_text64(upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -412,7 +723,7 @@ struct Preferences::Impl {
         }
         bool ok = sqlite3_step(upsert) == SQLITE_DONE;
         if (!ok)
-            logError("Could not store preference \"" + key + "\"", sqlite3_errmsg(db));
+            why = sqlite3_errmsg(db);
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
         return ok;
@@ -424,14 +735,57 @@ struct Preferences::Impl {
         std::lock_guard lock(mutex);
         if (!erase)
             return;
-        sqlite3_bind_text(erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (sqlite3_step(erase) != SQLITE_DONE) {
-            logError("Could not remove preference \"" + key + "\"", sqlite3_errmsg(db));
-        } else if (files) {
-            files->removeAllBut(key);
+        Row old = row(key);
+        std::string why;
+        bool ok = exec("BEGIN IMMEDIATE", why);
+        if (ok) {
+            sqlite3_bind_text(erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            ok = sqlite3_step(erase) == SQLITE_DONE;
+            if (!ok)
+                why = sqlite3_errmsg(db);
+            sqlite3_reset(erase);
+            sqlite3_clear_bindings(erase);
+            ok = ok && elements->removeKey(key, why) && exec("COMMIT", why);
+            if (!ok)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
-        sqlite3_reset(erase);
-        sqlite3_clear_bindings(erase);
+        if (!ok) {
+            logError("Could not remove preference \"" + key + "\"", why);
+            return;
+        }
+        if (files && !old.fileName.empty())
+            files->remove(old.fileName);
+    }
+
+    bool renameKey(const std::string& from, const std::string& to) {
+        flush();
+        std::lock_guard oneWriter(writeMutex);
+        std::lock_guard lock(mutex);
+        if (!upsert || row(to).present || !row(from).present)
+            return false;
+        std::string why;
+        bool ok = exec("BEGIN IMMEDIATE", why);
+        if (ok) {
+            sqlite3_stmt* statement = nullptr;
+            ok = sqlite3_prepare_v2(db, "UPDATE preferences SET key = ?2 WHERE key = ?1", -1,
+                                    &statement, nullptr) == SQLITE_OK;
+            if (ok) {
+                sqlite3_bind_text(statement, 1, from.data(), static_cast<int>(from.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_text(statement, 2, to.data(), static_cast<int>(to.size()),
+                                  SQLITE_STATIC);
+                ok = sqlite3_step(statement) == SQLITE_DONE;
+            }
+            if (!ok)
+                why = sqlite3_errmsg(db);
+            sqlite3_finalize(statement);
+            ok = ok && elements->renameKey(from, to, why) && exec("COMMIT", why);
+            if (!ok)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (!ok)
+            logError("Could not move preference \"" + from + "\" to \"" + to + "\"", why);
+        return ok;
     }
 };
 
@@ -469,14 +823,16 @@ Preferences& Preferences::standard() {
     return *instance;
 }
 
-void Preferences::flushAll() {
+bool Preferences::flushAll() {
     std::lock_guard lock(standardMutex());
     if (auto& instance = standardInstance())
-        instance->flush();
+        return instance->flush();
+    return true;
 }
 
 void Preferences::resetStandardForTests() {
     std::lock_guard lock(standardMutex());
+    standardInstance().reset();  // closed before it opens again, as at a new start
     standardInstance() = std::make_unique<Preferences>(standardFile());
 }
 
@@ -484,8 +840,18 @@ Preferences::Preferences(const fs::path& file) : impl_(std::make_unique<Impl>(fi
 
 Preferences::~Preferences() = default;
 
+std::optional<std::string> Preferences::openProblem() const {
+    return impl_->openProblem;
+}
+
 std::optional<std::string> Preferences::data(const std::string& key) const {
-    auto value = impl_->get(key);
+    std::string problem;
+    return data(key, problem);
+}
+
+std::optional<std::string> Preferences::data(const std::string& key, std::string& problem) const {
+    problem.clear();
+    auto value = impl_->get(key, problem);
     if (!value || value->kind == Kind::Integer)
         return std::nullopt;
     return std::move(value->bytes);
@@ -496,19 +862,43 @@ void Preferences::setData(const std::string& key, const std::string& bytes) {
 }
 
 void Preferences::setDataLater(const std::string& key, std::string bytes) {
-    impl_->setLater(key, std::make_shared<Pending>(std::move(bytes)));
+    impl_->later(key, {std::make_shared<PendingBytes>(std::move(bytes)), {}, false});
 }
 
 void Preferences::setDataLater(const std::string& key, std::function<std::string()> produce) {
-    impl_->setLater(key, std::make_shared<Pending>(std::move(produce)));
+    impl_->later(key, {std::make_shared<PendingBytes>(std::move(produce)), {}, false});
 }
 
-void Preferences::flush() {
-    impl_->flush();
+void Preferences::insertElementLater(const std::string& key, std::size_t index,
+                                     std::string element) {
+    impl_->later(key, {nullptr, {{ElementChange::Op::Insert, index, std::move(element)}}});
+}
+
+void Preferences::replaceElementLater(const std::string& key, std::size_t index,
+                                      std::string element) {
+    impl_->later(key, {nullptr, {{ElementChange::Op::Replace, index, std::move(element)}}});
+}
+
+void Preferences::removeElementLater(const std::string& key, std::size_t index) {
+    impl_->later(key, {nullptr, {{ElementChange::Op::Remove, index, {}}}});
+}
+
+void Preferences::keepAsElementsLater(const std::string& key) {
+    impl_->later(key, {nullptr, {}, true});
+}
+
+bool Preferences::flush() {
+    return impl_->flush();
+}
+
+void Preferences::setWriteProblemHandler(WriteProblemHandler handler) {
+    std::lock_guard lock(impl_->pendingMutex);
+    impl_->problemHandler = std::move(handler);
 }
 
 std::optional<std::string> Preferences::string(const std::string& key) const {
-    auto value = impl_->get(key);
+    std::string problem;
+    auto value = impl_->get(key, problem);
     if (!value)
         return std::nullopt;
     if (value->kind == Kind::Integer)
@@ -539,7 +929,8 @@ void Preferences::setBoolean(const std::string& key, bool value) {
 }
 
 std::optional<std::int64_t> Preferences::integer(const std::string& key) const {
-    auto value = impl_->get(key);
+    std::string problem;
+    auto value = impl_->get(key, problem);
     if (!value)
         return std::nullopt;
     if (value->kind == Kind::Integer)
@@ -555,6 +946,10 @@ void Preferences::setInteger(const std::string& key, std::int64_t value) {
 
 void Preferences::remove(const std::string& key) {
     impl_->removeKey(key);
+}
+
+bool Preferences::renameKey(const std::string& from, const std::string& to) {
+    return impl_->renameKey(from, to);
 }
 
 }  // namespace foundation

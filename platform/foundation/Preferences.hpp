@@ -1,13 +1,23 @@
 #pragma once
 // The preferences store: values by key in SQLite under the data folder. Every set is one durable
-// transaction. A store that cannot be opened or is corrupt is reported, moved aside and started
-// afresh. Values of a quarter megabyte and more live in files of their own beside the database
-// ("<name>.values/"), written whole before the row that names them.
+// transaction. A store that SQLite reports as corrupt, or that fails its integrity check, is
+// reported, moved aside and started afresh; a store that cannot be opened for any other reason
+// (a full disk, an I/O error, no permission) is left as it is, openProblem() says why, and the
+// values live in memory only for this run. Values of a quarter megabyte and more live in files of
+// their own beside the database ("<name>.values/"), written whole before the row that names them.
 //
-// A deferred set hands the value to the store's writer thread and returns at once. Every read of
-// the key, from any thread, returns the newest value set; a later set of the same key replaces one
-// still waiting. flush() returns once everything handed over is durable; closing the store (its
-// destructor) writes whatever is still waiting first.
+// A value that is a JSON array can be kept element by element: changing one element then writes
+// that element alone, and reading the key still returns the whole array, elements joined by
+// commas. A key is kept so once it is asked to be (keepAsElementsLater) or an element of it is
+// changed; a whole value set later for such a key is split into its elements again.
+//
+// A deferred set or element change hands the work to the store's writer thread and returns at
+// once. Every read of the key, from any thread, returns the newest value; a later whole set of
+// the same key replaces work still waiting. A deferred write that fails is kept and retried
+// (with every later change of its key) until it succeeds; the write problem handler hears of the
+// failure and of the recovery. flush() returns once everything handed over is durable, or once a
+// write has failed since it was called; closing the store (its destructor) tries once more to
+// write whatever is still waiting.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +32,7 @@ class Preferences {
   public:
     static Preferences& standard();       // $XDG_DATA_HOME/tallowmark/preferences.sqlite3
     static void resetStandardForTests();  // reopens at the current data folder
-    static void flushAll();               // the standard store's flush(); call before exit
+    static bool flushAll();               // the standard store's flush(); call before exit
 
     // A store in the given file; standard() is the one the system uses.
     explicit Preferences(const std::filesystem::path& file);
@@ -30,13 +40,32 @@ class Preferences {
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
+    // Why the store on disk could not be opened, when it could not; nothing is written to it then.
+    std::optional<std::string> openProblem() const;
+
     std::optional<std::string> data(const std::string& key) const;
+    // As data(), and when the key holds a value that cannot be read (its file is missing or
+    // unreadable, the database fails), `problem` says why.
+    std::optional<std::string> data(const std::string& key, std::string& problem) const;
     void setData(const std::string& key, const std::string& bytes);
     // Deferred sets. A producer runs once, on the writer thread or on the first thread that reads
     // the key meanwhile, so it must only use what it owns and never set or flush this store.
     void setDataLater(const std::string& key, std::string bytes);
     void setDataLater(const std::string& key, std::function<std::string()> produce);
-    void flush();
+    // Deferred changes of one element of a JSON array value, by its index at the time of the call
+    // (after every change handed over before it). An absent value counts as an empty array.
+    void insertElementLater(const std::string& key, std::size_t index, std::string element);
+    void replaceElementLater(const std::string& key, std::size_t index, std::string element);
+    void removeElementLater(const std::string& key, std::size_t index);
+    void keepAsElementsLater(const std::string& key);
+    // True once everything handed over is durable; false when a write failed meanwhile.
+    bool flush();
+
+    // Called on the writer thread with the key and why a deferred write failed, and with an empty
+    // problem once the retried writes have all succeeded.
+    using WriteProblemHandler =
+        std::function<void(const std::string& key, const std::string& problem)>;
+    void setWriteProblemHandler(WriteProblemHandler handler);
 
     std::optional<std::string> string(const std::string& key) const;
     void setString(const std::string& key, const std::string& value);
@@ -48,6 +77,9 @@ class Preferences {
     void setInteger(const std::string& key, std::int64_t value);
 
     void remove(const std::string& key);
+    // Moves the stored value, readable or not, to a key that holds none, without reading or
+    // copying it; its file stays where it is. False when `to` is taken or the move failed.
+    bool renameKey(const std::string& from, const std::string& to);
 
   private:
     struct Impl;

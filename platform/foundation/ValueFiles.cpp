@@ -88,15 +88,14 @@ std::optional<std::string> ValueFiles::read(const std::string& name) const {
     return bytes;
 }
 
-void ValueFiles::removeAllBut(const std::string& key, const std::string& keep) const {
+void ValueFiles::removeHalfWritten(const std::string& key) const {
     std::error_code error;
     if (!fs::is_directory(folder_, error))
         return;
-    std::string finished = hex(key) + ".";
-    std::string halfWritten = "." + finished;  // what an interrupted atomic write leaves
+    std::string halfWritten = "." + hex(key) + ".";  // what an interrupted atomic write leaves
     for (const auto& entry : fs::directory_iterator(folder_, error)) {
         std::string name = entry.path().filename().string();
-        if (name != keep && (startsWith(name, finished) || startsWith(name, halfWritten)))
+        if (startsWith(name, halfWritten))
             remove(name);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Large preference values kept as files of their own beside the database, one file per written
 // generation: "<hex of key>.<generation>". A file is only ever written whole under a new name, so
-// the database row that names it never sees a torn or newer value; older generations go once a
-// newer row is committed.
+// the database row that names it never sees a torn or newer value. A file goes only once a newer
+// row of its key is committed and the file was read or is no longer named: a file that no row
+// names may be the only copy of a value whose database was lost, so it is never swept away.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,8 +25,8 @@ class ValueFiles {
     std::optional<std::string> write(const std::string& key, const std::string& bytes,
                                      std::string& why);
     std::optional<std::string> read(const std::string& name) const;
-    // Removes every file of the key (finished or half-written) except `keep`.
-    void removeAllBut(const std::string& key, const std::string& keep = {}) const;
+    // Removes what interrupted writes of the key left behind (never a finished file).
+    void removeHalfWritten(const std::string& key) const;
     void remove(const std::string& name) const;
 
   private:

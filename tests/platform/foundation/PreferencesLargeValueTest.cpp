@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -95,8 +97,9 @@ TEST_F(PreferencesLargeValueTest, SmallerValueOrRemovalDropsTheFile) {
 }
 
 // A crash after the new file is written (or half written) but before its row is committed leaves
-// files the row does not name: the old value stays readable and the next set clears them away.
-TEST_F(PreferencesLargeValueTest, FilesWrittenWithoutTheirRowAreIgnoredThenCleared) {
+// files the row does not name: the old value stays readable, the next set clears the torn file
+// away and keeps the finished one (it may be the only copy of a value whose row was lost).
+TEST_F(PreferencesLargeValueTest, FilesWrittenWithoutTheirRowAreIgnoredThenKeptOrCleared) {
     std::string old = patterned(300 * 1024, 4);
     { Preferences(file).setData("88888-88888", old); }
     auto names = valueFiles();
@@ -112,8 +115,9 @@ TEST_F(PreferencesLargeValueTest, FilesWrittenWithoutTheirRowAreIgnoredThenClear
     prefs.setData("88888-88888", next);
     EXPECT_EQ(prefs.data("88888-88888"), next);
     names = valueFiles();
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_NE(names[0], newer);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(std::find(names.begin(), names.end(), newer), names.end());
+    EXPECT_EQ(foundation::paths::readFile(values / newer), patterned(300 * 1024, 5));
     EXPECT_EQ(Preferences(file).data("88888-88888"), next);
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+// The rows of a preference value kept as the elements of a JSON array, one row per element in the
+// table "elements", ordered by a position that leaves room between neighbours, so inserting,
+// replacing or removing one element writes that row alone. The positions of one key are kept in
+// memory to turn an index into its row; changes are made inside the caller's transaction, and
+// forget() drops what was kept when that transaction rolls back.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace foundation {
+
+class ElementRows {
+  public:
+    static constexpr const char* kSchema =
+        "CREATE TABLE IF NOT EXISTS elements("
+        "  key TEXT NOT NULL, position INTEGER NOT NULL, bytes BLOB NOT NULL,"
+        "  PRIMARY KEY(key, position)) WITHOUT ROWID;";
+
+    explicit ElementRows(sqlite3* db);
+    ~ElementRows();
+    ElementRows(const ElementRows&) = delete;
+    ElementRows& operator=(const ElementRows&) = delete;
+
+    bool prepared(std::string& why) const;
+
+    // The elements of the key as one JSON array.
+    bool readJoined(const std::string& key, std::string& out, std::string& why);
+
+    bool replaceAll(const std::string& key, const std::vector<std::string_view>& elements,
+                    std::string& why);
+    bool insert(const std::string& key, std::size_t index, std::string_view bytes,
+                std::string& why);
+    bool replace(const std::string& key, std::size_t index, std::string_view bytes,
+                 std::string& why);
+    bool remove(const std::string& key, std::size_t index, std::string& why);
+    bool removeKey(const std::string& key, std::string& why);
+    bool renameKey(const std::string& from, const std::string& to, std::string& why);
+    void forget();
+
+  private:
+    bool loadPositions(const std::string& key, std::string& why);
+    bool renumber(const std::string& key, std::string& why);
+    bool rewriteAll(const std::string& key, const std::vector<std::string_view>& elements,
+                    std::string& why);
+    bool insertRow(const std::string& key, std::int64_t position, std::string_view bytes,
+                   std::string& why);
+    bool fail(std::string& why) const;
+
+    sqlite3* db_;
+    sqlite3_stmt* selectAll_ = nullptr;
+    sqlite3_stmt* selectRows_ = nullptr;
+    sqlite3_stmt* selectPositions_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* update_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* deleteKey_ = nullptr;
+    sqlite3_stmt* size_ = nullptr;
+    std::string prepareError_;
+    std::string cachedKey_;
+    bool cached_ = false;
+    std::vector<std::int64_t> positions_;
+};
+
+}  // namespace foundation

@@ -1,0 +1,230 @@
+// The memo collection on disk: a store written whole by the earlier program becomes one row per
+// memo with every byte kept; a store that opens empty, a collection file that cannot be read and
+// a store that cannot be opened never lead to the collection being written over or deleted; a
+// failed save is told to the user and kept until it succeeds.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/model/Memo.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/Paths.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "support/FreshData.hpp"
+#include "support/FullDisk.hpp"
+
+namespace fs = std::filesystem;
+using foundation::MainQueue;
+using foundation::Preferences;
+using tallowmark::Memo;
+using tallowmark::MemoItem;
+
+namespace {
+
+std::vector<MemoItem> collection(std::size_t count) {
+    std::vector<MemoItem> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        MemoItem m;
+        m.type = i % 3 == 0 ? "7" : "1";
+        m.text = "memo " + std::to_string(i) + " with \"quotes\", commas] and 写作";
+        m.image = {""};
+        m.tag = {i % 5 == 0 ? "Tag_Book" : ""};
+        m.createDate = foundation::Date::fromUnix(1714996800.0 - 60.0 * static_cast<double>(i));
+        if (m.type == "7")
+            m.todoList = {tallowmark::TodoItem{foundation::Uuid::make(), "", true, "done"}};
+        items.push_back(std::move(m));
+    }
+    return items;
+}
+
+std::vector<std::string> ids(const std::vector<MemoItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& m : items)
+        out.push_back(m.id.uuidString());
+    return out;
+}
+
+class MemoStoreTest : public testsupport::FreshData {
+  protected:
+    fs::path folder() const { return dataHome / "tallowmark"; }
+    fs::path storeFile() const { return folder() / "preferences.sqlite3"; }
+    fs::path valuesFolder() const { return folder() / "preferences.values"; }
+
+    std::vector<fs::path> valueFiles() const {
+        std::vector<fs::path> out;
+        std::error_code error;
+        if (fs::exists(valuesFolder(), error)) {
+            for (const auto& entry : fs::directory_iterator(valuesFolder()))
+                out.push_back(entry.path());
+        }
+        return out;
+    }
+
+    // The store as the earlier program left it: pages of 64 KiB, the collection written whole
+    // (in a file of its own from a quarter megabyte on), through the same writing path.
+    void writeStoreOfTheEarlierProgram(const std::vector<MemoItem>& items) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA page_size=65536; PRAGMA journal_mode=WAL;"
+                               "CREATE TABLE preferences(key TEXT PRIMARY KEY NOT NULL,"
+                               " kind INTEGER NOT NULL, value);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        {
+            Preferences earlier(storeFile());
+            earlier.setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
+        }
+        Preferences::resetStandardForTests();
+    }
+
+    void closeStandard() {
+        Preferences::standard().flush();
+        Preferences::resetStandardForTests();
+    }
+};
+
+TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
+    for (std::size_t count : {3u, 900u}) {  // a collection in the database, one in a file
+        SCOPED_TRACE(count);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        auto items = collection(count);
+        writeStoreOfTheEarlierProgram(items);
+        ASSERT_EQ(valueFiles().size(), count > 300 ? 1u : 0u);
+
+        Memo store{tallowmark::FolderItem{}};
+        EXPECT_EQ(ids(store.items()), ids(items));
+        ASSERT_TRUE(Preferences::standard().flush());
+        EXPECT_TRUE(valueFiles().empty());
+        EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey),
+                  tallowmark::encodeMemoItems(items));
+
+        MemoItem added = collection(1)[0];
+        added.text = "added after the move";
+        store.addMemo(added);
+        MainQueue::runPending();
+        store.removeItem(2);
+        ASSERT_TRUE(Preferences::standard().flush());
+        std::string expected = tallowmark::encodeMemoItems(store.items());
+        closeStandard();
+        EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey), expected);
+        Memo reopened{tallowmark::FolderItem{}};
+        EXPECT_EQ(ids(reopened.items()), ids(store.items()));
+    }
+}
+
+// A zero-byte database opens as a new store: the collection file beside it is the only copy.
+TEST_F(MemoStoreTest, AStoreThatOpensEmptyNeverDeletesTheCollectionFile) {
+    auto items = collection(900);
+    Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
+    closeStandard();
+    auto files = valueFiles();
+    ASSERT_EQ(files.size(), 1u);
+    auto collectionBytes = foundation::paths::readFile(files[0]);
+    fs::resize_file(storeFile(), 0);
+    fs::remove(storeFile().string() + "-wal");
+    fs::remove(storeFile().string() + "-shm");
+    Preferences::resetStandardForTests();
+
+    {
+        Memo store{tallowmark::FolderItem{}};
+        EXPECT_TRUE(store.items().empty());
+        store.addMemo(collection(1)[0]);
+        MainQueue::runPending();
+        store.setItems({});
+        ASSERT_TRUE(Preferences::standard().flush());
+    }
+    EXPECT_EQ(foundation::paths::readFile(files[0]), collectionBytes);
+}
+
+// A folder where the collection file should be makes it unreadable: the row that names it is set
+// aside as an undecodable one is, and nothing is written over it at start.
+TEST_F(MemoStoreTest, AnUnreadableCollectionFileIsSetAsideAndNotWrittenOver) {
+    auto items = collection(900);
+    std::string bytes = tallowmark::encodeMemoItems(items);
+    Preferences::standard().setData(Memo::kStorageKey, bytes);
+    closeStandard();
+    auto file = valueFiles().at(0);
+    fs::remove(file);
+    fs::create_directory(file);
+
+    testing::internal::CaptureStderr();
+    Memo store{tallowmark::FolderItem{}};
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(store.items().empty());
+    ASSERT_TRUE(Preferences::standard().flush());
+    EXPECT_FALSE(Preferences::standard().data(Memo::kStorageKey));  // no "[]" written over it
+    const std::string backupKey = "88888-88888.unreadable-20240506T120000Z";
+    EXPECT_NE(err.find(backupKey), std::string::npos) << err;
+
+    // Once the file is readable again, the set-aside key gives back every byte.
+    fs::remove(file);
+    ASSERT_TRUE(foundation::paths::writeFileAtomically(file, bytes));
+    EXPECT_EQ(Preferences::standard().data(backupKey), bytes);
+    store.addMemo(collection(1)[0]);
+    MainQueue::runPending();
+    ASSERT_TRUE(Preferences::standard().flush());
+    EXPECT_EQ(Preferences::standard().data(backupKey), bytes);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(MemoStoreTest, AFailedSaveIsToldAndKeptUntilItSucceeds) {
+    std::vector<std::string> told;
+    foundation::Observers observers;
+    observers.observe(Memo::kStoreProblemNotification,
+                      [&](const foundation::Notification& n) { told.push_back(n.objectText()); });
+    Memo store{tallowmark::FolderItem{}};
+    ASSERT_TRUE(Preferences::standard().flush());
+    MemoItem memo = collection(1)[0];
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;
+        store.addMemo(memo);
+        MainQueue::runPending();
+        EXPECT_FALSE(Preferences::standard().flush());
+    }
+    testing::internal::GetCapturedStderr();
+    MainQueue::runPending();  // the notice comes from the writer thread through the main queue
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.front().find("could not be saved"), std::string::npos) << told.front();
+    EXPECT_NE(told.front().find("kept in memory"), std::string::npos) << told.front();
+    EXPECT_EQ(store.items().size(), 1u);
+
+    ASSERT_TRUE(Preferences::standard().flush());
+    MainQueue::runPending();
+    EXPECT_EQ(told.back(), "");
+    closeStandard();
+    Memo reopened{tallowmark::FolderItem{}};
+    EXPECT_EQ(ids(reopened.items()), ids({memo}));
+}
+
+TEST_F(MemoStoreTest, AStoreThatCannotOpenIsToldAndLeftAsItWas) {
+    auto items = collection(20);
+    Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
+    closeStandard();
+    auto before = foundation::paths::readFile(storeFile());
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;
+        Preferences::resetStandardForTests();
+        Memo store{tallowmark::FolderItem{}};
+        EXPECT_NE(store.storeProblem().find("cannot be opened"), std::string::npos);
+        EXPECT_TRUE(store.items().empty());
+        Preferences::resetStandardForTests();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(foundation::paths::readFile(storeFile()), before);
+    Preferences::resetStandardForTests();
+    Memo store{tallowmark::FolderItem{}};
+    EXPECT_EQ(store.storeProblem(), "");
+    EXPECT_EQ(ids(store.items()), ids(items));
+}
+
+}  // namespace

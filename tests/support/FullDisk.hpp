@@ -1,0 +1,36 @@
+#pragma once
+// While alive, every write that would make a file of this process longer than a few bytes fails
+// (EFBIG), as writes do on a full disk: databases, journals and value files cannot grow. Reading
+// works as before. The limit is the process's own, so no mount or privilege is needed.
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iostream>
+
+namespace testsupport {
+
+class FullDisk {
+  public:
+    FullDisk() {
+        std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit full = before_;
+        full.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        // A standard stream whose write failed stays failed until cleared.
+        std::cerr.clear();
+        std::clog.clear();
+        std::cout.clear();
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    rlimit before_{};
+};
+
+}  // namespace testsupport
