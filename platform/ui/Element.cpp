@@ -44,8 +44,32 @@ Element withLifecycle(const std::shared_ptr<Node>& node, F configure) {
 }
 }  // namespace
 
-Element::Element(View& view)
-    : node_(std::make_shared<EmbedNode>(view, orEmpty(view.body().shared()))) {}
+Element::Element(View& view) : node_(std::make_shared<EmbedNode>(view, view.evaluate())) {}
+
+EmbedNode::EmbedNode(View& view, std::shared_ptr<Node> body)
+    : PassNode(std::move(body)), link_(view.link()) {
+    view.setEmbedNode(this);
+}
+
+EmbedNode::~EmbedNode() {
+    if (View* shown = view(); shown && shown->embedNode() == this)
+        shown->setEmbedNode(nullptr);
+}
+
+View* EmbedNode::view() const {
+    auto link = link_.lock();
+    return link ? link->view : nullptr;
+}
+
+void EmbedNode::reevaluate() {
+    View* shown = view();
+    if (!shown)
+        return;
+    auto body = shown->evaluateNow();
+    replaceChild(0, body);
+    body->prepare(env_, childIdentity(*body, 0));
+    contentChanged();
+}
 
 Element Element::frame(std::optional<double> width, std::optional<double> height,
                        Alignment alignment) const {

@@ -28,6 +28,20 @@ bool& updateScheduled() {
     static bool scheduled = false;
     return scheduled;
 }
+std::vector<std::weak_ptr<ViewLink>>& pendingViews() {
+    static std::vector<std::weak_ptr<ViewLink>> views;
+    return views;
+}
+std::uint64_t& epoch() {
+    static std::uint64_t value = 1;
+    return value;
+}
+std::size_t depthOf(const Node& node) {
+    std::size_t depth = 0;
+    for (Node* up = node.parent(); up; up = up->parent())
+        ++depth;
+    return depth;
+}
 const int maxLayoutRounds = 4;
 }  // namespace
 
@@ -40,14 +54,26 @@ void scheduleHostUpdates() {
         auto all = hosts();
         for (HostImpl* host : all)
             if (std::find(hosts().begin(), hosts().end(), host) != hosts().end() &&
-                (host->rebuildNeeded || host->layoutNeeded))
+                (host->rebuildNeeded || host->evaluationNeeded || host->layoutNeeded))
                 host->update();
     });
 }
 
 void invalidate() {
+    ++epoch();
     for (HostImpl* host : hosts())
         host->rebuildNeeded = true;
+    scheduleHostUpdates();
+}
+
+std::uint64_t evaluationEpoch() {
+    return epoch();
+}
+
+void scheduleEvaluation(const std::weak_ptr<ViewLink>& view) {
+    pendingViews().push_back(view);
+    for (HostImpl* host : hosts())
+        host->evaluationNeeded = true;
     scheduleHostUpdates();
 }
 
@@ -194,6 +220,41 @@ void HostImpl::buildRoot() {
     base.tree->prepare(rootEnv(base), 0x51ed270b27f1e0a3ULL);
 }
 
+// Evaluates again, in place, the views of this host that asked for it: outermost first, as an
+// outer view's evaluation may evaluate (or drop) the views inside it.
+bool HostImpl::evaluatePending() {
+    evaluationNeeded = false;
+    std::vector<std::pair<std::size_t, std::shared_ptr<ViewLink>>> mine;
+    auto& pending = pendingViews();
+    std::vector<std::weak_ptr<ViewLink>> others;
+    for (auto& entry : pending) {
+        auto link = entry.lock();
+        if (!link || !link->view || !link->view->needsBody())
+            continue;
+        EmbedNode* embed = link->view->embedNode();
+        if (!embed) {
+            continue;  // off screen: evaluated when it is embedded again
+        }
+        if (embed->env().host != &owner) {
+            others.push_back(entry);
+            continue;
+        }
+        mine.emplace_back(depthOf(*embed), std::move(link));
+    }
+    pending = std::move(others);
+    std::stable_sort(mine.begin(), mine.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool evaluated = false;
+    for (auto& [depth, link] : mine) {
+        View* view = link->view;
+        if (!view || !view->needsBody() || !view->embedNode())
+            continue;
+        view->embedNode()->reevaluate();
+        evaluated = true;
+    }
+    return evaluated;
+}
+
 void HostImpl::layoutLayer(Layer& layer) {
     if (!layer.tree)
         return;
@@ -218,8 +279,8 @@ void HostImpl::runLifecycle() {
     std::vector<std::pair<std::uint64_t, const LifecycleNode*>> changes;
     std::unordered_map<std::uint64_t, bool> lookedUp;
     std::function<void(Node&)> walk = [&](Node& node) {
-        if (auto* embed = dynamic_cast<EmbedNode*>(&node))
-            embed->view().markOnScreen(pass);
+        if (auto* embed = dynamic_cast<EmbedNode*>(&node); embed && embed->view())
+            embed->view()->markOnScreen(pass);
         if (auto* lookup = dynamic_cast<ScrollLookupNode*>(&node);
             lookup && lookup->scrollState()) {
             lookedUp[lookup->identity()] = true;
@@ -296,12 +357,12 @@ void HostImpl::update() {
     ++pass;
     bool rebuild = rebuildNeeded || !layers[0]->tree;
     rebuildNeeded = false;
-    if (rebuild) {
+    if (rebuild)
         buildRoot();
+    if (evaluatePending() || rebuild)
         ++generation_;
-    }
     layoutLayer(*layers[0]);
-    syncPresentations(rebuild);
+    syncPresentations();
     // Per-identity state of nodes no longer laid out goes (hosted controls included).
     for (auto it = slots_.begin(); it != slots_.end();)
         it = it->second.pass == pass ? std::next(it) : slots_.erase(it);
@@ -388,7 +449,7 @@ void Host::update() {
     impl_->update();
 }
 bool Host::needsUpdate() const {
-    return impl_->rebuildNeeded || impl_->layoutNeeded;
+    return impl_->rebuildNeeded || impl_->evaluationNeeded || impl_->layoutNeeded;
 }
 void Host::setNeedsLayout() {
     impl_->setNeedsLayout();

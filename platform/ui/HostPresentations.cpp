@@ -22,7 +22,7 @@ void HostImpl::collectPresentations(Node& node, std::vector<PresentationNode*>& 
         collectPresentations(*child, out);
 }
 
-void HostImpl::syncPresentations(bool rebuild) {
+void HostImpl::syncPresentations() {
     std::vector<std::unique_ptr<Layer>> kept;
     kept.push_back(std::move(layers[0]));
     std::vector<std::unique_ptr<Layer>> old;
@@ -59,7 +59,9 @@ void HostImpl::syncPresentations(bool rebuild) {
             }
             layer->binding = presentation->isPresented;
             layer->onDismiss = presentation->onDismiss;
-            if (fresh || rebuild) {
+            // Built again when the view presenting it was evaluated again (a new node).
+            if (fresh || layer->source.lock().get() != presentation) {
+                layer->source = presentation->shared_from_this();
                 Binding<bool> binding = layer->binding;
                 auto close = [binding] { binding.set(false); };
                 if (kind == Layer::Kind::alert) {
@@ -70,8 +72,10 @@ void HostImpl::syncPresentations(bool rebuild) {
                     layer->tree = alertTree(presentation->alert, key, layer->fieldText, close);
                 } else {
                     layer->content = presentation->content;
-                    Element body =
-                        layer->content ? layer->content(DismissAction(close)) : Element();
+                    Element body = layer->content ? presentation->owner.run([&] {
+                        return layer->content(DismissAction(close));
+                    })
+                                                  : Element();
                     layer->tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
                 }
                 layer->tree->prepare(rootEnv(*layer), key ^ 0x7f4a7c159e3779b9ULL);

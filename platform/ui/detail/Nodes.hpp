@@ -13,10 +13,12 @@
 #include "platform/ui/Element.hpp"
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/Node.hpp"
+#include "platform/ui/View.hpp"
 
 namespace ui {
 
 class View;
+struct ViewLink;
 class Picture;
 
 // Renders nothing: absent children.
@@ -165,14 +167,19 @@ class ImageNode : public Node {
     std::shared_ptr<const Picture> picture_;
 };
 
-// Embeds a view object's body; marks the object as on screen.
+// Embeds a view object's body. The view knows its embedding node, so that it can be evaluated
+// again in place when only it changed.
 class EmbedNode : public PassNode {
   public:
-    EmbedNode(View& view, std::shared_ptr<Node> body) : PassNode(std::move(body)), view_(view) {}
-    View& view() const { return view_; }
+    EmbedNode(View& view, std::shared_ptr<Node> body);
+    ~EmbedNode() override;
+    // Null once the view is gone (a node of an old tree may outlive it).
+    View* view() const;
+    // Evaluates the view's body again and puts the new tree in place of the old one.
+    void reevaluate();
 
   private:
-    View& view_;
+    std::weak_ptr<ViewLink> link_;
 };
 
 class FrameNode : public PassNode {
@@ -368,6 +375,7 @@ class PresentationNode : public PassNode {
     Element::Content content;
     std::function<void()> onDismiss;
     Alert alert;
+    ContentOwner owner;
 };
 
 // .id() and .accessibilityIdentifier(): pass-through nodes carrying the names.
@@ -388,6 +396,7 @@ class GeometryReaderNode : public Node {
   private:
     std::function<Element(const GeometryProxy&)> content_;
     std::optional<QRectF> builtFor_;
+    ContentOwner owner_;
 };
 
 class ButtonNode : public PassNode {
