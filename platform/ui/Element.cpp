@@ -254,6 +254,32 @@ Element Element::alert(Binding<bool> isPresented, Alert alert) const {
     return Element(node);
 }
 
+Element Element::withEnvironment(const void* key, std::shared_ptr<const void> value,
+                                 bool (*equal)(const void*, const void*)) const {
+    EnvValues::Entry entry{key, std::move(value), equal};
+    return withEnv(node_, [entry](Env& env) {
+        auto values = env.custom ? *env.custom : EnvValues();
+        env.custom = std::make_shared<const EnvValues>(values.with(entry));
+    });
+}
+
+namespace detail {
+const void* findEnvironmentValue(const Env& env, const void* key) {
+    return env.custom ? env.custom->find(key) : nullptr;
+}
+
+Element environmentReader(std::function<Element(const Env&)> content) {
+    return Element(std::make_shared<EnvironmentReaderNode>(std::move(content)));
+}
+}  // namespace detail
+
+void EnvironmentReaderNode::onPrepare() {
+    clearChildren();
+    Element content = owner_.run([&] { return content_(env_); });
+    addChild(orEmpty(content.shared()));
+    prepareChildren();
+}
+
 Element Element::id(std::string identity) const {
     auto node = std::make_shared<NameNode>(orEmpty(node_));
     node->explicitId = std::move(identity);

@@ -5,6 +5,7 @@
 // An empty Element() stands for an absent child (if-without-else) and keeps its place in identity.
 
 #include <any>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "platform/ui/Alert.hpp"
 #include "platform/ui/Color.hpp"
+#include "platform/ui/Environment.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"
 #include "platform/ui/Gesture.hpp"
@@ -156,6 +158,20 @@ class Element {
     }
     Element alert(Binding<bool> isPresented, Alert alert) const;
 
+    // --- custom environment values (Environment.hpp), for this element's subtree
+    template <typename T>
+    Element environment(const EnvironmentKey<T>& key, T value) const {
+        return withEnvironment(
+            &key, std::make_shared<const T>(std::move(value)),
+            [](const void* a, const void* b) {
+                if constexpr (std::equality_comparable<T>) {
+                    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+                } else {
+                    return false;
+                }
+            });
+    }
+
     // --- identity and finding
     Element id(std::string identity) const;
     Element accessibilityIdentifier(std::string identifier) const;
@@ -163,6 +179,8 @@ class Element {
     using Content = std::function<Element(const DismissAction&)>;
 
   private:
+    Element withEnvironment(const void* key, std::shared_ptr<const void> value,
+                            bool (*equal)(const void*, const void*)) const;
     Element onChangeErased(std::any value,
                            std::function<bool(const std::any&, const std::any&)> equal,
                            std::function<void(const std::any&)> action) const;
@@ -216,6 +234,20 @@ Element ForEach(const Items& items, F make) {
 template <typename F>
 Element when(bool condition, F make) {
     return condition ? Element(make()) : Element();
+}
+
+namespace detail {
+Element environmentReader(std::function<Element(const Env&)> content);
+}  // namespace detail
+
+// Builds `content` with the value of `key` at its place in the tree; built again when the value
+// there changes.
+template <typename T, typename F>
+Element EnvironmentReader(const EnvironmentKey<T>& key, F content) {
+    return detail::environmentReader(
+        [&key, content = std::move(content)](const Env& env) -> Element {
+            return content(environmentValue(env, key));
+        });
 }
 
 }  // namespace ui

@@ -85,6 +85,14 @@ class View {
     void setNeedsBody();
     bool needsBody() const { return needsBody_; }
 
+    // A custom environment value where the view was last placed (its default before that):
+    // for actions. A body reads environment values with EnvironmentReader.
+    template <typename T>
+    const T& environment(const EnvironmentKey<T>& key) const {
+        const Env* env = placedEnvironment();
+        return env ? environmentValue(*env, key) : key.defaultValue();
+    }
+
     // Expires when the view is destroyed: for deferred work that calls back into it.
     foundation::Liveness::Token alive() const { return link_; }
     const std::shared_ptr<ViewLink>& link() const { return link_; }
@@ -103,6 +111,8 @@ class View {
     void pruneChildren(std::uint64_t pass);
 
   private:
+    const Env* placedEnvironment() const;
+
     std::map<std::string, std::unique_ptr<View>> children_;
     std::vector<foundation::Subscription> subscriptions_;
     std::uint64_t onScreenPass_ = 0;

@@ -53,6 +53,7 @@
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Controls.hpp"
 #include "platform/ui/Element.hpp"
+#include "platform/ui/Environment.hpp"
 #include "platform/ui/FileImporter.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"

@@ -320,6 +320,21 @@ class EnvNode : public PassNode {
     std::function<void(Env&)> change_;
 };
 
+// Builds its content from its environment when prepared (EnvironmentReader).
+class EnvironmentReaderNode : public Node {
+  public:
+    explicit EnvironmentReaderNode(std::function<Element(const Env&)> content)
+        : content_(std::move(content)) {}
+
+  protected:
+    void onPrepare() override;
+    QSizeF sizeThatFits(const Proposal& p) override { return children()[0]->measure(p); }
+
+  private:
+    std::function<Element(const Env&)> content_;
+    ContentOwner owner_;
+};
+
 // Drawing effects: opacity, shadow, rotation, clipping.
 class DrawNode : public PassNode {
   public:
