@@ -77,14 +77,19 @@ Memo::Memo(FolderItem folder) : folder(std::move(folder)) {
     load();
 }
 
-Memo::~Memo() {
-    *alive_ = false;
+Memo::~Memo() = default;
+
+namespace {
+foundation::CollectionChange change(foundation::CollectionChange::Kind kind, const MemoItem& memo) {
+    return {kind, memo.id.uuidString()};
 }
+}  // namespace
 
 void Memo::setItems(std::vector<MemoItem> items) {
     publishWillChange();
     items_ = std::move(items);
     saveItems();
+    changes_.announce({});
 }
 
 void Memo::insertItem(MemoItem item, std::size_t index) {
@@ -95,6 +100,7 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     if (mirrored)
         itemsTemp.insert(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index), items_[index]);
     saveChange(mirrored);
+    changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
 }
 
 void Memo::removeItem(std::size_t index) {
@@ -102,10 +108,12 @@ void Memo::removeItem(std::size_t index) {
         return;
     publishWillChange();
     bool mirrored = showsAllItems();
+    auto removed = change(foundation::CollectionChange::Kind::removed, items_[index]);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
     if (mirrored)
         itemsTemp.erase(itemsTemp.begin() + static_cast<std::ptrdiff_t>(index));
     saveChange(mirrored);
+    changes_.announce(removed);
 }
 
 void Memo::replaceItem(std::size_t index, MemoItem item) {
@@ -113,10 +121,17 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
         return;
     publishWillChange();
     bool mirrored = showsAllItems();
+    auto before = change(foundation::CollectionChange::Kind::removed, items_[index]);
     items_[index] = std::move(item);
     if (mirrored)
         itemsTemp[index] = items_[index];
     saveChange(mirrored);
+    auto after = change(foundation::CollectionChange::Kind::replaced, items_[index]);
+    if (before.id != after.id) {
+        changes_.announce(before);
+        after.kind = foundation::CollectionChange::Kind::inserted;
+    }
+    changes_.announce(after);
 }
 
 const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
@@ -152,6 +167,7 @@ void Memo::load() {
         publishWillChange();
         items_ = std::move(*decoded);
         showDateArray = dayHeaders(items_);
+        changes_.announce({});
     } else {
         std::stable_sort(
             decoded->begin(), decoded->end(),
@@ -260,9 +276,8 @@ bool Memo::addMemo(const MemoItem& item) {
         if (textContains(item.type, "8") && textContains(item.address, lastAddress))
             return false;
     }
-    std::weak_ptr<bool> alive = alive_;
-    foundation::MainQueue::async([this, alive, copy = item] {
-        if (alive.lock())
+    foundation::MainQueue::async([this, alive = liveness_.token(), copy = item] {
+        if (!alive.expired())
             addItem(copy);
     });
     return true;
@@ -285,9 +300,8 @@ bool Memo::updateMemo(const MemoItem& old, const MemoItem& updated) {
         if (!present)
             return true;
     }
-    std::weak_ptr<bool> alive = alive_;
-    foundation::MainQueue::async([this, alive, oldId = old.id, copy = updated] {
-        if (alive.lock())
+    foundation::MainQueue::async([this, alive = liveness_.token(), oldId = old.id, copy = updated] {
+        if (!alive.expired())
             applyUpdate(oldId, copy);
     });
     return true;

@@ -10,6 +10,8 @@
 
 #include "Tallowmark/model/FolderItem.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/CollectionChanges.hpp"
+#include "platform/foundation/Liveness.hpp"
 #include "platform/foundation/Observable.hpp"
 
 namespace tallowmark {
@@ -39,6 +41,9 @@ class Memo : public foundation::Observable {
     void removeItem(std::size_t index);
     void replaceItem(std::size_t index, MemoItem item);
 
+    // Announced after each change of `items`, by memo id (a load or setItems is a reset).
+    foundation::CollectionChanges& changes() { return changes_; }
+
     // Mirrors of the loaded memos, made when first asked for.
     const std::vector<std::shared_ptr<MemoItem_Class>>& item_Classs() const;
 
@@ -63,7 +68,8 @@ class Memo : public foundation::Observable {
     mutable bool itemClassesPending_ = false;
     bool shownIsAll_ = false;    // itemsTemp was last filled with every memo, in order
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    foundation::CollectionChanges changes_;
+    foundation::Liveness liveness_;
 };
 
 }  // namespace tallowmark

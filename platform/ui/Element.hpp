@@ -162,8 +162,7 @@ class Element {
     template <typename T>
     Element environment(const EnvironmentKey<T>& key, T value) const {
         return withEnvironment(
-            &key, std::make_shared<const T>(std::move(value)),
-            [](const void* a, const void* b) {
+            &key, std::make_shared<const T>(std::move(value)), [](const void* a, const void* b) {
                 if constexpr (std::equality_comparable<T>) {
                     return *static_cast<const T*>(a) == *static_cast<const T*>(b);
                 } else {

@@ -1,7 +1,7 @@
 #pragma once
 // Custom environment values: a value set on a subtree and read anywhere below it.
-//     inline const ui::EnvironmentKey<bool> editMode{false};      // defined once, at namespace scope
-//     content.environment(editMode, true)                          // set for a subtree
+//     inline const ui::EnvironmentKey<bool> editMode{false};      // defined once, at namespace
+//     scope content.environment(editMode, true)                          // set for a subtree
 //     ui::EnvironmentReader(editMode, [](const bool& on) { ... })  // read where it stands
 // A key's identity is its address: define each key once (an inline variable in a header).
 

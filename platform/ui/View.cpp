@@ -57,6 +57,10 @@ std::shared_ptr<Node> View::evaluateNow() {
     return lastBody_;
 }
 
+const Env* View::placedEnvironment() const {
+    return embed_ ? &embed_->env() : nullptr;
+}
+
 void View::pruneChildren(std::uint64_t pass) {
     for (auto it = children_.begin(); it != children_.end();) {
         if (it->second->onScreenPass_ != pass) {

@@ -63,6 +63,7 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Navigation.hpp"
 #include "platform/ui/Picker.hpp"
+#include "platform/ui/RowRevisions.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/SearchField.hpp"
 #include "platform/ui/Shape.hpp"

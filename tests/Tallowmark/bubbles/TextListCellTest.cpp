@@ -43,9 +43,10 @@ TEST(TextListCellHeight, NeverLessThanTheOfferedHeightPlusSix) {
     EXPECT_GT(measured(longText, 220), 30);
 }
 
-TEST(TextListCell, ShowsTheMemoTextReadOnlyAndFillsItsTextOnAppearance) {
+TEST(TextListCell, ShowsTheMemoTextReadOnly) {
     ui::TestHost host(QSizeF(320, 60), {});
-    auto& cell = host.show<TextListCell>(textMemo("Buy oat milk"), false, false, "", false, true);
+    auto& cell = host.show<TextListCell>(TextListCell::Inputs{textMemo("Buy oat milk")}, false,
+                                         false, false, true);
     host.pump();
     EXPECT_EQ(cell.textStr(), "Buy oat milk");
     auto shown = host.findAll(ui::byText("Buy oat milk"));
@@ -58,7 +59,8 @@ TEST(TextListCell, ShowsTheMemoTextReadOnlyAndFillsItsTextOnAppearance) {
 
 TEST(TextListCell, EmptyMemoShowsAnEmptyTextView) {
     ui::TestHost host(QSizeF(320, 60), {});
-    auto& cell = host.show<TextListCell>(textMemo(""), false, false, "", false, true);
+    auto& cell =
+        host.show<TextListCell>(TextListCell::Inputs{textMemo("")}, false, false, false, true);
     host.pump();
     EXPECT_EQ(cell.textStr(), "");
 }

@@ -39,9 +39,8 @@ class Sibling : public View {
 class Screen : public View {
   public:
     Element body() override {
-        return VStack({Text("title " + *title), embed<Label>("label", {*labelText, [this] {
-                                                                           ++tapsSeen;
-                                                                       }}),
+        return VStack({Text("title " + *title),
+                       embed<Label>("label", {*labelText, [this] { ++tapsSeen; }}),
                        Element(child<Sibling>("sibling"))});
     }
     State<std::string> title{"a"};
@@ -130,8 +129,8 @@ class Observer : public View {
   public:
     explicit Observer(Store& store) : store_(store) { observe(store); }
     Element body() override {
-        return VStack({Text("store " + std::to_string(store_.value)),
-                       Element(child<Sibling>("sibling"))});
+        return VStack(
+            {Text("store " + std::to_string(store_.value)), Element(child<Sibling>("sibling"))});
     }
 
   private:
@@ -167,10 +166,10 @@ class StatusCell : public View {
 class Editor : public View {
   public:
     Element body() override {
-        return VStack({Element(child<StatusCell>("cell")).environment(cellStatus, *status),
-                       EnvironmentReader(editing, [](const bool& on) {
-                           return Text(on ? "editing" : "reading");
-                       })})
+        return VStack(
+                   {Element(child<StatusCell>("cell")).environment(cellStatus, *status),
+                    EnvironmentReader(
+                        editing, [](const bool& on) { return Text(on ? "editing" : "reading"); })})
             .environment(editing, *isEditing);
     }
     State<bool> isEditing{false};
@@ -194,9 +193,8 @@ TEST(Evaluation, EnvironmentValuesReachTheSubtreeBelowThem) {
 
 TEST(Evaluation, AnUnsetEnvironmentValueIsTheKeysDefault) {
     TestHost host;
-    host.show([] {
-        return EnvironmentReader(cellStatus, [](const std::string& s) { return Text(s); });
-    });
+    host.show(
+        [] { return EnvironmentReader(cellStatus, [](const std::string& s) { return Text(s); }); });
     EXPECT_TRUE(host.exists(byText("closed")));
 }
 
