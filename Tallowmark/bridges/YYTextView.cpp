@@ -8,17 +8,15 @@
 
 namespace tallowmark {
 
-// In list mode the fixed text shows from the first evaluation on; the body would otherwise set
-// it at once and be evaluated a second time.
 YYTextView::YYTextView(Inputs inputs, bool isModify, bool isList, bool isAdd)
     : ViewWith(std::move(inputs)),
-      shown_(isList ? this->inputs().strtext : std::string()),
       isModify_(isModify),
       isList_(isList),
       isAdd_(isAdd) {}
 
 void YYTextView::update() {
     const Inputs& in = inputs();
+    displayed_.reset();
     if (!in.todoItem.text.empty() && !(*isModify_ && !shown_->empty())) {
         std::string fromRow = *isModify_ ? in.todoItem.text : in.todoitem_ClassText;
         if (fromRow != *shown_)
@@ -35,8 +33,9 @@ void YYTextView::update() {
         if (*isAdd_)
             foundation::MainQueue::async(resetAdd);
         if (!in.strtext.empty()) {
-            if (in.strtext != *shown_)
-                shown_.set(in.strtext);
+            // The fixed text is shown as it comes: copying it into the state would evaluate
+            // the view a second time.
+            displayed_ = in.strtext;
             color_ = ui::Color::named("Color_Black_White");
         } else if (in.isDel.get()) {
             struck_ = true;
@@ -59,7 +58,7 @@ ui::Element YYTextView::body() {
     if (!inputs().configuration.isCanEdit)
         return readOnlyText(font);
     ui::TextEditorOptions options;
-    options.text = ui::Binding<std::string>([this] { return *shown_; },
+    options.text = ui::Binding<std::string>([this] { return shownText(); },
                                             [this](std::string typed) { shown_.set(typed); });
     options.focused = focused_.binding();
     options.font = font;
@@ -83,7 +82,7 @@ ui::Element YYTextView::readOnlyText(const ui::Font& font) {
     fill.maxWidth = ui::infinity;
     fill.maxHeight = ui::infinity;
     fill.alignment = ui::Alignment::topLeading;
-    return ui::Text(*shown_)
+    return ui::Text(shownText())
         .font(font)
         .foregroundColor(colour)
         .strikethrough(struck_, colour)

@@ -46,7 +46,7 @@ class YYTextView : public ui::ViewWith<YYTextViewInputs> {
     ui::Element body() override;
 
     // What the text view shows, and how, after the last evaluation.
-    const std::string& shownText() const { return shown_.get(); }
+    const std::string& shownText() const { return displayed_ ? *displayed_ : shown_.get(); }
     bool shownStruckThrough() const { return struck_; }
     std::optional<ui::Color> shownColor() const { return color_; }
     bool isAdd() const { return isAdd_.get(); }
@@ -60,6 +60,7 @@ class YYTextView : public ui::ViewWith<YYTextViewInputs> {
     ui::State<bool> isList_;
     ui::State<bool> isAdd_;
     ui::State<bool> focused_{false};
+    std::optional<std::string> displayed_;  // the fixed text of a list line, when it has one
     bool struck_ = false;
     std::optional<ui::Color> color_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/ui/TestHost.hpp"
 #include "platform/ui/Text.hpp"
+#include "support/MemoBuilder.hpp"
 
 namespace {
 
@@ -11,11 +12,7 @@ using tallowmark::MemoItem;
 using tallowmark::TextListCell;
 
 MemoItem textMemo(const std::string& text) {
-    MemoItem memo;
-    memo.type = "1";
-    memo.text = text;
-    memo.fileName = text;
-    return memo;
+    return testsupport::memoOf("1", text);
 }
 
 double measured(const std::string& text, double width) {
