@@ -273,40 +273,63 @@ void HostImpl::layoutLayer(Layer& layer) {
     layoutNeeded = false;
 }
 
-void HostImpl::runLifecycle() {
+namespace {
+// What one pass over the laid-out trees finds: views on screen, lifecycle actions, value-change
+// watchers and rows looking for their scroll view.
+class LifecycleWalk : public TreeVisitor {
+  public:
+    LifecycleWalk(std::uint64_t pass,
+                  const std::unordered_map<std::uint64_t, std::function<void()>>& appeared,
+                  const std::unordered_map<std::uint64_t, bool>& lookedUp)
+        : pass_(pass), appeared_(appeared), lookedUpBefore_(lookedUp) {}
+
+    void visit(EmbedNode& embed) override {
+        if (View* view = embed.view())
+            view->markOnScreen(pass_);
+    }
+    void visit(ScrollLookupNode& lookup) override {
+        if (!lookup.scrollState())
+            return;
+        lookedUp[lookup.identity()] = true;
+        if (!lookedUpBefore_.count(lookup.identity()) && lookup.found()) {
+            auto targets = std::make_shared<ScrollTargets>();
+            targets->add(lookup.scrollState());
+            auto found = lookup.found();
+            actions.push_back([found, targets] { found(ScrollProxy(targets)); });
+        }
+    }
+    void visit(LifecycleNode& lifecycle) override {
+        if (lifecycle.appear || lifecycle.disappear) {
+            std::uint64_t id = lifecycle.identity();
+            now[id] = lifecycle.disappear;
+            if (!appeared_.count(id) && lifecycle.appear)
+                actions.push_back(lifecycle.appear);
+        }
+        if (lifecycle.change)
+            changes.push_back({lifecycle.identity(), &lifecycle});
+    }
+
     std::unordered_map<std::uint64_t, std::function<void()>> now;
     std::vector<std::function<void()>> actions;
     std::vector<std::pair<std::uint64_t, const LifecycleNode*>> changes;
     std::unordered_map<std::uint64_t, bool> lookedUp;
-    std::function<void(Node&)> walk = [&](Node& node) {
-        if (auto* embed = dynamic_cast<EmbedNode*>(&node); embed && embed->view())
-            embed->view()->markOnScreen(pass);
-        if (auto* lookup = dynamic_cast<ScrollLookupNode*>(&node);
-            lookup && lookup->scrollState()) {
-            lookedUp[lookup->identity()] = true;
-            if (!lookedUp_.count(lookup->identity()) && lookup->found()) {
-                auto targets = std::make_shared<ScrollTargets>();
-                targets->add(lookup->scrollState());
-                auto found = lookup->found();
-                actions.push_back([found, targets] { found(ScrollProxy(targets)); });
-            }
-        }
-        if (auto* lifecycle = dynamic_cast<LifecycleNode*>(&node)) {
-            if (lifecycle->appear || lifecycle->disappear) {
-                std::uint64_t id = lifecycle->identity();
-                now[id] = lifecycle->disappear;
-                if (!appeared_.count(id) && lifecycle->appear)
-                    actions.push_back(lifecycle->appear);
-            }
-            if (lifecycle->change)
-                changes.push_back({lifecycle->identity(), lifecycle});
-        }
-        for (const auto& child : node.children())
-            walk(*child);
-    };
+
+  private:
+    std::uint64_t pass_;
+    const std::unordered_map<std::uint64_t, std::function<void()>>& appeared_;
+    const std::unordered_map<std::uint64_t, bool>& lookedUpBefore_;
+};
+}  // namespace
+
+void HostImpl::runLifecycle() {
+    LifecycleWalk walk(pass, appeared_, lookedUp_);
     for (auto& layer : layers)
         if (layer->tree)
-            walk(*layer->tree);
+            layer->tree->walk(walk);
+    auto& now = walk.now;
+    auto& actions = walk.actions;
+    auto& changes = walk.changes;
+    auto& lookedUp = walk.lookedUp;
     std::vector<std::function<void()>> disappearing;
     for (auto& [id, disappear] : appeared_)
         if (!now.count(id) && disappear)

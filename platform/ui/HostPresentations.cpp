@@ -14,12 +14,23 @@
 
 namespace ui {
 
+namespace {
+class ShownPresentations : public TreeVisitor {
+  public:
+    explicit ShownPresentations(std::vector<PresentationNode*>& out) : out_(out) {}
+    void visit(PresentationNode& presentation) override {
+        if (presentation.isPresented && presentation.isPresented.get())
+            out_.push_back(&presentation);
+    }
+
+  private:
+    std::vector<PresentationNode*>& out_;
+};
+}  // namespace
+
 void HostImpl::collectPresentations(Node& node, std::vector<PresentationNode*>& out) {
-    if (auto* presentation = dynamic_cast<PresentationNode*>(&node))
-        if (presentation->isPresented && presentation->isPresented.get())
-            out.push_back(presentation);
-    for (const auto& child : node.children())
-        collectPresentations(*child, out);
+    ShownPresentations shown(out);
+    node.walk(shown);
 }
 
 void HostImpl::syncPresentations() {

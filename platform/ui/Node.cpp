@@ -150,6 +150,12 @@ void Node::draw(QPainter& painter) {
         child->paint(painter);
 }
 
+void Node::walk(TreeVisitor& visitor) {
+    accept(visitor);
+    for (const auto& child : children_)
+        child->walk(visitor);
+}
+
 void Node::addChild(std::shared_ptr<Node> child) {
     child->parent_ = this;
     children_.push_back(std::move(child));

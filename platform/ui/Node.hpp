@@ -19,6 +19,21 @@ namespace ui {
 class Host;
 class Layer;
 struct ScrollTargets;
+class EmbedNode;
+class LifecycleNode;
+class ScrollLookupNode;
+class PresentationNode;
+
+// What the host's walks over a tree look for. A node of a kind that takes part calls its own
+// method from accept(); the walk never asks what kind a node is.
+class TreeVisitor {
+  public:
+    virtual ~TreeVisitor() = default;
+    virtual void visit(EmbedNode&) {}
+    virtual void visit(LifecycleNode&) {}
+    virtual void visit(ScrollLookupNode&) {}
+    virtual void visit(PresentationNode&) {}
+};
 
 enum class TextAlignment { leading, center, trailing };
 
@@ -79,6 +94,11 @@ class Node : public std::enable_shared_from_this<Node> {
     // Takes `frame` (window coordinates) and places the children.
     void place(const QRectF& frame);
     void paint(QPainter& painter);
+
+    // Hands this node (not its children) to the visitor's method for its kind, if any.
+    virtual void accept(TreeVisitor&) {}
+    // This node and every node below it, parents first.
+    void walk(TreeVisitor& visitor);
 
     void addChild(std::shared_ptr<Node> child);
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }

@@ -175,6 +175,7 @@ class EmbedNode : public PassNode {
     ~EmbedNode() override;
     // Null once the view is gone (a node of an old tree may outlive it).
     View* view() const;
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
     // Evaluates the view's body again and puts the new tree in place of the old one.
     void reevaluate();
 
@@ -378,6 +379,7 @@ class LifecycleNode : public PassNode {
     std::function<void()> appear;
     std::function<void()> disappear;
     std::optional<Change> change;
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
 };
 
 // A sheet, cover or alert hanging on the subtree.
@@ -391,6 +393,7 @@ class PresentationNode : public PassNode {
     std::function<void()> onDismiss;
     Alert alert;
     ContentOwner owner;
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
 };
 
 // .id() and .accessibilityIdentifier(): pass-through nodes carrying the names.

@@ -135,6 +135,7 @@ class ScrollLookupNode : public Node {
         addChild(std::move(child));
     }
     const std::function<void(const ScrollProxy&)>& found() const { return found_; }
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
     std::shared_ptr<ScrollState> scrollState() const { return state_; }
 
   protected:
