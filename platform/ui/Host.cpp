@@ -217,7 +217,7 @@ void HostImpl::buildRoot() {
     Layer& base = *layers[0];
     Element body = root ? Element(*root) : Element();
     base.tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
-    base.tree->prepare(rootEnv(base), 0x51ed270b27f1e0a3ULL);
+    base.tree->prepare(rootEnv(base), mixIdentity(0, std::string("root")));
 }
 
 // Evaluates again, in place, the views of this host that asked for it: outermost first, as an

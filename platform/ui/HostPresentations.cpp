@@ -89,7 +89,7 @@ void HostImpl::syncPresentations() {
                                                   : Element();
                     layer->tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
                 }
-                layer->tree->prepare(rootEnv(*layer), key ^ 0x7f4a7c159e3779b9ULL);
+                layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("presented")));
             }
             layer->widget->raise();
             layoutLayer(*layer);
@@ -113,7 +113,7 @@ void HostImpl::syncPresentations() {
                 rebuildNeeded = true;
                 scheduleHostUpdates();
             });
-            layer->tree->prepare(rootEnv(*layer), key * 0x9e3779b97f4a7c15ULL);
+            layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("alert")));
         }
         layer->widget->raise();
         layoutLayer(*layer);
@@ -127,7 +127,7 @@ void HostImpl::syncPresentations() {
             layers.pop_back();
         }
         layer->tree = menuTree(*menu_);
-        layer->tree->prepare(rootEnv(*layer), 0x3c6ef372fe94f82bULL);
+        layer->tree->prepare(rootEnv(*layer), mixIdentity(0, std::string("menu")));
         layer->widget->raise();
         layoutLayer(*layer);
         layers.push_back(std::move(layer));
@@ -277,7 +277,7 @@ void HostImpl::closeMenu() {
 }
 
 bool HostImpl::presentAlert(Alert alert) {
-    alerts_.push_back({nextAlertKey_++ * 0x9e3779b97f4a7c15ULL + 17, std::move(alert)});
+    alerts_.push_back({mixIdentity(nextAlertKey_++, std::string("shown alert")), std::move(alert)});
     rebuildNeeded = true;
     scheduleHostUpdates();
     return true;

@@ -68,8 +68,6 @@ class Layer {
     std::function<Element(const DismissAction&)> content;
     std::weak_ptr<Node> source;              // the presentation node the tree was built from
     std::shared_ptr<std::string> fieldText;  // an alert's text field
-    bool seen = false;
-    std::uint64_t order = 0;
 };
 
 class HostImpl {

@@ -68,7 +68,6 @@ class StackNode : public Node {
     Axis axis_;
     Alignment alignment_;
     double spacing_;
-    std::vector<double> lastLengths_;
 };
 
 class ZStackNode : public Node {
