@@ -94,9 +94,7 @@ std::string Main::kindColor(const std::string& type) {
 }
 
 AddMemo* Main::composer() {
-    return hasChild(kComposerKey)
-               ? &child<AddMemo>(kComposerKey, AddMemo::Fields{}, nullptr, *memoList_)
-               : nullptr;
+    return findChild<AddMemo>(kComposerKey);
 }
 
 ui::Element Main::body() {

@@ -66,7 +66,13 @@ void beginLayoutPass() {
     ++layoutPass;
 }
 
-Node::~Node() = default;
+// Children kept elsewhere (a lazy stack's rows, a view's last body) may outlive their parent:
+// they must not point at it.
+Node::~Node() {
+    for (auto& child : children_)
+        if (child->parent_ == this)
+            child->parent_ = nullptr;
+}
 
 void Node::prepare(const Env& env, std::uint64_t identity) {
     if (prepared_ && identity == identity_ && env == env_)
@@ -89,7 +95,16 @@ void Node::contentChanged() {
 
 void Node::childContentChanged(Node&) {}
 
+void Node::clearChildren() {
+    for (auto& child : children_)
+        if (child->parent_ == this)
+            child->parent_ = nullptr;
+    children_.clear();
+}
+
 void Node::replaceChild(std::size_t index, std::shared_ptr<Node> child) {
+    if (children_[index]->parent_ == this)
+        children_[index]->parent_ = nullptr;
     child->parent_ = this;
     children_[index] = std::move(child);
 }

@@ -133,7 +133,7 @@ class Node : public std::enable_shared_from_this<Node> {
     virtual void placeChildren();          // default: every child in frame_
     virtual void draw(QPainter& painter);  // default: paints the children
     void prepareChildren();
-    void clearChildren() { children_.clear(); }
+    void clearChildren();
     void replaceChild(std::size_t index, std::shared_ptr<Node> child);
     // A child's content changed (its sizes were dropped); the default does nothing more.
     virtual void childContentChanged(Node& child);

@@ -262,7 +262,10 @@ struct CellInputs {
 class Cell : public ViewWith<CellInputs> {
   public:
     using ViewWith::ViewWith;
-    Element body() override { return Text(inputs().text).frame(std::nullopt, 50); }
+    Element body() override {
+        return Text(inputs().text + (*marked ? " *" : "")).frame(std::nullopt, 50);
+    }
+    State<bool> marked{false};
 };
 
 // Rows with revisions: texts[i] is row i's content, revisions[i] changes with it.
@@ -368,6 +371,24 @@ TEST(LazyListRows, RowsFarOffAreBuiltAgainTheSameWay) {
     EXPECT_EQ(host.frame(byText("text 1")), before);
     EXPECT_EQ(host.rowMeasurements(), 0u) << "heights are kept for rows not built";
     EXPECT_GT(host.bodyEvaluations<Cell>(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The owner is evaluated first and lets go of the stack holding the row; the row's own change in
+// the same turn still lands in the row that is shown.
+TEST(LazyListRows, AnOwnerAndOneOfItsRowsChangingInOneTurn) {
+    TestHost host;
+    auto& list = host.show<RevisedList>(100);
+    host.pump();
+    list.title = "c";
+    list.findChild<Cell>("r1")->marked = true;
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("title c")));
+    EXPECT_TRUE(host.exists(byText("text 1 *")));
+    EXPECT_TRUE(host.exists(byText("text 2")));
 }
 
 }  // namespace
