@@ -1,6 +1,6 @@
 // The conversation with 10,000 stored memos (start also with 1,000 and 100,000): start to the
-// first drawn frame, one frame of scrolling (layout and paint of the rows on screen), and sending
-// a memo to its drawn row.
+// first drawn frame, one frame of scrolling (layout and paint of the rows on screen), typing one
+// character in the composer, and sending a memo to its drawn row.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/Host.hpp"
+#include "platform/ui/TestHost.hpp"
 
 namespace {
 
@@ -114,6 +115,53 @@ void BM_SendToDrawnRow(benchmark::State& state) {
     state.counters["memos"] = double(screen.memoList().items().size());
 }
 BENCHMARK(BM_SendToDrawnRow)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// One typed character in the composer with 10,000 stored memos: the key into the editor, then
+// every evaluation, layout and lifecycle action it causes (the composer's body only).
+void BM_TypeOneCharacter(benchmark::State& state) {
+    storeMemos(kStoredMemos);
+    ui::TestHost host;
+    host.show<tallowmark::WindowGroup>();
+    host.pump();
+    const ui::Query editor = ui::byId("composer.editor");
+    host.type(editor, "Typed");
+    int typed = 0;
+    ui::resetEvaluationStats();
+    for (auto _ : state) {
+        if (++typed % 200 == 0) {
+            state.PauseTiming();
+            host.clearText(editor);
+            state.ResumeTiming();
+        }
+        host.type(editor, "x");
+    }
+    state.counters["bodies_per_char"] =
+        double(ui::evaluationStats().bodies) / double(std::max(typed, 1));
+}
+BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMillisecond);
+
+// The same character followed by a paint of the whole window.
+void BM_TypeOneCharacterAndPaint(benchmark::State& state) {
+    storeMemos(kStoredMemos);
+    ui::TestHost host;
+    host.show<tallowmark::WindowGroup>();
+    host.pump();
+    const ui::Query editor = ui::byId("composer.editor");
+    host.type(editor, "Typed");
+    QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
+    int typed = 0;
+    for (auto _ : state) {
+        if (++typed % 200 == 0) {
+            state.PauseTiming();
+            host.clearText(editor);
+            state.ResumeTiming();
+        }
+        host.type(editor, "x");
+        host.host().surface()->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_TypeOneCharacterAndPaint)->Unit(benchmark::kMillisecond);
 
 // The store's share of a send: adding one memo to 10,000 (save, day headers, search).
 void BM_SendStoreOnly(benchmark::State& state) {

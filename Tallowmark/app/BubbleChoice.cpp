@@ -3,6 +3,7 @@
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
+#include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Spacer.hpp"
@@ -12,13 +13,15 @@
 namespace tallowmark {
 namespace {
 
-ui::Element textBubble(Main& screen, const MemoItem& memo, double width) {
-    TextListCell& cell = screen.child<TextListCell>("text-" + memo.id.uuidString(), memo, false,
-                                                    false, "", false, true);
-    cell.setMemoItem(memo);
-    return ui::Element(cell)
+ui::Element textBubble(ui::View& owner, const MemoItem& memo, double width,
+                       const BubbleActions& actions) {
+    return owner
+        .embed<TextListCell>("text-" + memo.id.uuidString(), {memo}, false, false, false, true)
         .frame(std::nullopt, Main::textBubbleHeight(memo.text, width - 70))
-        .onTapGesture([&screen, memo] { screen.tapTextBubble(memo); });
+        .onTapGesture([tap = actions.tapText, memo] {
+            if (tap)
+                tap(memo);
+        });
 }
 
 }  // namespace
@@ -28,19 +31,24 @@ ui::Element timeLine(const MemoItem& memo) {
     const std::string tag = memo.tag.empty() ? std::string() : memo.tag.front();
     return HStack({Text(foundation::formatDate(memo.createDate, "HH:mm:ss"))
                        .font(uiFont(fontDINAlternate13()))
-                       .foregroundColor(Color::named(Main::kindColor(memo.type)))
+                       .foregroundColor(Color::named(kindLook(memo.type).colour))
                        .clipped()
                        .fixedSize(false, true),
                    Spacer(),
                    when(!tag.empty(), [&] { return Image(tag).resizable().frame(18, 18); })});
 }
 
-ui::Element bubbleColumn(Main& screen, const MemoItem& memo, double width) {
+ui::Element bubbleColumn(ui::View& owner, const MemoItem& memo, double width,
+                         const BubbleActions& actions) {
     using namespace ui;
     Element bubble;
-    if (memo.type == "1")
-        bubble = textBubble(screen, memo, width);
-    // The bubbles of the other kinds come with their own views.
+    switch (kindLook(memo.type).bubble) {
+        case BubbleKind::text:
+            bubble = textBubble(owner, memo, width, actions);
+            break;
+        default:
+            break;  // the bubbles of the other kinds come with their own views
+    }
     return VStack({.alignment = Alignment::center, .spacing = 0},
                   {HStack({timeLine(memo)}).frame(std::nullopt, 10), Spacer(8), bubble});
 }

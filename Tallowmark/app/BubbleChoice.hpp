@@ -1,16 +1,25 @@
 #pragma once
 // The bubble column of one conversation row: the memo's time line, a small gap and the bubble
-// of its kind. Kinds whose bubble is not built show only their time line.
+// of its kind (kindLook). Kinds whose bubble is not built show only their time line.
+
+#include <functional>
 
 #include "Tallowmark/model/MemoItem.hpp"
 #include "platform/ui/Element.hpp"
+#include "platform/ui/View.hpp"
 
 namespace tallowmark {
 
-class Main;
+// What the bubbles do for the screen showing them.
+struct BubbleActions {
+    ui::Action<void(const MemoItem&)> tapText;
+    bool operator==(const BubbleActions&) const = default;
+};
 
-// `width` is the width of the conversation's geometry.
-ui::Element bubbleColumn(Main& screen, const MemoItem& memo, double width);
+// Built in `owner`'s body, which keeps the bubbles' view objects. `width` is the width of the
+// conversation's geometry.
+ui::Element bubbleColumn(ui::View& owner, const MemoItem& memo, double width,
+                         const BubbleActions& actions);
 ui::Element timeLine(const MemoItem& memo);
 
 }  // namespace tallowmark

@@ -6,6 +6,7 @@
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/model/MemoKind.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/Localization.hpp"
@@ -16,6 +17,7 @@
 #include "platform/ui/Host.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Navigation.hpp"
+#include "platform/ui/Node.hpp"
 #include "platform/ui/Shape.hpp"
 #include "platform/ui/Spacer.hpp"
 #include "platform/ui/Stack.hpp"
@@ -40,7 +42,8 @@ ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignm
 
 }  // namespace
 
-Main::Main() : memoList_(std::make_unique<Memo>(FolderItem{})) {
+Main::Main()
+    : memoList_(std::make_unique<Memo>(FolderItem{})), rowRevisions_(memoList_->changes()) {
     observe(*memoList_);
     storeChanges_ = memoList_->subscribe([this] { rowIdsStale_ = true; });
 }
@@ -56,9 +59,21 @@ const std::vector<std::string>& Main::rowIds() {
         rowIds_.reserve(memoList_->itemsTemp.size());
         for (const MemoItem& memo : memoList_->itemsTemp)
             rowIds_.push_back(memo.id.uuidString());
+        const auto& days = memoList_->showDateArray;
+        dayOpeners_ = std::unordered_set<std::string>(days.begin(), days.end());
         rowIdsStale_ = false;
     }
     return rowIds_;
+}
+
+// What a row shows: its memo's revision, whether it opens a day, and the width it is built for.
+std::uint64_t Main::rowRevision(std::size_t index, double width) {
+    const auto& ids = rowIds();
+    if (index >= ids.size())
+        return 0;
+    const std::string& id = ids[index];
+    std::uint64_t revision = ui::mixIdentity(rowRevisions_.of(id), dayOpeners_.count(id));
+    return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
 
 Main::~Main() = default;
@@ -76,25 +91,11 @@ double Main::todoListHeight(const std::vector<TodoItem>& rows, double width) {
 }
 
 std::string Main::kindColor(const std::string& type) {
-    if (type == "2")
-        return "Image_Color";
-    if (type == "3" || type == "4")
-        return "Audio_Color";
-    if (type == "5")
-        return "Image_Color";
-    if (type == "6")
-        return "Map_Color";
-    if (type == "7")
-        return "TodoList-Color";
-    if (type == "8")
-        return "Reminder_Color";
-    return "Text_Color";
+    return kindLook(type).colour;
 }
 
 AddMemo* Main::composer() {
-    return hasChild(kComposerKey)
-               ? &child<AddMemo>(kComposerKey, AddMemo::Fields{}, nullptr, *memoList_)
-               : nullptr;
+    return findChild<AddMemo>(kComposerKey);
 }
 
 ui::Element Main::body() {
@@ -179,6 +180,7 @@ ui::Element Main::list(double width) {
                                   const auto& ids = rowIds();
                                   return i < ids.size() ? ids[i] : std::string();
                               },
+                              [this, width](std::size_t i) { return rowRevision(i, width); },
                               [this, width](std::size_t i) {
                                   const auto& items = memoList_->itemsTemp;
                                   return i < items.size() ? row(items[i], width) : Element();
@@ -192,17 +194,18 @@ ui::Element Main::list(double width) {
 ui::Element Main::row(const MemoItem& memo, double width) {
     using namespace ui;
     const std::string id = memo.id.uuidString();
-    const auto& days = memoList_->showDateArray;
-    bool opensDay = std::find(days.begin(), days.end(), id) != days.end();
+    rowIds();
+    bool opensDay = dayOpeners_.count(id) != 0;
+    BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); }};
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
-    Element body =
-        HStack({.alignment = Alignment::top, .spacing = 0},
-               {kindMarker(memo), bubbleColumn(*this, memo, width).padding(Edge::leading, 5)})
-            .padding(Edge::leading, 8)
-            .padding(Edge::trailing, 16)
-            .frame(maxFrame(infinity, infinity, Alignment::leading))
-            .background(Fill(Color::named("Main-BG")).ignoresSafeArea());
+    Element body = HStack({.alignment = Alignment::top, .spacing = 0},
+                          {kindMarker(memo),
+                           bubbleColumn(*this, memo, width, actions).padding(Edge::leading, 5)})
+                       .padding(Edge::leading, 8)
+                       .padding(Edge::trailing, 16)
+                       .frame(maxFrame(infinity, infinity, Alignment::leading))
+                       .background(Fill(Color::named("Main-BG")).ignoresSafeArea());
     return VStack({Spacer(16), when(opensDay, [&] { return dayHeader(memo); }), body})
         .accessibilityIdentifier("row." + id);
 }
@@ -269,8 +272,8 @@ void Main::scrollToNewest(double delay) {
     if (memoList_->items().size() < 3)
         return;
     AddMemo::hideKeyboard();
-    foundation::MainQueue::asyncAfter(delay, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.lock() || memoList_->items().empty())
+    foundation::MainQueue::asyncAfter(delay, [this, alive = alive()] {
+        if (alive.expired() || memoList_->items().empty())
             return;
         scrollProxy_.scrollTo(memoList_->items().front().id.uuidString(), std::nullopt, true);
     });
@@ -318,8 +321,8 @@ void Main::registerObservers() {
         if (found == items.end())
             return;
         std::size_t index = std::size_t(found - items.begin());
-        foundation::MainQueue::asyncAfter(0.1, [this, index, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.lock() || index >= memoList_->items().size())
+        foundation::MainQueue::asyncAfter(0.1, [this, index, alive = alive()] {
+            if (alive.expired() || index >= memoList_->items().size())
                 return;
             scrollProxy_.scrollTo(memoList_->items()[index].id.uuidString(), std::nullopt, true);
         });

@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/RowRevisions.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/State.hpp"
 #include "platform/ui/View.hpp"
@@ -57,6 +59,7 @@ class Main : public ui::View {
     void applyEmptyRule();
     void search(const std::string& text, const std::string& type);
     const std::vector<std::string>& rowIds();
+    std::uint64_t rowRevision(std::size_t index, double width);
 
     ui::State<std::string> searchText_{""};
     ui::State<std::string> searchType_{""};
@@ -70,12 +73,14 @@ class Main : public ui::View {
     ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
     ui::ScrollProxy scrollProxy_;
-    // Identifier texts of the shown memos, made again only after the list changed.
+    // Identifier texts of the shown memos and of those opening a day, made again only after the
+    // list changed.
     std::vector<std::string> rowIds_;
+    std::unordered_set<std::string> dayOpeners_;
     bool rowIdsStale_ = true;
+    ui::RowRevisions rowRevisions_;
     foundation::Subscription storeChanges_;
     foundation::Observers observers_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tallowmark

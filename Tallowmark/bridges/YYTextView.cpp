@@ -9,18 +9,22 @@
 namespace tallowmark {
 
 YYTextView::YYTextView(Inputs inputs, bool isModify, bool isList, bool isAdd)
-    : inputs_(std::move(inputs)), isModify_(isModify), isList_(isList), isAdd_(isAdd) {}
+    : ViewWith(std::move(inputs)),
+      isModify_(isModify),
+      isList_(isList),
+      isAdd_(isAdd) {}
 
 void YYTextView::update() {
-    const Inputs& in = inputs_;
+    const Inputs& in = inputs();
+    displayed_.reset();
     if (!in.todoItem.text.empty() && !(*isModify_ && !shown_->empty())) {
         std::string fromRow = *isModify_ ? in.todoItem.text : in.todoitem_ClassText;
         if (fromRow != *shown_)
             shown_.set(fromRow);
     }
     // A new row asks for the focus once: the reset runs after this evaluation.
-    auto resetAdd = [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.lock() && *isAdd_)
+    auto resetAdd = [this, alive = alive()] {
+        if (!alive.expired() && *isAdd_)
             isAdd_.set(false);
     };
     color_ = in.configuration.textColor;
@@ -29,8 +33,9 @@ void YYTextView::update() {
         if (*isAdd_)
             foundation::MainQueue::async(resetAdd);
         if (!in.strtext.empty()) {
-            if (in.strtext != *shown_)
-                shown_.set(in.strtext);
+            // The fixed text is shown as it comes: copying it into the state would evaluate
+            // the view a second time.
+            displayed_ = in.strtext;
             color_ = ui::Color::named("Color_Black_White");
         } else if (in.isDel.get()) {
             struck_ = true;
@@ -49,22 +54,22 @@ void YYTextView::update() {
 ui::Element YYTextView::body() {
     update();
     // In list mode the line always uses the row font, whatever the configuration says.
-    ui::Font font = *isList_ ? uiFont(uiFontPingFang17()) : inputs_.configuration.font;
-    if (!inputs_.configuration.isCanEdit)
+    ui::Font font = *isList_ ? uiFont(uiFontPingFang17()) : inputs().configuration.font;
+    if (!inputs().configuration.isCanEdit)
         return readOnlyText(font);
     ui::TextEditorOptions options;
-    options.text = ui::Binding<std::string>([this] { return *shown_; },
+    options.text = ui::Binding<std::string>([this] { return shownText(); },
                                             [this](std::string typed) { shown_.set(typed); });
     options.focused = focused_.binding();
     options.font = font;
     options.textColor = color_;
-    options.background = inputs_.configuration.backgroundColor;
+    options.background = inputs().configuration.backgroundColor;
     options.editable = true;
     // A desktop scroll bar stays on screen, unlike a phone's indicator: it shows only where
     // the caller lets the text scroll.
-    options.scrollEnabled = inputs_.configuration.isScrollEnabled;
+    options.scrollEnabled = inputs().configuration.isScrollEnabled;
     options.strikethrough = struck_;
-    ui::Binding<std::string> callerText = inputs_.text;
+    ui::Binding<std::string> callerText = inputs().text;
     options.onUserEdit = [callerText](const std::string& typed) { callerText.set(typed); };
     return ui::TextEditor(std::move(options)).accessibilityIdentifier("YYTextView");
 }
@@ -77,12 +82,12 @@ ui::Element YYTextView::readOnlyText(const ui::Font& font) {
     fill.maxWidth = ui::infinity;
     fill.maxHeight = ui::infinity;
     fill.alignment = ui::Alignment::topLeading;
-    return ui::Text(*shown_)
+    return ui::Text(shownText())
         .font(font)
         .foregroundColor(colour)
         .strikethrough(struck_, colour)
         .frame(fill)
-        .background(ui::Fill(inputs_.configuration.backgroundColor))
+        .background(ui::Fill(inputs().configuration.backgroundColor))
         .accessibilityIdentifier("YYTextView");
 }
 }  // namespace tallowmark

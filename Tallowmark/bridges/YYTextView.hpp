@@ -16,36 +16,37 @@
 
 namespace tallowmark {
 
-class YYTextView : public ui::View {
-  public:
-    struct Configuration {
-        ui::Font font;
-        ui::Color textColor;
-        ui::Color backgroundColor = ui::Color::clear();
-        bool isCanEdit = true;
-        bool isScrollEnabled = true;  // false: no scroll bar (the text is sized to fit)
-    };
+struct YYTextViewConfiguration {
+    ui::Font font;
+    ui::Color textColor;
+    ui::Color backgroundColor = ui::Color::clear();
+    bool isCanEdit = true;
+    bool isScrollEnabled = true;  // false: no scroll bar (the text is sized to fit)
+    bool operator==(const YYTextViewConfiguration&) const = default;
+};
 
-    // What the caller hands in at every evaluation.
-    struct Inputs {
-        ui::Binding<std::string> text;
-        ui::Binding<bool> isDel;
-        Configuration configuration;
-        TodoItem todoItem;
-        std::string strtext;
-        std::string todoitem_ClassText;  // the row mirror's current text
-    };
+// What the caller hands in each time it builds the view (View::embed).
+struct YYTextViewInputs {
+    ui::Binding<std::string> text;
+    ui::Binding<bool> isDel;
+    YYTextViewConfiguration configuration;
+    TodoItem todoItem;
+    std::string strtext;
+    std::string todoitem_ClassText;  // the row mirror's current text
+    bool operator==(const YYTextViewInputs&) const = default;
+};
+
+class YYTextView : public ui::ViewWith<YYTextViewInputs> {
+  public:
+    using Configuration = YYTextViewConfiguration;
 
     // `isModify`, `isList` and `isAdd` only seed the view's own state.
     YYTextView(Inputs inputs, bool isModify, bool isList, bool isAdd);
 
-    // The inputs of a new evaluation of the caller.
-    void setInputs(Inputs inputs) { inputs_ = std::move(inputs); }
-
     ui::Element body() override;
 
     // What the text view shows, and how, after the last evaluation.
-    const std::string& shownText() const { return shown_.get(); }
+    const std::string& shownText() const { return displayed_ ? *displayed_ : shown_.get(); }
     bool shownStruckThrough() const { return struck_; }
     std::optional<ui::Color> shownColor() const { return color_; }
     bool isAdd() const { return isAdd_.get(); }
@@ -54,15 +55,14 @@ class YYTextView : public ui::View {
     void update();
     ui::Element readOnlyText(const ui::Font& font);
 
-    Inputs inputs_;
     ui::State<std::string> shown_;
     ui::State<bool> isModify_;
     ui::State<bool> isList_;
     ui::State<bool> isAdd_;
     ui::State<bool> focused_{false};
+    std::optional<std::string> displayed_;  // the fixed text of a list line, when it has one
     bool struck_ = false;
     std::optional<ui::Color> color_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tallowmark

@@ -22,12 +22,10 @@ ui::FrameLimits limits(double maxWidth, double maxHeight) {
 
 }  // namespace
 
-TextListCell::TextListCell(MemoItem memoItem, bool isShare, bool isShowDelete, std::string textStr,
-                           bool isD, bool isList)
-    : memoItem_(std::move(memoItem)),
+TextListCell::TextListCell(Inputs inputs, bool isShare, bool isShowDelete, bool isD, bool isList)
+    : ViewWith(std::move(inputs)),
       isShare_(isShare),
       isShowDelete_(isShowDelete),
-      textStr_(std::move(textStr)),
       isD_(isD),
       isList_(isList) {}
 
@@ -36,28 +34,29 @@ double TextListCell::bubbleHeight(const std::string& text, double width, double 
     return std::max(measured, std::abs(minHeight)) + 6;
 }
 
+// The text view's caller text is the memo's: a bubble cannot be typed into, so nothing is
+// written back.
 ui::Element TextListCell::body() {
     return ui::GeometryReader([this](const ui::GeometryProxy& proxy) {
-               YYTextView::Inputs inputs{
-                   .text = textStr_.binding(),
-                   .isDel = isD_.binding(),
-                   .configuration = {.font = uiFont(uiFontPingFang17()),
-                                     .textColor = ui::Color::label(),
-                                     .backgroundColor = ui::Color::clear(),
-                                     .isCanEdit = false,
-                                     .isScrollEnabled = false},
-                   .todoItem = TodoItem{},
-                   .strtext = memoItem_.text,
-                   .todoitem_ClassText = "",
-               };
-               YYTextView& textView = child<YYTextView>("text", inputs, false, *isList_, false);
-               textView.setInputs(inputs);
-               double height = bubbleHeight(memoItem_.text, proxy.width(), proxy.height());
-               return ui::FillStack(
-                   ui::Alignment::leading,
-                   {ui::Element(textView).frame(limits(proxy.width(), height)).clipped()});
-           })
-        .onAppear([this] { textStr_.set(memoItem_.text); });
+        const MemoItem& memo = inputs().memoItem;
+        YYTextView::Inputs text{
+            .text = ui::Binding<std::string>::constant(memo.text),
+            .isDel = isD_.binding(),
+            .configuration = {.font = uiFont(uiFontPingFang17()),
+                              .textColor = ui::Color::label(),
+                              .backgroundColor = ui::Color::clear(),
+                              .isCanEdit = false,
+                              .isScrollEnabled = false},
+            .todoItem = TodoItem{},
+            .strtext = memo.text,
+            .todoitem_ClassText = "",
+        };
+        double height = bubbleHeight(memo.text, proxy.width(), proxy.height());
+        return ui::FillStack(ui::Alignment::leading,
+                             {embed<YYTextView>("text", std::move(text), false, *isList_, false)
+                                  .frame(limits(proxy.width(), height))
+                                  .clipped()});
+    });
 }
 
 }  // namespace tallowmark

@@ -10,26 +10,27 @@
 
 namespace tallowmark {
 
-class TextListCell : public ui::View {
-  public:
-    TextListCell(MemoItem memoItem, bool isShare, bool isShowDelete, std::string textStr, bool isD,
-                 bool isList);
+struct TextListCellInputs {
+    MemoItem memoItem;
+    bool operator==(const TextListCellInputs&) const = default;
+};
 
-    // The memo of a new evaluation of the list.
-    void setMemoItem(MemoItem memoItem) { memoItem_ = std::move(memoItem); }
+class TextListCell : public ui::ViewWith<TextListCellInputs> {
+  public:
+    // The flags only seed the cell's own state.
+    TextListCell(Inputs inputs, bool isShare, bool isShowDelete, bool isD, bool isList);
 
     ui::Element body() override;
 
     // The text measured at |width − 100|, at least |minHeight|, plus 6.
     static double bubbleHeight(const std::string& text, double width, double minHeight);
 
-    const std::string& textStr() const { return textStr_.get(); }
+    // The text the cell shows: its memo's.
+    const std::string& textStr() const { return inputs().memoItem.text; }
 
   private:
-    MemoItem memoItem_;
     ui::State<bool> isShare_;
     ui::State<bool> isShowDelete_;
-    ui::State<std::string> textStr_;
     ui::State<bool> isD_;
     ui::State<bool> isList_;
 };

@@ -258,7 +258,9 @@ void AddMemo::editorTextChanged(double width) {
     if (textMemo_->empty()) {
         showMoreButton_.set(true);
         saveButtonWidth_.set(0);
-        textItem_.set(MemoItem());  // clearing the text leaves edit mode
+        // Clearing the text leaves edit mode. A fresh memo has a new id: set only when editing.
+        if (!textItem_->text.empty())
+            textItem_.set(MemoItem());
         // Room for the to-do toggle, which only shows while the editor has the focus.
         todoButtonWidth_.set(*textEditGeFocus_ ? 30 : 0);
     } else {

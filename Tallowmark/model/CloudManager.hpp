@@ -14,6 +14,7 @@
 
 #include "Tallowmark/model/CloudListing.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/Liveness.hpp"
 
 namespace tallowmark {
 
@@ -61,15 +62,14 @@ class CloudManager {
     // Completions of background work reach the manager only while it lives.
     template <typename Step>
     auto whileAlive(Step step) {
-        return
-            [alive = std::weak_ptr<int>(alive_), step = std::move(step)](auto&&... args) mutable {
-                if (!alive.expired())
-                    step(std::forward<decltype(args)>(args)...);
-            };
+        return [alive = liveness_.token(), step = std::move(step)](auto&&... args) mutable {
+            if (!alive.expired())
+                step(std::forward<decltype(args)>(args)...);
+        };
     }
 
     std::shared_ptr<const CloudListing> listing_ = std::make_shared<const CloudListing>();
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    foundation::Liveness liveness_;
 };
 
 }  // namespace tallowmark

@@ -78,14 +78,19 @@ Memo::Memo(FolderItem folder) : folder(std::move(folder)) {
     load();
 }
 
-Memo::~Memo() {
-    *alive_ = false;
+Memo::~Memo() = default;
+
+namespace {
+foundation::CollectionChange change(foundation::CollectionChange::Kind kind, const MemoItem& memo) {
+    return {kind, memo.id.uuidString()};
 }
+}  // namespace
 
 void Memo::setItems(std::vector<MemoItem> items) {
     publishWillChange();
     items_ = std::move(items);
     saveItems();
+    changes_.announce({});
 }
 
 void Memo::insertItem(MemoItem item, std::size_t index) {
@@ -95,25 +100,35 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     foundation::Preferences::standard().insertElementLater(kStorageKey, index,
                                                            encodeMemoItem(items_[index]));
     showChange(showsAllItems());
+    changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
 }
 
 void Memo::removeItem(std::size_t index) {
     if (index >= items_.size())
         return;
     publishWillChange();
+    auto removed = change(foundation::CollectionChange::Kind::removed, items_[index]);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
     foundation::Preferences::standard().removeElementLater(kStorageKey, index);
     showChange(showsAllItems());
+    changes_.announce(removed);
 }
 
 void Memo::replaceItem(std::size_t index, MemoItem item) {
     if (index >= items_.size())
         return;
     publishWillChange();
+    auto before = change(foundation::CollectionChange::Kind::removed, items_[index]);
     items_[index] = std::move(item);
     foundation::Preferences::standard().replaceElementLater(kStorageKey, index,
                                                             encodeMemoItem(items_[index]));
     showChange(showsAllItems());
+    auto after = change(foundation::CollectionChange::Kind::replaced, items_[index]);
+    if (before.id != after.id) {
+        changes_.announce(before);
+        after.kind = foundation::CollectionChange::Kind::inserted;
+    }
+    changes_.announce(after);
 }
 
 const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
@@ -168,6 +183,7 @@ void Memo::load() {
         publishWillChange();
         items_ = std::move(*decoded);
         showDateArray = dayHeaders(items_);
+        changes_.announce({});
     } else {
         std::stable_sort(
             decoded->begin(), decoded->end(),
@@ -307,9 +323,8 @@ bool Memo::addMemo(const MemoItem& item) {
         if (textContains(item.type, "8") && textContains(item.address, lastAddress))
             return false;
     }
-    std::weak_ptr<bool> alive = alive_;
-    foundation::MainQueue::async([this, alive, copy = item] {
-        if (alive.lock())
+    foundation::MainQueue::async([this, alive = liveness_.token(), copy = item] {
+        if (!alive.expired())
             addItem(copy);
     });
     return true;
@@ -332,9 +347,8 @@ bool Memo::updateMemo(const MemoItem& old, const MemoItem& updated) {
         if (!present)
             return true;
     }
-    std::weak_ptr<bool> alive = alive_;
-    foundation::MainQueue::async([this, alive, oldId = old.id, copy = updated] {
-        if (alive.lock())
+    foundation::MainQueue::async([this, alive = liveness_.token(), oldId = old.id, copy = updated] {
+        if (!alive.expired())
             applyUpdate(oldId, copy);
     });
     return true;

@@ -16,6 +16,8 @@
 #include "Tallowmark/model/MemoItem.hpp"
 #include "Tallowmark/model/SearchIndex.hpp"
 #include "Tallowmark/model/ShownMemos.hpp"
+#include "platform/foundation/CollectionChanges.hpp"
+#include "platform/foundation/Liveness.hpp"
 #include "platform/foundation/Observable.hpp"
 
 namespace tallowmark {
@@ -46,6 +48,9 @@ class Memo : public foundation::Observable {
     void insertItem(MemoItem item, std::size_t index);
     void removeItem(std::size_t index);
     void replaceItem(std::size_t index, MemoItem item);
+
+    // Announced after each change of `items`, by memo id (a load or setItems is a reset).
+    foundation::CollectionChanges& changes() { return changes_; }
 
     // Mirrors of the loaded memos, made when first asked for.
     const std::vector<std::shared_ptr<MemoItem_Class>>& item_Classs() const;
@@ -83,7 +88,8 @@ class Memo : public foundation::Observable {
     std::optional<PreviousSearch> previousSearch_;
     SearchIndex searchIndex_;    // built by a search, dropped by any change of the memos
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    foundation::CollectionChanges changes_;
+    foundation::Liveness liveness_;
 };
 
 }  // namespace tallowmark

@@ -270,4 +270,14 @@ void Animator::scheduleFrame() {
     });
 }
 
+void Animator::noteMovingSize(const std::shared_ptr<Node>& node) {
+    movingSizes_.push_back(node);
+}
+
+void Animator::dropSizesOfMovingNodes() {
+    for (auto& weak : std::exchange(movingSizes_, {}))
+        if (auto node = weak.lock())
+            node->contentChanged();
+}
+
 }  // namespace ui

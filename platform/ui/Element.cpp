@@ -44,8 +44,32 @@ Element withLifecycle(const std::shared_ptr<Node>& node, F configure) {
 }
 }  // namespace
 
-Element::Element(View& view)
-    : node_(std::make_shared<EmbedNode>(view, orEmpty(view.body().shared()))) {}
+Element::Element(View& view) : node_(std::make_shared<EmbedNode>(view, view.evaluate())) {}
+
+EmbedNode::EmbedNode(View& view, std::shared_ptr<Node> body)
+    : PassNode(std::move(body)), link_(view.link()) {
+    view.setEmbedNode(this);
+}
+
+EmbedNode::~EmbedNode() {
+    if (View* shown = view(); shown && shown->embedNode() == this)
+        shown->setEmbedNode(nullptr);
+}
+
+View* EmbedNode::view() const {
+    auto link = link_.lock();
+    return link ? link->view : nullptr;
+}
+
+void EmbedNode::reevaluate() {
+    View* shown = view();
+    if (!shown)
+        return;
+    auto body = shown->evaluateNow();
+    replaceChild(0, body);
+    body->prepare(env_, childIdentity(*body, 0));
+    contentChanged();
+}
 
 Element Element::frame(std::optional<double> width, std::optional<double> height,
                        Alignment alignment) const {
@@ -262,6 +286,32 @@ Element Element::alert(Binding<bool> isPresented, Alert alert) const {
     node->isPresented = std::move(isPresented);
     node->alert = std::move(alert);
     return Element(node);
+}
+
+Element Element::withEnvironment(const void* key, std::shared_ptr<const void> value,
+                                 bool (*equal)(const void*, const void*)) const {
+    EnvValues::Entry entry{key, std::move(value), equal};
+    return withEnv(node_, [entry](Env& env) {
+        auto values = env.custom ? *env.custom : EnvValues();
+        env.custom = std::make_shared<const EnvValues>(values.with(entry));
+    });
+}
+
+namespace detail {
+const void* findEnvironmentValue(const Env& env, const void* key) {
+    return env.custom ? env.custom->find(key) : nullptr;
+}
+
+Element environmentReader(std::function<Element(const Env&)> content) {
+    return Element(std::make_shared<EnvironmentReaderNode>(std::move(content)));
+}
+}  // namespace detail
+
+void EnvironmentReaderNode::onPrepare() {
+    clearChildren();
+    Element content = owner_.run([&] { return content_(env_); });
+    addChild(orEmpty(content.shared()));
+    prepareChildren();
 }
 
 Element Element::id(std::string identity) const {

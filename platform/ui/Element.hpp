@@ -5,6 +5,7 @@
 // An empty Element() stands for an absent child (if-without-else) and keeps its place in identity.
 
 #include <any>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/ui/Alert.hpp"
 #include "platform/ui/Animation.hpp"
 #include "platform/ui/Color.hpp"
+#include "platform/ui/Environment.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"
 #include "platform/ui/Gesture.hpp"
@@ -137,10 +139,10 @@ class Element {
     // previous build's (std::nullopt: they jump, even inside withAnimation).
     template <typename T>
     Element animation(std::optional<Animation> animation, const T& value) const {
-        return animationErased(
-            animation, std::any(value), [](const std::any& a, const std::any& b) {
-                return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
-            });
+        return animationErased(animation, std::any(value),
+                               [](const std::any& a, const std::any& b) {
+                                   return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+                               });
     }
     // How this element comes and goes when inserted or removed in an animated change.
     Element transition(const Transition& transition) const;
@@ -194,6 +196,19 @@ class Element {
     }
     Element alert(Binding<bool> isPresented, Alert alert) const;
 
+    // --- custom environment values (Environment.hpp), for this element's subtree
+    template <typename T>
+    Element environment(const EnvironmentKey<T>& key, T value) const {
+        return withEnvironment(
+            &key, std::make_shared<const T>(std::move(value)), [](const void* a, const void* b) {
+                if constexpr (std::equality_comparable<T>) {
+                    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+                } else {
+                    return false;
+                }
+            });
+    }
+
     // --- identity and finding
     Element id(std::string identity) const;
     Element accessibilityIdentifier(std::string identifier) const;
@@ -203,6 +218,8 @@ class Element {
   private:
     Element animationErased(std::optional<Animation> animation, std::any value,
                             std::function<bool(const std::any&, const std::any&)> equal) const;
+    Element withEnvironment(const void* key, std::shared_ptr<const void> value,
+                            bool (*equal)(const void*, const void*)) const;
     Element onChangeErased(std::any value,
                            std::function<bool(const std::any&, const std::any&)> equal,
                            std::function<void(const std::any&)> action) const;
@@ -256,6 +273,20 @@ Element ForEach(const Items& items, F make) {
 template <typename F>
 Element when(bool condition, F make) {
     return condition ? Element(make()) : Element();
+}
+
+namespace detail {
+Element environmentReader(std::function<Element(const Env&)> content);
+}  // namespace detail
+
+// Builds `content` with the value of `key` at its place in the tree; built again when the value
+// there changes.
+template <typename T, typename F>
+Element EnvironmentReader(const EnvironmentKey<T>& key, F content) {
+    return detail::environmentReader(
+        [&key, content = std::move(content)](const Env& env) -> Element {
+            return content(environmentValue(env, key));
+        });
 }
 
 }  // namespace ui

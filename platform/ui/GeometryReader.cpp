@@ -30,7 +30,7 @@ void GeometryReaderNode::placeChildren() {
             std::max(0.0, frame_.right() - (area.right() - safe.trailing)),
         };
         clearChildren();
-        Element content = content_(proxy);
+        Element content = owner_.run([&] { return content_(proxy); });
         addChild(content.empty() ? std::make_shared<EmptyNode>() : content.shared());
         prepareChildren();
         builtFor_ = frame_;

@@ -29,6 +29,20 @@ bool& updateScheduled() {
     static bool scheduled = false;
     return scheduled;
 }
+std::vector<std::weak_ptr<ViewLink>>& pendingViews() {
+    static std::vector<std::weak_ptr<ViewLink>> views;
+    return views;
+}
+std::uint64_t& epoch() {
+    static std::uint64_t value = 1;
+    return value;
+}
+std::size_t depthOf(const Node& node) {
+    std::size_t depth = 0;
+    for (Node* up = node.parent(); up; up = up->parent())
+        ++depth;
+    return depth;
+}
 const int maxLayoutRounds = 4;
 }  // namespace
 
@@ -41,12 +55,13 @@ void scheduleHostUpdates() {
         auto all = hosts();
         for (HostImpl* host : all)
             if (std::find(hosts().begin(), hosts().end(), host) != hosts().end() &&
-                (host->rebuildNeeded || host->layoutNeeded))
+                (host->rebuildNeeded || host->evaluationNeeded || host->layoutNeeded))
                 host->update();
     });
 }
 
 void invalidate() {
+    ++epoch();
     for (HostImpl* host : hosts())
         host->rebuildNeeded = true;
     scheduleHostUpdates();
@@ -55,8 +70,19 @@ void invalidate() {
 // The updates that show a withAnimation block's changes move with its animation.
 void animateNextUpdate(const Animation& animation) {
     for (HostImpl* host : hosts())
-        if (host->rebuildNeeded || host->layoutNeeded)
+        if (host->rebuildNeeded || host->layoutNeeded || host->evaluationNeeded)
             host->pendingAnimation = animation;
+}
+
+std::uint64_t evaluationEpoch() {
+    return epoch();
+}
+
+void scheduleEvaluation(const std::weak_ptr<ViewLink>& view) {
+    pendingViews().push_back(view);
+    for (HostImpl* host : hosts())
+        host->evaluationNeeded = true;
+    scheduleHostUpdates();
 }
 
 void requestLayout() {
@@ -219,7 +245,42 @@ void HostImpl::buildRoot() {
     Layer& base = *layers[0];
     Element body = root ? Element(*root) : Element();
     base.tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
-    base.tree->prepare(rootEnv(base), 0x51ed270b27f1e0a3ULL);
+    base.tree->prepare(rootEnv(base), mixIdentity(0, std::string("root")));
+}
+
+// Evaluates again, in place, the views of this host that asked for it: outermost first, as an
+// outer view's evaluation may evaluate (or drop) the views inside it.
+bool HostImpl::evaluatePending() {
+    evaluationNeeded = false;
+    std::vector<std::pair<std::size_t, std::shared_ptr<ViewLink>>> mine;
+    auto& pending = pendingViews();
+    std::vector<std::weak_ptr<ViewLink>> others;
+    for (auto& entry : pending) {
+        auto link = entry.lock();
+        if (!link || !link->view || !link->view->needsBody())
+            continue;
+        EmbedNode* embed = link->view->embedNode();
+        if (!embed) {
+            continue;  // off screen: evaluated when it is embedded again
+        }
+        if (embed->env().host != &owner) {
+            others.push_back(entry);
+            continue;
+        }
+        mine.emplace_back(depthOf(*embed), std::move(link));
+    }
+    pending = std::move(others);
+    std::stable_sort(mine.begin(), mine.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool evaluated = false;
+    for (auto& [depth, link] : mine) {
+        View* view = link->view;
+        if (!view || !view->needsBody() || !view->embedNode())
+            continue;
+        view->embedNode()->reevaluate();
+        evaluated = true;
+    }
+    return evaluated;
 }
 
 void HostImpl::layoutLayer(Layer& layer) {
@@ -240,40 +301,63 @@ void HostImpl::layoutLayer(Layer& layer) {
     layoutNeeded = false;
 }
 
-void HostImpl::runLifecycle() {
+namespace {
+// What one pass over the laid-out trees finds: views on screen, lifecycle actions, value-change
+// watchers and rows looking for their scroll view.
+class LifecycleWalk : public TreeVisitor {
+  public:
+    LifecycleWalk(std::uint64_t pass,
+                  const std::unordered_map<std::uint64_t, std::function<void()>>& appeared,
+                  const std::unordered_map<std::uint64_t, bool>& lookedUp)
+        : pass_(pass), appeared_(appeared), lookedUpBefore_(lookedUp) {}
+
+    void visit(EmbedNode& embed) override {
+        if (View* view = embed.view())
+            view->markOnScreen(pass_);
+    }
+    void visit(ScrollLookupNode& lookup) override {
+        if (!lookup.scrollState())
+            return;
+        lookedUp[lookup.identity()] = true;
+        if (!lookedUpBefore_.count(lookup.identity()) && lookup.found()) {
+            auto targets = std::make_shared<ScrollTargets>();
+            targets->add(lookup.scrollState());
+            auto found = lookup.found();
+            actions.push_back([found, targets] { found(ScrollProxy(targets)); });
+        }
+    }
+    void visit(LifecycleNode& lifecycle) override {
+        if (lifecycle.appear || lifecycle.disappear) {
+            std::uint64_t id = lifecycle.identity();
+            now[id] = lifecycle.disappear;
+            if (!appeared_.count(id) && lifecycle.appear)
+                actions.push_back(lifecycle.appear);
+        }
+        if (lifecycle.change)
+            changes.push_back({lifecycle.identity(), &lifecycle});
+    }
+
     std::unordered_map<std::uint64_t, std::function<void()>> now;
     std::vector<std::function<void()>> actions;
     std::vector<std::pair<std::uint64_t, const LifecycleNode*>> changes;
     std::unordered_map<std::uint64_t, bool> lookedUp;
-    std::function<void(Node&)> walk = [&](Node& node) {
-        if (auto* embed = dynamic_cast<EmbedNode*>(&node))
-            embed->view().markOnScreen(pass);
-        if (auto* lookup = dynamic_cast<ScrollLookupNode*>(&node);
-            lookup && lookup->scrollState()) {
-            lookedUp[lookup->identity()] = true;
-            if (!lookedUp_.count(lookup->identity()) && lookup->found()) {
-                auto targets = std::make_shared<ScrollTargets>();
-                targets->add(lookup->scrollState());
-                auto found = lookup->found();
-                actions.push_back([found, targets] { found(ScrollProxy(targets)); });
-            }
-        }
-        if (auto* lifecycle = dynamic_cast<LifecycleNode*>(&node)) {
-            if (lifecycle->appear || lifecycle->disappear) {
-                std::uint64_t id = lifecycle->identity();
-                now[id] = lifecycle->disappear;
-                if (!appeared_.count(id) && lifecycle->appear)
-                    actions.push_back(lifecycle->appear);
-            }
-            if (lifecycle->change)
-                changes.push_back({lifecycle->identity(), lifecycle});
-        }
-        for (const auto& child : node.children())
-            walk(*child);
-    };
+
+  private:
+    std::uint64_t pass_;
+    const std::unordered_map<std::uint64_t, std::function<void()>>& appeared_;
+    const std::unordered_map<std::uint64_t, bool>& lookedUpBefore_;
+};
+}  // namespace
+
+void HostImpl::runLifecycle() {
+    LifecycleWalk walk(pass, appeared_, lookedUp_);
     for (auto& layer : layers)
         if (layer->tree)
-            walk(*layer->tree);
+            layer->tree->walk(walk);
+    auto& now = walk.now;
+    auto& actions = walk.actions;
+    auto& changes = walk.changes;
+    auto& lookedUp = walk.lookedUp;
     std::vector<std::function<void()>> disappearing;
     for (auto& [id, disappear] : appeared_)
         if (!now.count(id) && disappear)
@@ -325,12 +409,13 @@ void HostImpl::update() {
     animator.beginUpdate(pass, std::exchange(pendingAnimation, std::nullopt));
     bool rebuild = rebuildNeeded || !layers[0]->tree;
     rebuildNeeded = false;
-    if (rebuild) {
+    if (rebuild)
         buildRoot();
+    if (evaluatePending() || rebuild)
         ++generation_;
-    }
+    animator.dropSizesOfMovingNodes();
     layoutLayer(*layers[0]);
-    syncPresentations(rebuild);
+    syncPresentations();
     animator.endUpdate(layers);
     // Per-identity state of nodes no longer laid out goes (hosted controls included).
     for (auto it = slots_.begin(); it != slots_.end();)
@@ -422,7 +507,7 @@ void Host::update() {
     impl_->update();
 }
 bool Host::needsUpdate() const {
-    return impl_->rebuildNeeded || impl_->layoutNeeded;
+    return impl_->rebuildNeeded || impl_->evaluationNeeded || impl_->layoutNeeded;
 }
 void Host::setNeedsLayout() {
     impl_->setNeedsLayout();

@@ -14,15 +14,26 @@
 
 namespace ui {
 
+namespace {
+class ShownPresentations : public TreeVisitor {
+  public:
+    explicit ShownPresentations(std::vector<PresentationNode*>& out) : out_(out) {}
+    void visit(PresentationNode& presentation) override {
+        if (presentation.isPresented && presentation.isPresented.get())
+            out_.push_back(&presentation);
+    }
+
+  private:
+    std::vector<PresentationNode*>& out_;
+};
+}  // namespace
+
 void HostImpl::collectPresentations(Node& node, std::vector<PresentationNode*>& out) {
-    if (auto* presentation = dynamic_cast<PresentationNode*>(&node))
-        if (presentation->isPresented && presentation->isPresented.get())
-            out.push_back(presentation);
-    for (const auto& child : node.children())
-        collectPresentations(*child, out);
+    ShownPresentations shown(out);
+    node.walk(shown);
 }
 
-void HostImpl::syncPresentations(bool rebuild) {
+void HostImpl::syncPresentations() {
     std::vector<std::unique_ptr<Layer>> kept;
     kept.push_back(std::move(layers[0]));
     std::vector<std::unique_ptr<Layer>> old;
@@ -59,7 +70,9 @@ void HostImpl::syncPresentations(bool rebuild) {
             }
             layer->binding = presentation->isPresented;
             layer->onDismiss = presentation->onDismiss;
-            if (fresh || rebuild) {
+            // Built again when the view presenting it was evaluated again (a new node).
+            if (fresh || layer->source.lock().get() != presentation) {
+                layer->source = presentation->shared_from_this();
                 Binding<bool> binding = layer->binding;
                 auto close = [binding] { binding.set(false); };
                 if (kind == Layer::Kind::alert) {
@@ -70,11 +83,13 @@ void HostImpl::syncPresentations(bool rebuild) {
                     layer->tree = alertTree(presentation->alert, key, layer->fieldText, close);
                 } else {
                     layer->content = presentation->content;
-                    Element body =
-                        layer->content ? layer->content(DismissAction(close)) : Element();
+                    Element body = layer->content ? presentation->owner.run([&] {
+                        return layer->content(DismissAction(close));
+                    })
+                                                  : Element();
                     layer->tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
                 }
-                layer->tree->prepare(rootEnv(*layer), key ^ 0x7f4a7c159e3779b9ULL);
+                layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("presented")));
             }
             layer->widget->raise();
             layoutLayer(*layer);
@@ -98,7 +113,7 @@ void HostImpl::syncPresentations(bool rebuild) {
                 rebuildNeeded = true;
                 scheduleHostUpdates();
             });
-            layer->tree->prepare(rootEnv(*layer), key * 0x9e3779b97f4a7c15ULL);
+            layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("alert")));
         }
         layer->widget->raise();
         layoutLayer(*layer);
@@ -112,7 +127,7 @@ void HostImpl::syncPresentations(bool rebuild) {
             layers.pop_back();
         }
         layer->tree = menuTree(*menu_);
-        layer->tree->prepare(rootEnv(*layer), 0x3c6ef372fe94f82bULL);
+        layer->tree->prepare(rootEnv(*layer), mixIdentity(0, std::string("menu")));
         layer->widget->raise();
         layoutLayer(*layer);
         layers.push_back(std::move(layer));
@@ -261,7 +276,7 @@ void HostImpl::closeMenu() {
 }
 
 bool HostImpl::presentAlert(Alert alert) {
-    alerts_.push_back({nextAlertKey_++ * 0x9e3779b97f4a7c15ULL + 17, std::move(alert)});
+    alerts_.push_back({mixIdentity(nextAlertKey_++, std::string("shown alert")), std::move(alert)});
     rebuildNeeded = true;
     scheduleHostUpdates();
     return true;

@@ -357,6 +357,8 @@ std::pair<std::optional<double>, std::optional<double>> FrameNode::shownSize() {
     QPointF size(width_.value_or(0), height_.value_or(0));
     QPointF shown =
         animator->value(identity_, MotionSlot::frameSize, size, animator->animationFor(env_));
+    if (shown != size)
+        animator->noteMovingSize(shared_from_this());
     return {width_ ? std::optional(shown.x()) : std::nullopt,
             height_ ? std::optional(shown.y()) : std::nullopt};
 }
@@ -493,8 +495,8 @@ void SafeAreaNode::placeChildren() {
 void OffsetNode::placeChildren() {
     QPointF shown = offset_;
     if (Animator* animator = animatorOf(env_))
-        shown = animator->value(identity_, MotionSlot::offset, offset_,
-                                animator->animationFor(env_));
+        shown =
+            animator->value(identity_, MotionSlot::offset, offset_, animator->animationFor(env_));
     child().place(frame_.translated(shown));
 }
 

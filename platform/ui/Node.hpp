@@ -21,8 +21,43 @@ class Host;
 class Layer;
 struct ScrollTargets;
 struct AnimationScope;
+class EmbedNode;
+class LifecycleNode;
+class ScrollLookupNode;
+class PresentationNode;
+
+// What the host's walks over a tree look for. A node of a kind that takes part calls its own
+// method from accept(); the walk never asks what kind a node is.
+class TreeVisitor {
+  public:
+    virtual ~TreeVisitor() = default;
+    virtual void visit(EmbedNode&) {}
+    virtual void visit(LifecycleNode&) {}
+    virtual void visit(ScrollLookupNode&) {}
+    virtual void visit(PresentationNode&) {}
+};
 
 enum class TextAlignment { leading, center, trailing };
+
+// One identity hash for the tree: a child's identity from its parent's and its segment.
+std::uint64_t mixIdentity(std::uint64_t seed, std::uint64_t value);
+std::uint64_t mixIdentity(std::uint64_t seed, const std::string& segment);
+
+// Custom environment values set on a subtree (EnvironmentKey, Element::environment).
+class EnvValues {
+  public:
+    struct Entry {
+        const void* key;
+        std::shared_ptr<const void> value;
+        bool (*equal)(const void*, const void*);
+    };
+    const void* find(const void* key) const;
+    EnvValues with(Entry entry) const;
+    bool operator==(const EnvValues& other) const;
+
+  private:
+    std::vector<Entry> entries_;
+};
 
 // Values inherited down the tree (font, colours, text options) plus where the node lives.
 struct Env {
@@ -38,8 +73,11 @@ struct Env {
     QRectF layerRect;     // the layer's bounds in window coordinates
     Host* host = nullptr;
     Layer* layer = nullptr;
-    std::shared_ptr<ScrollTargets> scrollTargets;  // of the nearest ScrollReader
+    std::shared_ptr<ScrollTargets> scrollTargets;    // of the nearest ScrollReader
     std::shared_ptr<AnimationScope> animationScope;  // of the nearest .animation modifier
+    std::shared_ptr<const EnvValues> custom;
+
+    bool operator==(const Env& other) const;
 };
 
 class Node : public std::enable_shared_from_this<Node> {
@@ -49,13 +87,22 @@ class Node : public std::enable_shared_from_this<Node> {
     Node& operator=(const Node&) = delete;
     virtual ~Node();
 
-    // Gives the node (and the subtree built so far) its environment and identity.
+    // Gives the node (and the subtree built so far) its environment and identity. A subtree
+    // prepared before with the same ones (kept from an earlier evaluation) is left as it is.
     void prepare(const Env& env, std::uint64_t identity);
-    // The size the node chooses for the proposal (memoized within a layout pass).
+    // The size the node chooses for the proposal. Answers are kept across layout passes until
+    // the node is prepared again or its content changes (contentChanged).
     QSizeF measure(const Proposal& proposal);
+    // Drops the kept sizes of this node and of every node above it: what it draws changed.
+    void contentChanged();
     // Takes `frame` (window coordinates) and places the children.
     void place(const QRectF& frame);
     void paint(QPainter& painter);
+
+    // Hands this node (not its children) to the visitor's method for its kind, if any.
+    virtual void accept(TreeVisitor&) {}
+    // This node and every node below it, parents first.
+    void walk(TreeVisitor& visitor);
 
     void addChild(std::shared_ptr<Node> child);
     const std::vector<std::shared_ptr<Node>>& children() const { return children_; }
@@ -103,7 +150,11 @@ class Node : public std::enable_shared_from_this<Node> {
     // Whether a right-to-left environment mirrors where this node's children are placed.
     virtual bool mirrorsChildren() const { return true; }
     void prepareChildren();
-    void clearChildren() { children_.clear(); }
+    void clearChildren();
+    void replaceChild(std::size_t index, std::shared_ptr<Node> child);
+    // A child's content changed (its sizes were dropped); the default does nothing more.
+    virtual void childContentChanged(Node& child);
+    void forgetMeasurements() { measured_.clear(); }
 
     Env env_;
     std::uint64_t identity_ = 0;
@@ -117,7 +168,7 @@ class Node : public std::enable_shared_from_this<Node> {
     std::vector<std::shared_ptr<Node>> children_;
     Node* parent_ = nullptr;
     std::vector<Measured> measured_;
-    std::uint64_t measuredPass_ = 0;
+    bool prepared_ = false;
 };
 
 // Layout passes, for memoized measurements.

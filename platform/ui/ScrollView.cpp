@@ -10,14 +10,6 @@
 
 namespace ui {
 
-namespace {
-std::uint64_t rowIdentity(std::uint64_t parent, const std::string& id) {
-    std::uint64_t h = std::hash<std::string>{}(id);
-    return (parent ^ (h + 0x9e3779b97f4a7c15ULL + (parent << 6) + (parent >> 2))) *
-           0xff51afd7ed558ccdULL;
-}
-}  // namespace
-
 void ScrollTargets::add(const std::shared_ptr<ScrollState>& state) {
     views.erase(std::remove_if(views.begin(), views.end(), [](auto& w) { return w.expired(); }),
                 views.end());
@@ -167,29 +159,49 @@ Element ScrollView(Element content, ScrollOptions options) {
 
 // --- LazyVStack
 
+namespace {
+// Rows are built this far beyond the viewport, and kept built (warm) while within a screen of it.
+const double buildMargin = 80;
+
+std::shared_ptr<Node> emptyIfNone(const Element& made) {
+    return made.empty() ? std::shared_ptr<Node>(std::make_shared<EmptyNode>()) : made.shared();
+}
+}  // namespace
+
+std::uint64_t LazyStackNode::revision(std::size_t index) const {
+    return revisionAt_ ? revisionAt_(index) : ownRevision_;
+}
+
 void LazyStackNode::onPrepare() {
+    memory_ =
+        env_.host ? env_.host->impl().persistent<Memory>(identity_) : std::make_shared<Memory>();
+    // Without revisions a row's content is only known to be the same within one evaluation of
+    // the owner: such rows are built again for a new one (their heights serve as estimates).
+    if (!revisionAt_)
+        ownRevision_ = ++memory_->unversioned;
     ids_.clear();
     ids_.reserve(count_);
     indexOf_.clear();
     for (std::size_t i = 0; i < count_; ++i)
-        ids_.push_back(idAt_(i));
-    known_ =
-        env_.host ? env_.host->impl().persistent<Heights>(identity_) : std::make_shared<Heights>();
+        ids_.push_back(owner_.run([&] { return idAt_(i); }));
     heights_.assign(count_, -1);
-    double sum = 0;
-    std::size_t counted = 0;
+    knownSum_ = 0;
+    knownCount_ = 0;
     for (std::size_t i = 0; i < count_; ++i) {
-        auto it = known_->byId.find(ids_[i]);
-        if (it != known_->byId.end()) {
-            heights_[i] = it->second;
-            sum += it->second;
-            ++counted;
-        }
+        auto it = memory_->rows.find(ids_[i]);
+        if (it == memory_->rows.end() || it->second.height < 0)
+            continue;
+        if (revisionAt_ && it->second.revision != revision(i))
+            continue;
+        heights_[i] = it->second.height;
+        knownSum_ += it->second.height;
+        ++knownCount_;
     }
-    if (counted)
-        estimate_ = sum / double(counted);
+    if (knownCount_)
+        estimate_ = knownSum_ / double(knownCount_);
     computeTops();
-    // Rows are built when placed; nothing to prepare yet.
+    placed_.clear();
+    clearChildren();
 }
 
 void LazyStackNode::computeTops() {
@@ -204,9 +216,13 @@ void LazyStackNode::computeTops() {
 
 QSizeF LazyStackNode::sizeThatFits(const Proposal& p) {
     if (env_.host)
-        env_.host->impl().persistent<Heights>(identity_);  // keep the heights alive
+        env_.host->impl().persistent<Memory>(identity_);  // keep the rows alive
     width_ = p.width;
     return {p.width.value_or(0), tops_.empty() ? 0 : tops_[count_]};
+}
+
+std::size_t LazyStackNode::builtRows() const {
+    return placed_.size();
 }
 
 // The index is made on the first look-up: the stack is rebuilt with every change of its rows, and
@@ -232,72 +248,137 @@ QRectF LazyStackNode::viewport() const {
     return env_.layerRect;
 }
 
+// The row kept for this id and revision, or a new one.
 std::shared_ptr<Node> LazyStackNode::row(std::size_t index) {
-    const std::string& id = ids_[index];
-    auto it = built_.find(id);
-    if (it != built_.end())
-        return it->second;
-    Element made = rowAt_(index);
-    auto node = made.empty() ? std::shared_ptr<Node>(std::make_shared<EmptyNode>()) : made.shared();
-    node->prepare(env_, rowIdentity(identity_, id));
-    built_.emplace(id, node);
-    return node;
+    KeptRow& kept = memory_->rows[ids_[index]];
+    std::uint64_t current = revision(index);
+    if (!kept.node || kept.revision != current) {
+        kept.node = emptyIfNone(owner_.run([&] { return rowAt_(index); }));
+        if (kept.revision != current)
+            kept.height = -1;
+        kept.revision = current;
+    }
+    kept.node->prepare(env_, mixIdentity(identity_, ids_[index]));
+    return kept.node;
+}
+
+// A row's height at `width`: the kept one when its revision was measured at that width.
+double LazyStackNode::measureRow(std::size_t index, Node& node, double width) {
+    KeptRow& kept = memory_->rows[ids_[index]];
+    if (kept.height >= 0 && kept.width == width)
+        return kept.height;
+    countRowMeasurement();
+    kept.width = width;
+    kept.height = node.measure({width, std::nullopt}).height();
+    return kept.height;
+}
+
+void LazyStackNode::setHeight(std::size_t index, double height) {
+    if (heights_[index] == height)
+        return;
+    if (heights_[index] < 0) {
+        ++knownCount_;
+        knownSum_ += height;
+    } else {
+        knownSum_ += height - heights_[index];
+    }
+    estimate_ = knownSum_ / double(knownCount_);
+    heights_[index] = height;
+}
+
+void LazyStackNode::childContentChanged(Node& child) {
+    for (std::size_t k = 0; k < placed_.size() && k < children().size(); ++k)
+        if (children()[k].get() == &child) {
+            auto it = memory_->rows.find(ids_[placed_[k]]);
+            if (it != memory_->rows.end())
+                it->second.height = -1;
+            if (env_.host)
+                env_.host->setNeedsLayout();
+            return;
+        }
 }
 
 void LazyStackNode::placeChildren() {
     QRectF view = viewport();
-    const double overscan = 80;
-    double from = view.top() - frame_.top() - overscan;
-    double to = view.bottom() - frame_.top() + overscan;
-    auto first =
-        std::size_t(std::upper_bound(tops_.begin(), tops_.begin() + count_, from) - tops_.begin());
-    if (first > 0)
-        --first;
-    std::vector<std::size_t> visible;
-    for (std::size_t i = first; i < count_ && tops_[i] < to; ++i)
-        visible.push_back(i);
+    double warmMargin = std::max(buildMargin, view.height());
+    double from = view.top() - frame_.top();
+    double to = view.bottom() - frame_.top();
+    auto indexAt = [&](double y) {
+        auto i =
+            std::size_t(std::upper_bound(tops_.begin(), tops_.begin() + count_, y) - tops_.begin());
+        return i > 0 ? i - 1 : 0;
+    };
+    // New rows are built near the viewport; rows already built stay while within the warm zone.
+    std::vector<std::size_t> shown;
+    for (std::size_t i = indexAt(from - warmMargin); i < count_ && tops_[i] < to + warmMargin;
+         ++i) {
+        double bottom = tops_[i] + (heights_[i] >= 0 ? heights_[i] : estimate_);
+        bool near = bottom > from - buildMargin && tops_[i] < to + buildMargin;
+        auto kept = memory_->rows.find(ids_[i]);
+        bool built = kept != memory_->rows.end() && kept->second.node &&
+                     kept->second.revision == revision(i);
+        if (near || built)
+            shown.push_back(i);
+    }
+    // Rows that left the warm zone are let go (their heights stay).
+    std::unordered_map<std::string, bool> keep;
+    for (std::size_t i : shown)
+        keep.emplace(ids_[i], true);
+    for (auto& [id, kept] : memory_->rows)
+        if (kept.node && !keep.count(id))
+            kept.node.reset();
 
-    Proposal rowProposal{frame_.width(), std::nullopt};
+    double width = frame_.width();
     bool changed = false;
-    std::unordered_map<std::string, std::shared_ptr<Node>> keep;
-    for (std::size_t i : visible) {
+    std::vector<std::shared_ptr<Node>> nodes;
+    nodes.reserve(shown.size());
+    for (std::size_t i : shown) {
         auto node = row(i);
-        keep.emplace(ids_[i], node);
-        double height = node->measure(rowProposal).height();
+        double height = measureRow(i, *node, width);
         if (heights_[i] != height) {
-            if (heights_[i] < 0) {
-                ++knownCount_;
-                knownSum_ += height;
-            } else {
-                knownSum_ += height - heights_[i];
-            }
-            estimate_ = knownSum_ / double(knownCount_);
-            heights_[i] = height;
-            known_->byId[ids_[i]] = height;
+            setHeight(i, height);
             changed = true;
         }
+        nodes.push_back(std::move(node));
     }
-    built_ = std::move(keep);
     if (changed) {
         computeTops();
+        contentChanged();
         if (env_.host)
             env_.host->setNeedsLayout();
     }
     clearChildren();
-    for (std::size_t i : visible) {
-        auto node = built_[ids_[i]];
-        addChild(node);
-        QSizeF size = node->measure(rowProposal);
-        QRectF slot(frame_.left(), frame_.top() + tops_[i], frame_.width(), size.height());
-        node->place(aligned(size, slot, {options_.alignment.h, VAlign::top}));
+    placed_ = shown;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        std::size_t i = shown[k];
+        addChild(nodes[k]);
+        QSizeF size = nodes[k]->measure({width, std::nullopt});
+        QRectF slot(frame_.left(), frame_.top() + tops_[i], width, size.height());
+        nodes[k]->place(aligned(size, slot, {options_.alignment.h, VAlign::top}));
     }
+}
+
+// Warm rows off the viewport are laid out but not drawn.
+void LazyStackNode::draw(QPainter& painter) {
+    QRectF view = viewport();
+    for (const auto& child : children())
+        if (child->frame().intersects(view))
+            child->paint(painter);
 }
 
 Element LazyVStack(StackOptions options, std::size_t count,
                    std::function<std::string(std::size_t)> idAt,
                    std::function<Element(std::size_t)> rowAt) {
-    return Element(
-        std::make_shared<LazyStackNode>(options, count, std::move(idAt), std::move(rowAt)));
+    return Element(std::make_shared<LazyStackNode>(options, count, std::move(idAt), nullptr,
+                                                   std::move(rowAt)));
+}
+
+Element LazyVStack(StackOptions options, std::size_t count,
+                   std::function<std::string(std::size_t)> idAt,
+                   std::function<std::uint64_t(std::size_t)> revisionAt,
+                   std::function<Element(std::size_t)> rowAt) {
+    return Element(std::make_shared<LazyStackNode>(options, count, std::move(idAt),
+                                                   std::move(revisionAt), std::move(rowAt)));
 }
 
 // --- scroll view lookup
@@ -324,7 +405,7 @@ void ScrollReaderNode::onPrepare() {
     auto targets = env_.host ? env_.host->impl().persistent<ScrollTargets>(identity_)
                              : std::make_shared<ScrollTargets>();
     clearChildren();
-    Element content = content_(ScrollProxy(targets));
+    Element content = owner_.run([&] { return content_(ScrollProxy(targets)); });
     addChild(content.empty() ? std::make_shared<EmptyNode>() : content.shared());
     Env inner = env_;
     inner.scrollTargets = targets;

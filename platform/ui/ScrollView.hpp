@@ -2,11 +2,13 @@
 // Vertical scrolling. ScrollView takes the proposal and lays its content out from the top at its
 // own width and an unspecified height; wheel and vertical drags scroll it. Its offset survives
 // rebuilds (kept by the view's place in the tree).
-// LazyVStack builds only the rows on screen (others count with estimated heights); each row is
+// LazyVStack builds only the rows on and near the screen (others count with estimated heights)
+// and keeps rows it built while they stay within a screen of the viewport; each row is
 // identified by its id, so scrollTo(id) finds it, and rows keep their identity when the list
 // changes.
 // ScrollReader hands its content a proxy that scrolls the scroll views inside it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +33,16 @@ Element ScrollView(Element content, ScrollOptions options = {});
 // (capture copies or objects that outlive the screen).
 Element LazyVStack(StackOptions options, std::size_t count,
                    std::function<std::string(std::size_t)> idAt,
+                   std::function<Element(std::size_t)> rowAt);
+
+// The same with revisions: revisionAt(i) changes whenever what row i shows changes (a counter
+// bumped by the collection, a hash of the row's inputs). A row whose id and revision are
+// unchanged keeps its built tree and measured height across evaluations of the owner; only a
+// row with a new revision is built and measured again. Without revisions, rows are built again
+// whenever the owner is evaluated again.
+Element LazyVStack(StackOptions options, std::size_t count,
+                   std::function<std::string(std::size_t)> idAt,
+                   std::function<std::uint64_t(std::size_t)> revisionAt,
                    std::function<Element(std::size_t)> rowAt);
 
 // Rows from a copy of `items`: LazyVStack({}, memos, [](auto& m){ return m.idText(); }, row)

@@ -1,17 +1,35 @@
 #pragma once
-// View state and bindings. A State<T> lives in a view object; setting it schedules ONE rebuild,
-// layout and paint of every window on the next turn of the main loop (however many states change
-// in this turn). A Binding<T> reads and writes a value owned elsewhere.
+// View state and bindings. A State<T> lives in a view object. The views whose evaluation read it
+// are noted; setting it to a different value schedules, on the next turn of the main loop, the
+// evaluation of just those views, then layout and paint. Setting an equal value does nothing.
+// A Binding<T> reads and writes a value owned elsewhere.
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ui {
 
-// Asks every host for a rebuild + layout + paint on the next main-loop turn (coalesced).
+struct ViewLink;
+
+// Evaluates every view of every host again on the next main-loop turn. For data that is neither
+// a State nor an observed object; a State or View::setNeedsBody() asks for less.
 void invalidate();
+
+// The views that read a value while they were evaluated.
+class Readers {
+  public:
+    // Notes the view being evaluated, if any.
+    void noteRead() const;
+    // Asks for the evaluation of the views that read the value, and for a layout.
+    void changed() const;
+
+  private:
+    mutable std::vector<std::weak_ptr<ViewLink>> views_;
+};
 
 template <typename T>
 class Binding {
@@ -31,6 +49,10 @@ class Binding {
     }
     explicit operator bool() const { return static_cast<bool>(get_); }
 
+    // A binding is a way to a value, not a value: two bindings count as equal inputs. A child
+    // that reads a State through a binding in its body is evaluated again when it changes.
+    bool operator==(const Binding&) const { return true; }
+
   private:
     std::function<T()> get_;
     std::function<void(T)> set_;
@@ -44,32 +66,42 @@ class State {
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    const T& get() const { return value_; }
-    const T& operator*() const { return value_; }
-    const T* operator->() const { return &value_; }
-    operator const T&() const { return value_; }
+    const T& get() const {
+        readers_.noteRead();
+        return value_;
+    }
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+    operator const T&() const { return get(); }
 
     void set(T value) {
+        if constexpr (std::equality_comparable<T>) {
+            if (value == value_)
+                return;
+        }
         value_ = std::move(value);
-        invalidate();
+        readers_.changed();
     }
     State& operator=(T value) {
         set(std::move(value));
         return *this;
     }
-    // Changes the value in place: state.modify([](auto& list) { list.push_back(x); });
+    // Changes the value in place (always counts as a change):
+    //     state.modify([](auto& list) { list.push_back(x); });
     template <typename F>
     void modify(F&& change) {
         change(value_);
-        invalidate();
+        readers_.changed();
     }
-    // Binding to this state; valid while the owning view object lives.
+    // Binding to this state; valid while the owning view object lives. Reading through it in a
+    // body counts as reading the state.
     Binding<T> binding() {
-        return Binding<T>([this] { return value_; }, [this](T v) { set(std::move(v)); });
+        return Binding<T>([this] { return get(); }, [this](T v) { set(std::move(v)); });
     }
 
   private:
     T value_{};
+    Readers readers_;
 };
 
 // Keyboard focus of a hosted control (editor, search field): true while it has the focus.

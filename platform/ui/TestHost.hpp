@@ -12,6 +12,7 @@
 #include <QImage>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/ui/Host.hpp"
@@ -95,6 +96,18 @@ class TestHost {
     std::string alertTitle() const;
     bool tapAlertButton(const std::string& title);
     bool typeInAlert(const std::string& text);  // into its text field
+
+    // What the last actions cost, counted since resetCounts(): body evaluations (of every view,
+    // or of views of one type) and lazy-stack rows measured (not taken from kept heights).
+    void resetCounts() { resetEvaluationStats(); }
+    std::uint64_t bodyEvaluations() const { return evaluationStats().bodies; }
+    template <typename V>
+    std::uint64_t bodyEvaluations() const {
+        const auto& byView = evaluationStats().bodiesByView;
+        auto it = byView.find(std::type_index(typeid(V)));
+        return it == byView.end() ? 0 : it->second;
+    }
+    std::uint64_t rowMeasurements() const { return evaluationStats().rowMeasurements; }
 
     QImage snapshot(double scale = 1) const;
     bool saveSnapshot(const std::string& path, double scale = 1) const;

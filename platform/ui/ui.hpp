@@ -5,14 +5,14 @@
 //
 //     class Notes : public ui::View {
 //     public:
-//         explicit Notes(Store& store) : store_(store) { observe(store); }  // rebuild on change
+//         explicit Notes(Store& store) : store_(store) { observe(store); }  // evaluated on change
 //         ui::Element body() override {
 //             using namespace ui;
 //             auto list = ScrollReader([this](const ScrollProxy& proxy) {
 //                 return ScrollView(LazyVStack({.spacing = 0}, store_.items(),
 //                     [](const Note& n) { return n.id; },
-//                     [this](const Note& n) {            // row objects kept by id while shown
-//                         return Element(child<NoteRow>(n.id, n)).id(n.id);
+//                     [this](const Note& n) {            // row objects kept by id while shown,
+//                         return embed<NoteRow>(n.id, {n}).id(n.id);   // given their inputs
 //                     }))
 //                     .onAppear([proxy, this] {
 //                         if (!store_.items().empty()) proxy.scrollTo(store_.items()[0].id);
@@ -55,6 +55,7 @@
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Controls.hpp"
 #include "platform/ui/Element.hpp"
+#include "platform/ui/Environment.hpp"
 #include "platform/ui/FileImporter.hpp"
 #include "platform/ui/Font.hpp"
 #include "platform/ui/Geometry.hpp"
@@ -67,6 +68,7 @@
 #include "platform/ui/Navigation.hpp"
 #include "platform/ui/Picker.hpp"
 #include "platform/ui/ProgressView.hpp"
+#include "platform/ui/RowRevisions.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/SearchField.hpp"
 #include "platform/ui/Shape.hpp"

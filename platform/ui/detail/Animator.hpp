@@ -79,6 +79,10 @@ class Animator {
     std::size_t departingCount() const { return departing_.size(); }
 
     bool animating() const;
+    // A node whose layout size is moving: its kept sizes are dropped before each update's layout
+    // until it stops, so the frames around it follow.
+    void noteMovingSize(const std::shared_ptr<Node>& node);
+    void dropSizesOfMovingNodes();
     // Every motion jumps to its end (tests that need the final frames).
     void finishAll();
     // Lets go of every node and stops the frame timer (the host is going).
@@ -122,6 +126,7 @@ class Animator {
     std::unordered_map<std::uint64_t, Track> tracks_;
     std::unordered_map<std::uint64_t, Presence> present_, previous_;
     std::vector<Departure> departing_;
+    std::vector<std::weak_ptr<Node>> movingSizes_;
 };
 
 // The host's animator of a node (null when the node is not hosted).

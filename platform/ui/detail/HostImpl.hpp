@@ -58,9 +58,8 @@ class Layer {
     Binding<bool> binding;
     std::function<void()> onDismiss;
     std::function<Element(const DismissAction&)> content;
+    std::weak_ptr<Node> source;              // the presentation node the tree was built from
     std::shared_ptr<std::string> fieldText;  // an alert's text field
-    bool seen = false;
-    std::uint64_t order = 0;
 };
 
 class HostImpl {
@@ -75,7 +74,8 @@ class HostImpl {
     std::vector<std::unique_ptr<View>> retired;  // replaced roots, kept until the next update
     std::unique_ptr<QWidget> surface;
     std::vector<std::unique_ptr<Layer>> layers;  // bottom to top
-    bool rebuildNeeded = true;
+    bool rebuildNeeded = true;                   // the whole tree, from the root view
+    bool evaluationNeeded = false;  // views that asked for their body to be evaluated again
     bool layoutNeeded = true;
     std::uint64_t pass = 0;
     // Drawn values on their way, frame by frame; the next update shows withAnimation's changes.
@@ -175,8 +175,9 @@ class HostImpl {
     Layer& makeLayer(Layer::Kind kind, std::uint64_t key);
     void placeLayer(Layer& layer);
     void buildRoot();
+    bool evaluatePending();
     void layoutLayer(Layer& layer);
-    void syncPresentations(bool rebuild);
+    void syncPresentations();
     void collectPresentations(Node& node, std::vector<PresentationNode*>& out);
     void runLifecycle();
     void repaint();
@@ -212,6 +213,10 @@ class HostImpl {
 
 // Schedules one update of every host on the next main-loop turn.
 void scheduleHostUpdates();
+// Queues a view for evaluation in the next update of the host showing it.
+void scheduleEvaluation(const std::weak_ptr<ViewLink>& view);
+// Bumped by invalidate(): bodies kept from an earlier epoch are evaluated again.
+std::uint64_t evaluationEpoch();
 // Asks every host for a layout (no rebuild) on the next turn.
 void requestLayout();
 

@@ -13,10 +13,12 @@
 #include "platform/ui/Element.hpp"
 #include "platform/ui/Gesture.hpp"
 #include "platform/ui/Node.hpp"
+#include "platform/ui/View.hpp"
 
 namespace ui {
 
 class View;
+struct ViewLink;
 class Picture;
 
 // Renders nothing: absent children.
@@ -82,7 +84,6 @@ class StackNode : public Node {
     Axis axis_;
     Alignment alignment_;
     double spacing_;
-    std::vector<double> lastLengths_;
 };
 
 class ZStackNode : public Node {
@@ -184,14 +185,20 @@ class ImageNode : public Node {
     std::shared_ptr<const Picture> picture_;
 };
 
-// Embeds a view object's body; marks the object as on screen.
+// Embeds a view object's body. The view knows its embedding node, so that it can be evaluated
+// again in place when only it changed.
 class EmbedNode : public PassNode {
   public:
-    EmbedNode(View& view, std::shared_ptr<Node> body) : PassNode(std::move(body)), view_(view) {}
-    View& view() const { return view_; }
+    EmbedNode(View& view, std::shared_ptr<Node> body);
+    ~EmbedNode() override;
+    // Null once the view is gone (a node of an old tree may outlive it).
+    View* view() const;
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
+    // Evaluates the view's body again and puts the new tree in place of the old one.
+    void reevaluate();
 
   private:
-    View& view_;
+    std::weak_ptr<ViewLink> link_;
 };
 
 class FrameNode : public GuideBoundary {
@@ -342,6 +349,21 @@ class EnvNode : public PassNode {
     std::function<void(Env&)> change_;
 };
 
+// Builds its content from its environment when prepared (EnvironmentReader).
+class EnvironmentReaderNode : public Node {
+  public:
+    explicit EnvironmentReaderNode(std::function<Element(const Env&)> content)
+        : content_(std::move(content)) {}
+
+  protected:
+    void onPrepare() override;
+    QSizeF sizeThatFits(const Proposal& p) override { return children()[0]->measure(p); }
+
+  private:
+    std::function<Element(const Env&)> content_;
+    ContentOwner owner_;
+};
+
 // Drawing effects: opacity, shadow, rotation, clipping.
 class DrawNode : public PassNode {
   public:
@@ -392,6 +414,7 @@ class LifecycleNode : public PassNode {
     std::function<void()> appear;
     std::function<void()> disappear;
     std::optional<Change> change;
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
 };
 
 // A sheet, cover or alert hanging on the subtree.
@@ -404,6 +427,8 @@ class PresentationNode : public PassNode {
     Element::Content content;
     std::function<void()> onDismiss;
     Alert alert;
+    ContentOwner owner;
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
 };
 
 // .id() and .accessibilityIdentifier(): pass-through nodes carrying the names.
@@ -424,6 +449,7 @@ class GeometryReaderNode : public Node {
   private:
     std::function<Element(const GeometryProxy&)> content_;
     std::optional<QRectF> builtFor_;
+    ContentOwner owner_;
 };
 
 class ButtonNode : public PassNode {

@@ -10,6 +10,7 @@
 
 #include "platform/ui/Node.hpp"
 #include "platform/ui/ScrollView.hpp"
+#include "platform/ui/View.hpp"
 
 namespace ui {
 
@@ -69,31 +70,54 @@ std::optional<RowPlace> locateRow(Node& content, const std::string& id);
 
 class LazyStackNode : public Node {
   public:
+    using RevisionAt = std::function<std::uint64_t(std::size_t)>;
     LazyStackNode(StackOptions options, std::size_t count,
-                  std::function<std::string(std::size_t)> idAt,
+                  std::function<std::string(std::size_t)> idAt, RevisionAt revisionAt,
                   std::function<Element(std::size_t)> rowAt)
-        : options_(options), count_(count), idAt_(std::move(idAt)), rowAt_(std::move(rowAt)) {}
+        : options_(options),
+          count_(count),
+          idAt_(std::move(idAt)),
+          revisionAt_(std::move(revisionAt)),
+          rowAt_(std::move(rowAt)) {}
     std::optional<RowPlace> locate(const std::string& id);
-    std::size_t builtRows() const { return built_.size(); }
+    std::size_t builtRows() const;
 
   protected:
     void onPrepare() override;
     QSizeF sizeThatFits(const Proposal& p) override;
     void placeChildren() override;
+    void draw(QPainter& painter) override;
+    void childContentChanged(Node& child) override;
 
   private:
-    struct Heights {
-        std::unordered_map<std::string, double> byId;
+    // What the stack keeps of a row across layouts and across evaluations of its owner: the
+    // height measured for a revision and width, and the built row while it is on or near the
+    // screen.
+    struct KeptRow {
+        std::uint64_t revision = 0;
+        double width = -1;
+        double height = -1;
+        std::shared_ptr<Node> node;
+    };
+    struct Memory {
+        std::unordered_map<std::string, KeptRow> rows;
+        std::uint64_t unversioned = 0;  // stands for the revision of stacks without one
     };
     double spacing() const { return options_.spacing.value_or(defaultSpacing); }
     void computeTops();
+    std::uint64_t revision(std::size_t index) const;
     std::shared_ptr<Node> row(std::size_t index);
+    double measureRow(std::size_t index, Node& node, double width);
+    void setHeight(std::size_t index, double height);
     QRectF viewport() const;
 
     StackOptions options_;
     std::size_t count_;
     std::function<std::string(std::size_t)> idAt_;
+    RevisionAt revisionAt_;
     std::function<Element(std::size_t)> rowAt_;
+    ContentOwner owner_;
+    std::uint64_t ownRevision_ = 0;
     std::vector<std::string> ids_;
     std::unordered_map<std::string, std::size_t> indexOf_;
     std::vector<double> heights_;  // < 0: not measured yet
@@ -101,8 +125,8 @@ class LazyStackNode : public Node {
     double estimate_ = 60;
     double knownSum_ = 0;
     std::size_t knownCount_ = 0;
-    std::shared_ptr<Heights> known_;
-    std::unordered_map<std::string, std::shared_ptr<Node>> built_;
+    std::shared_ptr<Memory> memory_;
+    std::vector<std::size_t> placed_;  // indexes of the rows in children(), in order
     std::optional<double> width_;
 };
 
@@ -114,6 +138,7 @@ class ScrollLookupNode : public Node {
         addChild(std::move(child));
     }
     const std::function<void(const ScrollProxy&)>& found() const { return found_; }
+    void accept(TreeVisitor& visitor) override { visitor.visit(*this); }
     std::shared_ptr<ScrollState> scrollState() const { return state_; }
 
   protected:
@@ -136,6 +161,7 @@ class ScrollReaderNode : public Node {
 
   private:
     std::function<Element(const ScrollProxy&)> content_;
+    ContentOwner owner_;
 };
 
 }  // namespace ui

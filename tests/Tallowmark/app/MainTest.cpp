@@ -8,6 +8,8 @@
 
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/bridges/LocationManager.hpp"
+#include "Tallowmark/bridges/YYTextView.hpp"
+#include "Tallowmark/bubbles/TextListCell.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/foundation/Localization.hpp"
@@ -16,6 +18,7 @@
 #include "platform/ui/TestHost.hpp"
 #include "platform/ui/Text.hpp"
 #include "support/ManualTime.hpp"
+#include "support/MemoBuilder.hpp"
 
 namespace {
 
@@ -27,14 +30,7 @@ const ui::Query kEditor = ui::byId("composer.editor");
 const ui::Query kSend = ui::byId("composer.send");
 
 MemoItem storedMemo(const std::string& type, const std::string& text, double unixTime) {
-    MemoItem memo;
-    memo.type = type;
-    memo.text = text;
-    memo.fileName = text;
-    memo.image = {""};
-    memo.tag = {""};
-    memo.createDate = foundation::Date::fromUnix(unixTime);
-    return memo;
+    return testsupport::memoOf(type, text, unixTime);
 }
 
 class MainTest : public testsupport::ManualTime {
@@ -325,6 +321,60 @@ TEST_F(MainTest, CloudDownloadReloadsTheStore) {
     host->pump();
     EXPECT_EQ(screen.memoList().itemsTemp.size(), 2u);
     EXPECT_TRUE(host->exists(ui::byText("From the cloud")));
+}
+
+// What a change costs: which views' bodies are evaluated and which rows measured.
+class MainCostTest : public MainTest {
+  protected:
+    Main& showMany(int count) {
+        std::vector<MemoItem> memos;
+        for (int i = 0; i < count; ++i)
+            memos.push_back(storedMemo("1", "Memo " + std::to_string(i), kStartWallTime - 60 * i));
+        store(memos);
+        return show();
+    }
+};
+
+TEST_F(MainCostTest, TypingACharacterEvaluatesTheComposerOnceAndNothingElse) {
+    showMany(40);
+    ASSERT_TRUE(host->type(kEditor, "a"));  // the first character brings the send button
+    host->resetCounts();
+    ASSERT_TRUE(host->type(kEditor, "b"));
+    EXPECT_EQ(host->textOf(kEditor), "ab");
+    EXPECT_EQ(host->bodyEvaluations<tallowmark::AddMemo>(), 1u);
+    EXPECT_EQ(host->bodyEvaluations(), 1u);
+    EXPECT_EQ(host->rowMeasurements(), 0u);
+}
+
+TEST_F(MainCostTest, ScrollingEvaluatesOnlyTheRowsComingOnScreen) {
+    showMany(200);
+    host->resetCounts();
+    ASSERT_TRUE(host->wheel(ui::byId("memo.list"), 2000));
+    EXPECT_FALSE(host->exists(ui::byText("Memo 0")));
+    auto cells = host->bodyEvaluations<tallowmark::TextListCell>();
+    EXPECT_GT(cells, 5u);
+    EXPECT_EQ(host->bodyEvaluations<Main>(), 0u);
+    EXPECT_EQ(host->bodyEvaluations<tallowmark::AddMemo>(), 0u);
+    EXPECT_EQ(host->bodyEvaluations(), cells + host->bodyEvaluations<tallowmark::YYTextView>())
+        << "each new row: its cell and the cell's text view, once";
+    EXPECT_EQ(host->bodyEvaluations<tallowmark::YYTextView>(), cells);
+}
+
+TEST_F(MainCostTest, ReplacingOneMemoMeasuresOnlyItsRow) {
+    Main& screen = showMany(40);
+    host->resetCounts();
+    MemoItem changed = screen.memoList().items()[2];
+    changed.text = "Memo 2, now long enough to wrap onto a second line of its bubble";
+    screen.memoList().replaceItem(2, changed);
+    host->pump();
+    EXPECT_TRUE(host->exists(ui::byText(changed.text)));
+    EXPECT_EQ(host->rowMeasurements(), 1u);
+    EXPECT_EQ(host->bodyEvaluations<tallowmark::TextListCell>(), 1u);
+    EXPECT_EQ(host->bodyEvaluations<Main>(), 1u);
+    auto below = host->frame(ui::byText("Memo 3"));
+    auto bubble = host->frame(ui::byText(changed.text));
+    ASSERT_TRUE(below && bubble);
+    EXPECT_GT(below->top(), bubble->bottom()) << "the rows below moved down for the taller one";
 }
 
 TEST_F(MainTest, WindowContentInstallsTheQuickActions) {

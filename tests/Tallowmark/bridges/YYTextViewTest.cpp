@@ -36,6 +36,27 @@ struct Caller {
     }
 };
 
+// A caller that builds the text view in its body with the inputs it holds.
+class Parent : public ui::View {
+  public:
+    Parent(YYTextView::Inputs inputs, bool isModify)
+        : inputs_(std::move(inputs)), isModify_(isModify) {}
+    ui::Element body() override {
+        return embed<YYTextView>("text", inputs_, isModify_, false, false);
+    }
+    YYTextView& view() const { return *findChild<YYTextView>("text"); }
+    // A new build of the caller with these inputs; the text view is evaluated again.
+    void rebuild(YYTextView::Inputs inputs) {
+        inputs_ = std::move(inputs);
+        setNeedsBody();
+        view().setNeedsBody();
+    }
+
+  private:
+    YYTextView::Inputs inputs_;
+    bool isModify_;
+};
+
 class YYTextViewTest : public testsupport::ManualTime {
   protected:
     ui::TestHost host{QSizeF(300, 60), {}};
@@ -73,27 +94,27 @@ TEST_F(YYTextViewTest, ListModeStylesTheLineByStrtextAndStrikeFlag) {
 }
 
 TEST_F(YYTextViewTest, UserEditsReachTheCallerButNeverComeBackFromIt) {
-    auto& view = host.show<YYTextView>(caller.inputs("", "", ""), false, false, false);
+    auto& parent = host.show<Parent>(caller.inputs("", "", ""), false);
+    auto& view = parent.view();
     ASSERT_TRUE(host.type(ui::byId("YYTextView"), "ab"));
     EXPECT_EQ(*caller.typed, "ab");
     EXPECT_GE(caller.edits, 1);
     *caller.typed = "set by code";
-    view.setInputs(caller.inputs("", "", ""));
-    ui::invalidate();
+    parent.rebuild(caller.inputs("", "", ""));
     host.pump();
     EXPECT_EQ(view.shownText(), "ab");
 }
 
 TEST_F(YYTextViewTest, ModifyingKeepsWhatTheUserTypedAndFallsBackToTheStoredRow) {
-    auto& view = host.show<YYTextView>(caller.inputs("stored", "", "mirror"), true, false, false);
+    auto& parent = host.show<Parent>(caller.inputs("stored", "", "mirror"), true);
+    auto& view = parent.view();
     host.pump();
     EXPECT_EQ(view.shownText(), "stored");
     ASSERT_TRUE(host.type(ui::byId("YYTextView"), " more"));
     host.pump();
     EXPECT_EQ(view.shownText(), "stored more");
     ASSERT_TRUE(host.clearText(ui::byId("YYTextView")));
-    view.setInputs(caller.inputs("stored", "", "mirror"));
-    ui::invalidate();
+    parent.rebuild(caller.inputs("stored", "", "mirror"));
     host.pump();
     EXPECT_EQ(view.shownText(), "stored");
 }

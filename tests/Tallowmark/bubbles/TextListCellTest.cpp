@@ -4,6 +4,7 @@
 
 #include "platform/ui/TestHost.hpp"
 #include "platform/ui/Text.hpp"
+#include "support/MemoBuilder.hpp"
 
 namespace {
 
@@ -11,11 +12,7 @@ using tallowmark::MemoItem;
 using tallowmark::TextListCell;
 
 MemoItem textMemo(const std::string& text) {
-    MemoItem memo;
-    memo.type = "1";
-    memo.text = text;
-    memo.fileName = text;
-    return memo;
+    return testsupport::memoOf("1", text);
 }
 
 double measured(const std::string& text, double width) {
@@ -43,9 +40,10 @@ TEST(TextListCellHeight, NeverLessThanTheOfferedHeightPlusSix) {
     EXPECT_GT(measured(longText, 220), 30);
 }
 
-TEST(TextListCell, ShowsTheMemoTextReadOnlyAndFillsItsTextOnAppearance) {
+TEST(TextListCell, ShowsTheMemoTextReadOnly) {
     ui::TestHost host(QSizeF(320, 60), {});
-    auto& cell = host.show<TextListCell>(textMemo("Buy oat milk"), false, false, "", false, true);
+    auto& cell = host.show<TextListCell>(TextListCell::Inputs{textMemo("Buy oat milk")}, false,
+                                         false, false, true);
     host.pump();
     EXPECT_EQ(cell.textStr(), "Buy oat milk");
     auto shown = host.findAll(ui::byText("Buy oat milk"));
@@ -66,7 +64,8 @@ TEST(TextListCell, MemoWithoutSpacesCostsOnlyTheLinesItCanShow) {
     EXPECT_DOUBLE_EQ(height, double(ui::maximumTextLines) * measured("a", 220) + 6);
 
     ui::TestHost host(QSizeF(320, height), {});
-    auto& cell = host.show<TextListCell>(textMemo(unbroken), false, false, "", false, true);
+    auto& cell = host.show<TextListCell>(TextListCell::Inputs{textMemo(unbroken)}, false, false,
+                                         false, true);
     host.pump();
     EXPECT_EQ(cell.textStr().size(), unbroken.size());
     EXPECT_LT(ui::textMeasureStats().unitsLaidOut, 256u * 1024u);
@@ -74,7 +73,8 @@ TEST(TextListCell, MemoWithoutSpacesCostsOnlyTheLinesItCanShow) {
 
 TEST(TextListCell, EmptyMemoShowsAnEmptyTextView) {
     ui::TestHost host(QSizeF(320, 60), {});
-    auto& cell = host.show<TextListCell>(textMemo(""), false, false, "", false, true);
+    auto& cell =
+        host.show<TextListCell>(TextListCell::Inputs{textMemo("")}, false, false, false, true);
     host.pump();
     EXPECT_EQ(cell.textStr(), "");
 }

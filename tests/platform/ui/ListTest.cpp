@@ -252,3 +252,144 @@ TEST(LazyList, WheelOverAGapOrARowWithABackgroundScrolls) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CellInputs {
+    std::string text;
+    bool operator==(const CellInputs&) const = default;
+};
+
+class Cell : public ViewWith<CellInputs> {
+  public:
+    using ViewWith::ViewWith;
+    Element body() override {
+        return Text(inputs().text + (*marked ? " *" : "")).frame(std::nullopt, 50);
+    }
+    State<bool> marked{false};
+};
+
+// Rows with revisions: texts[i] is row i's content, revisions[i] changes with it.
+class RevisedList : public View {
+  public:
+    explicit RevisedList(int count) {
+        for (int i = 0; i < count; ++i) {
+            ids.push_back("r" + std::to_string(i));
+            texts.push_back("text " + std::to_string(i));
+            revisions.push_back(0);
+        }
+    }
+    Element body() override {
+        return VStack({Text("title " + *title), ScrollReader([this](const ScrollProxy& p) {
+                           proxy = p;
+                           return ScrollView(LazyVStack(
+                                                 {.spacing = 0}, ids.size(),
+                                                 [this](std::size_t i) { return ids[i]; },
+                                                 [this](std::size_t i) { return revisions[i]; },
+                                                 [this](std::size_t i) {
+                                                     ++rowsBuilt;
+                                                     return embed<Cell>(ids[i], {texts[i]});
+                                                 }))
+                               .accessibilityIdentifier("list");
+                       })});
+    }
+    void replace(std::size_t i, std::string text) {
+        texts[i] = std::move(text);
+        ++revisions[i];
+        setNeedsBody();
+    }
+    std::vector<std::string> ids, texts;
+    std::vector<std::uint64_t> revisions;
+    State<std::string> title{"a"};
+    ScrollProxy proxy;
+    int rowsBuilt = 0;
+};
+
+TEST(LazyListRows, AnEvaluationOfTheOwnerKeepsBuiltRowsAndTheirHeights) {
+    TestHost host;
+    auto& list = host.show<RevisedList>(1000);
+    host.pump();
+    host.resetCounts();
+    int built = list.rowsBuilt;
+    list.title = "b";
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("title b")));
+    EXPECT_EQ(list.rowsBuilt, built) << "rows of unchanged revisions are not built again";
+    EXPECT_EQ(host.bodyEvaluations<RevisedList>(), 1u);
+    EXPECT_EQ(host.bodyEvaluations<Cell>(), 0u);
+    EXPECT_EQ(host.rowMeasurements(), 0u);
+    EXPECT_TRUE(host.exists(byText("text 3")));
+}
+
+TEST(LazyListRows, ReplacingOneRowBuildsAndMeasuresOnlyThatRow) {
+    TestHost host;
+    auto& list = host.show<RevisedList>(1000);
+    host.pump();
+    host.resetCounts();
+    list.replace(2, "changed");
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("changed")));
+    EXPECT_FALSE(host.exists(byText("text 2")));
+    EXPECT_EQ(host.bodyEvaluations<Cell>(), 1u);
+    EXPECT_EQ(host.rowMeasurements(), 1u);
+}
+
+TEST(LazyListRows, ScrollingEvaluatesOnlyTheRowsComingOnScreen) {
+    TestHost host;
+    auto& list = host.show<RevisedList>(1000);
+    host.pump();
+    host.resetCounts();
+    host.wheel(byId("list"), 500);  // ten rows of 50 points
+    EXPECT_TRUE(host.exists(byText("text 20")));
+    EXPECT_EQ(host.bodyEvaluations<RevisedList>(), 0u);
+    EXPECT_GE(host.bodyEvaluations<Cell>(), 9u);
+    EXPECT_LE(host.bodyEvaluations<Cell>(), 11u);
+    EXPECT_EQ(host.bodyEvaluations(), host.bodyEvaluations<Cell>());
+    (void)list;
+}
+
+TEST(LazyListRows, RowsJustOffTheScreenStayWarm) {
+    TestHost host;
+    host.show<RevisedList>(1000);
+    host.pump();
+    host.wheel(byId("list"), 300);
+    host.resetCounts();
+    host.wheel(byId("list"), -300);
+    host.wheel(byId("list"), 300);
+    EXPECT_EQ(host.bodyEvaluations(), 0u) << "rows scrolled off by less than a screen are kept";
+    EXPECT_EQ(host.rowMeasurements(), 0u);
+}
+
+TEST(LazyListRows, RowsFarOffAreBuiltAgainTheSameWay) {
+    TestHost host;
+    host.show<RevisedList>(1000);
+    host.pump();
+    auto before = host.frame(byText("text 1"));
+    host.wheel(byId("list"), 5000);
+    EXPECT_FALSE(host.exists(byText("text 1")));
+    host.resetCounts();
+    host.wheel(byId("list"), -5000);
+    EXPECT_EQ(host.frame(byText("text 1")), before);
+    EXPECT_EQ(host.rowMeasurements(), 0u) << "heights are kept for rows not built";
+    EXPECT_GT(host.bodyEvaluations<Cell>(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The owner is evaluated first and lets go of the stack holding the row; the row's own change in
+// the same turn still lands in the row that is shown.
+TEST(LazyListRows, AnOwnerAndOneOfItsRowsChangingInOneTurn) {
+    TestHost host;
+    auto& list = host.show<RevisedList>(100);
+    host.pump();
+    list.title = "c";
+    list.findChild<Cell>("r1")->marked = true;
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("title c")));
+    EXPECT_TRUE(host.exists(byText("text 1 *")));
+    EXPECT_TRUE(host.exists(byText("text 2")));
+}
+
+}  // namespace
