@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace location {
 
@@ -15,24 +16,20 @@ const QColor kLandColor(0xf2, 0xef, 0xe9);  // shown where the map has no tiles 
 const QColor kPinColor(0xd9, 0x30, 0x25);
 const QColor kPinEdge(0x8c, 0x1c, 0x15);
 
-QImage stitch(const MapPlan& plan, const std::vector<TileData>& tiles, std::string* error) {
+std::string tileName(const TileKey& key) {
+    return std::to_string(key.zoom) + "/" + std::to_string(key.x) + "/" + std::to_string(key.y);
+}
+
+QImage stitch(const MapPlan& plan, const std::vector<TileData>& tiles) {
     QImage canvas(plan.columns * MapPlan::kTileSize, plan.rows * MapPlan::kTileSize,
                   QImage::Format_RGB32);
     canvas.fill(kLandColor);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const auto& tile : tiles) {
-        QImage picture;
-        if (!picture.loadFromData(tile.bytes)) {
-            if (error)
-                *error = "tile " + std::to_string(tile.key.zoom) + "/" +
-                         std::to_string(tile.key.x) + "/" + std::to_string(tile.key.y) +
-                         " is not a readable picture";
-            return {};
-        }
         QRectF place(tile.key.column * MapPlan::kTileSize, tile.key.row * MapPlan::kTileSize,
                      MapPlan::kTileSize, MapPlan::kTileSize);
-        painter.drawImage(place, picture);
+        painter.drawImage(place, tile.picture);
     }
     return canvas;
 }
@@ -76,12 +73,12 @@ void drawPin(QPainter& painter, double tipX, double tipY, double pixelRatio) {
     painter.restore();
 }
 
-std::optional<QImage> drawMapPicture(const MapPlan& plan, const std::vector<TileData>& tiles,
+std::optional<QImage> drawMapPicture(const MapPlan& plan, std::vector<TileData>& tiles,
                                      const Coordinate& pin, double pixelRatio,
                                      const std::string& attribution, std::string* error) {
-    QImage canvas = stitch(plan, tiles, error);
-    if (canvas.isNull())
+    if (!decodeTiles(tiles, error))
         return std::nullopt;
+    QImage canvas = stitch(plan, tiles);
     QImage picture(plan.sidePixels, plan.sidePixels, QImage::Format_RGB32);
     picture.fill(kLandColor);
     QPainter painter(&picture);
@@ -95,6 +92,21 @@ std::optional<QImage> drawMapPicture(const MapPlan& plan, const std::vector<Tile
     painter.end();
     picture.setDevicePixelRatio(pixelRatio);
     return picture;
+}
+
+bool decodeTiles(std::vector<TileData>& tiles, std::string* error) {
+    QtConcurrent::blockingMap(tiles, [](TileData& tile) {
+        if (tile.picture.isNull())
+            tile.picture.loadFromData(tile.bytes);
+    });
+    for (const auto& tile : tiles) {
+        if (tile.picture.isNull()) {
+            if (error)
+                *error = "tile " + tileName(tile.key) + " is not a readable picture";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<std::string> encodeJpeg(const QImage& picture) {

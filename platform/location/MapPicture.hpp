@@ -15,10 +15,15 @@ namespace location {
 struct TileData {
     TileKey key;
     QByteArray bytes;  // an encoded picture, as the tile server sent it
+    QImage picture;    // decoded from bytes
 };
 
-// Nothing when a tile is not a readable picture (`error` says which).
-std::optional<QImage> drawMapPicture(const MapPlan& plan, const std::vector<TileData>& tiles,
+// Decodes every tile's bytes, spread over the worker threads; false (with `error`) when one is not
+// a readable picture.
+bool decodeTiles(std::vector<TileData>& tiles, std::string* error = nullptr);
+
+// Decodes the tiles first where needed; nothing when one is not a readable picture.
+std::optional<QImage> drawMapPicture(const MapPlan& plan, std::vector<TileData>& tiles,
                                      const Coordinate& pin, double pixelRatio,
                                      const std::string& attribution, std::string* error = nullptr);
 

@@ -42,7 +42,9 @@ MapPlan planMap(const Coordinate& centre, double spanDegrees, double sidePoints,
     double width = mapX(centre.longitude + half, 0) - mapX(centre.longitude - half, 0);
     double height = mapY(centre.latitude - half, 0) - mapY(centre.latitude + half, 0);
     double extent = std::max({width, height, 1e-12});
-    double wanted = std::ceil(std::log2(plan.sidePixels / extent) - 1e-9);
+    // The nearest zoom keeps tiles within a factor of √2 of their own size: sharp enough, and a
+    // quarter of the tiles that always scaling down would need.
+    double wanted = std::round(std::log2(plan.sidePixels / extent));
     plan.zoom = static_cast<int>(std::clamp(wanted, 0.0, double(MapPlan::kMaximumZoom)));
     plan.scale = plan.sidePixels / (extent * std::ldexp(1.0, plan.zoom));
     double sideInMap = plan.sidePixels / plan.scale;

@@ -39,8 +39,8 @@ struct MapPlan {
 };
 
 // The plan for a picture of `sidePoints` points at `pixelRatio`, centred on `centre`, showing at
-// least `spanDegrees` of latitude and of longitude. The zoom is the smallest whose tiles are at
-// least as detailed as the picture, so tiles are only ever scaled down.
+// least `spanDegrees` of latitude and of longitude. The zoom is the one whose tiles need the least
+// scaling, so tiles are drawn at between 1/√2 and √2 of their size.
 MapPlan planMap(const Coordinate& centre, double spanDegrees, double sidePoints, double pixelRatio);
 
 // Map pixel at `zoom` of a coordinate (Web Mercator; latitude clamped to the map's edge).

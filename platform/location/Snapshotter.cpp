@@ -35,7 +35,7 @@ void deliver(std::function<void(Snapshot)> done, Snapshot snapshot) {
         });
 }
 
-Snapshot draw(const Job& job) {
+Snapshot draw(Job& job) {
     Snapshot snapshot;
     std::string error;
     auto picture = drawMapPicture(job.plan, job.tiles, job.options.centre, job.options.pixelRatio,
@@ -99,7 +99,7 @@ void Snapshotter::start(const SnapshotOptions& options, std::function<void(Snaps
     job->attribution = settings::tileAttribution();
     job->done = std::move(done);
     for (const auto& key : job->plan.tiles)
-        job->tiles.push_back({key, {}});
+        job->tiles.push_back({key, {}, {}});
     job->outstanding = job->tiles.size();
     if (job->outstanding == 0) {
         (void)QtConcurrent::run([job] { deliver(std::move(job->done), draw(*job)); });

@@ -63,8 +63,8 @@ TEST(MapPlanning, RegionFitsThePictureAtTheScreenScale) {
                      " @" + std::to_string(c.pixelRatio));
         auto plan = location::planMap(c.centre, 0.01, 400, c.pixelRatio);
         EXPECT_EQ(plan.sidePixels, static_cast<int>(400 * c.pixelRatio));
-        EXPECT_LE(plan.scale, 1.0) << "tiles are never scaled up";
-        EXPECT_GT(plan.scale, 0.5) << "the zoom is the least that is detailed enough";
+        EXPECT_LE(plan.scale, std::sqrt(2.0) + 1e-9) << "the zoom needing the least scaling";
+        EXPECT_GE(plan.scale, std::sqrt(0.5) - 1e-9) << "the zoom needing the least scaling";
         EXPECT_NEAR(plan.pictureX(c.centre), plan.sidePixels / 2.0, 0.01);
         EXPECT_NEAR(plan.pictureY(c.centre), plan.sidePixels / 2.0, 0.01);
         // The whole span is inside the picture, and one side is filled by it.
