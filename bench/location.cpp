@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "platform/foundation/MainQueue.hpp"
@@ -60,7 +61,6 @@ class TileServerThread {
                 return response;
             });
             QEventLoop loop;
-            loop_ = &loop;
             base_ = server.baseURL();
             ready_ = true;
             loop.exec();
@@ -70,7 +70,7 @@ class TileServerThread {
             QThread::yieldCurrentThread();
     }
     ~TileServerThread() {
-        QMetaObject::invokeMethod(loop_, "quit", Qt::QueuedConnection);
+        thread_->quit();  // ends the event loops running in that thread, from any thread
         thread_->wait();
         delete thread_;
     }
@@ -78,7 +78,6 @@ class TileServerThread {
 
   private:
     QThread* thread_ = nullptr;
-    QEventLoop* loop_ = nullptr;
     std::string base_;
     std::atomic<bool> ready_{false};
 };
@@ -99,9 +98,16 @@ struct Fixture {
     ~Fixture() { fs::remove_all(root); }
 };
 
-Fixture& fixture() {
-    static Fixture instance;
+std::unique_ptr<Fixture>& fixtureSlot() {
+    static std::unique_ptr<Fixture> instance;
     return instance;
+}
+
+Fixture& fixture() {
+    auto& slot = fixtureSlot();
+    if (!slot)
+        slot = std::make_unique<Fixture>();
+    return *slot;
 }
 
 // Busy time of each turn of the main loop: from waking up to going back to wait.
@@ -183,5 +189,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    location::TileLoader::resetForTests();
+    fixtureSlot().reset();  // the server's thread ends while the application still exists
     return 0;
 }

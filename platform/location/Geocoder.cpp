@@ -1,5 +1,6 @@
 #include "platform/location/Geocoder.hpp"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,15 @@ namespace {
 std::unique_ptr<Geocoder>& sharedSlot() {
     static std::unique_ptr<Geocoder> geocoder;
     return geocoder;
+}
+
+// Network and positioning objects must go before the application object does.
+void releaseAtExit() {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        registered = true;
+        qAddPostRoutine([] { sharedSlot().reset(); });
+    }
 }
 
 QString decimal(double value) {
@@ -60,8 +70,10 @@ struct Geocoder::Impl {
 
 Geocoder& Geocoder::shared() {
     auto& slot = sharedSlot();
-    if (!slot)
+    if (!slot) {
+        releaseAtExit();
         slot.reset(new Geocoder);
+    }
     return *slot;
 }
 

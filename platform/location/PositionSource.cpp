@@ -19,6 +19,15 @@ std::unique_ptr<PositionSource>& sharedSlot() {
     return source;
 }
 
+// Network and positioning objects must go before the application object does.
+void releaseAtExit() {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        registered = true;
+        qAddPostRoutine([] { sharedSlot().reset(); });
+    }
+}
+
 Fix fixFrom(const QGeoPositionInfo& info) {
     Fix fix;
     fix.coordinate = {info.coordinate().latitude(), info.coordinate().longitude()};
@@ -52,6 +61,7 @@ struct PositionSource::QtSource {
 PositionSource& PositionSource::shared() {
     auto& slot = sharedSlot();
     if (!slot) {
+        releaseAtExit();
         slot.reset(new PositionSource);
         slot->openSource();
     }

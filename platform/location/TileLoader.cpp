@@ -1,5 +1,6 @@
 #include "platform/location/TileLoader.hpp"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -16,6 +17,15 @@ namespace {
 std::unique_ptr<TileLoader>& sharedSlot() {
     static std::unique_ptr<TileLoader> loader;
     return loader;
+}
+
+// Network and positioning objects must go before the application object does.
+void releaseAtExit() {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        registered = true;
+        qAddPostRoutine([] { sharedSlot().reset(); });
+    }
 }
 
 std::string substituted(std::string text, const std::string& name, int value) {
@@ -40,8 +50,10 @@ struct TileLoader::Impl {
 
 TileLoader& TileLoader::shared() {
     auto& slot = sharedSlot();
-    if (!slot)
+    if (!slot) {
+        releaseAtExit();
         slot.reset(new TileLoader);
+    }
     return *slot;
 }
 
