@@ -1,6 +1,8 @@
 #include "platform/location/PositionSource.hpp"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGeoPositionInfoSource>
 #include <QObject>
 #include <cstdlib>
@@ -50,6 +52,18 @@ SourceEvent eventFor(QGeoPositionInfoSource::Error error) {
     }
 }
 
+// Qt's GeoClue source stays silent when the service is missing, so look for it first.
+bool geoClueReachable() {
+    auto bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QString name = "org.freedesktop.GeoClue2";
+    if (bus.interface()->isServiceRegistered(name).value())
+        return true;
+    auto activatable = bus.interface()->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(name);
+}
+
 }  // namespace
 
 // The GeoClue 2 source and its signal connections.
@@ -91,6 +105,12 @@ void PositionSource::openSource() {
         }
         fixedPosition_ = Fix{*coordinate, 0.0, foundation::Clock::now()};
         report(SourceEvent::fixedPosition);
+        return;
+    }
+    if (!geoClueReachable()) {
+        foundation::logError("opening the location service",
+                             "GeoClue 2 is not on the system bus; no position source is used");
+        report(SourceEvent::noSource);
         return;
     }
     qtSource_ = std::make_unique<QtSource>();
