@@ -1,0 +1,41 @@
+#pragma once
+// Reverse geocoding against a Nominatim-compatible service (the "location.geocoderURL" setting).
+// Only the coordinate is sent. Requests leave at most one per second on the main queue's clock,
+// in the order asked; answers arrive on the main thread. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/location/Coordinate.hpp"
+#include "platform/location/Placemark.hpp"
+
+namespace location {
+
+struct GeocodeResult {
+    std::optional<Placemark> placemark;  // nothing on failure
+    std::string error;                   // why, on failure
+};
+
+class Geocoder {
+  public:
+    static constexpr double kMinimumInterval = 1.0;  // seconds between two requests
+    static constexpr int kTransferTimeoutMs = 20000;
+
+    static Geocoder& shared();
+    static void resetForTests();
+
+    void reverse(Coordinate coordinate, std::function<void(GeocodeResult)> done);
+    // Requests asked for and not yet sent.
+    int queuedRequests() const;
+
+    ~Geocoder();
+
+  private:
+    Geocoder();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace location

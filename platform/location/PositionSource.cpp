@@ -1,0 +1,211 @@
+#include "platform/location/PositionSource.hpp"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGeoPositionInfoSource>
+#include <QObject>
+#include <cstdlib>
+#include <string>
+
+#include "platform/foundation/Clock.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
+
+namespace location {
+
+namespace {
+
+std::unique_ptr<PositionSource>& sharedSlot() {
+    static std::unique_ptr<PositionSource> source;
+    return source;
+}
+
+// Network and positioning objects must go before the application object does.
+void releaseAtExit() {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        registered = true;
+        qAddPostRoutine([] { sharedSlot().reset(); });
+    }
+}
+
+Fix fixFrom(const QGeoPositionInfo& info) {
+    Fix fix;
+    fix.coordinate = {info.coordinate().latitude(), info.coordinate().longitude()};
+    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
+        fix.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+    fix.timestamp = info.timestamp().isValid() ? info.timestamp().toMSecsSinceEpoch() / 1000.0
+                                               : foundation::Clock::now();
+    return fix;
+}
+
+SourceEvent eventFor(QGeoPositionInfoSource::Error error) {
+    switch (error) {
+        case QGeoPositionInfoSource::AccessError:
+            return SourceEvent::accessRefused;
+        case QGeoPositionInfoSource::NoError:
+        case QGeoPositionInfoSource::UpdateTimeoutError:
+            return SourceEvent::none;
+        default:
+            return SourceEvent::serviceClosed;
+    }
+}
+
+// Qt's GeoClue source stays silent when the service is missing, so look for it first.
+bool geoClueReachable() {
+    auto bus = QDBusConnection::systemBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QString name = "org.freedesktop.GeoClue2";
+    if (bus.interface()->isServiceRegistered(name).value())
+        return true;
+    auto activatable = bus.interface()->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(name);
+}
+
+}  // namespace
+
+// The GeoClue 2 source and its signal connections.
+struct PositionSource::QtSource {
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+    QGeoPositionInfoSource* source = nullptr;  // owned by context
+};
+
+PositionSource& PositionSource::shared() {
+    auto& slot = sharedSlot();
+    if (!slot) {
+        releaseAtExit();
+        slot.reset(new PositionSource);
+        slot->openSource();
+    }
+    return *slot;
+}
+
+void PositionSource::resetForTests() {
+    sharedSlot().reset();
+}
+
+PositionSource::PositionSource() = default;
+PositionSource::~PositionSource() = default;
+
+bool PositionSource::hasSource() const {
+    return fixedPosition_ || (qtSource_ && qtSource_->source);
+}
+
+void PositionSource::openSource() {
+    if (const char* text = std::getenv("TALLOWMARK_POSITION")) {
+        auto coordinate = parseCoordinatePair(text);
+        if (!coordinate) {
+            foundation::logError(std::string("reading TALLOWMARK_POSITION \"") + text + "\"",
+                                 "expected latitude,longitude in decimal degrees within range; "
+                                 "no position source is used");
+            report(SourceEvent::noSource);
+            return;
+        }
+        fixedPosition_ = Fix{*coordinate, 0.0, foundation::Clock::now()};
+        report(SourceEvent::fixedPosition);
+        return;
+    }
+    if (!geoClueReachable()) {
+        foundation::logError("opening the location service",
+                             "GeoClue 2 is not on the system bus; no position source is used");
+        report(SourceEvent::noSource);
+        return;
+    }
+    qtSource_ = std::make_unique<QtSource>();
+    // GeoClue's agent asks the user on behalf of the desktop entry named here; the program only
+    // keeps a client while it runs, which is use while in use and never in the background.
+    QVariantMap parameters;
+    parameters.insert("desktopId", "tallowmark");
+    qtSource_->source =
+        QGeoPositionInfoSource::createSource("geoclue2", parameters, qtSource_->context.get());
+    if (!qtSource_->source) {
+        foundation::logError("opening the location service", "GeoClue 2 is not available");
+        report(SourceEvent::noSource);
+        return;
+    }
+    auto* source = qtSource_->source;
+    source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+    QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, qtSource_->context.get(),
+                     [this](const QGeoPositionInfo& info) {
+                         if (info.isValid())
+                             deliver({fixFrom(info)});
+                     });
+    QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, qtSource_->context.get(),
+                     [this](QGeoPositionInfoSource::Error error) {
+                         auto event = eventFor(error);
+                         if (event == SourceEvent::none)
+                             return;
+                         foundation::logError("reading the position",
+                                              event == SourceEvent::accessRefused
+                                                  ? "the location service refused access"
+                                                  : "the location service is not available");
+                         report(event);
+                     });
+}
+
+PositionSource::ListenerId PositionSource::addListener(Listener listener) {
+    auto id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void PositionSource::removeListener(ListenerId id) {
+    listeners_.erase(id);
+}
+
+void PositionSource::startUpdates() {
+    if (++updaters_ != 1)
+        return;
+    if (qtSource_ && qtSource_->source) {
+        qtSource_->source->startUpdates();
+    } else if (fixedPosition_) {
+        // The stand-in answers as a real source would: on a later turn.
+        foundation::MainQueue::async([] {
+            auto& self = PositionSource::shared();
+            if (self.isUpdating() && self.fixedPosition_) {
+                auto fix = *self.fixedPosition_;
+                fix.timestamp = foundation::Clock::now();
+                self.deliver({fix});
+            }
+        });
+    }
+}
+
+void PositionSource::stopUpdates() {
+    if (updaters_ == 0 || --updaters_ != 0)
+        return;
+    if (qtSource_ && qtSource_->source)
+        qtSource_->source->stopUpdates();
+}
+
+void PositionSource::deliver(const std::vector<Fix>& fixes) {
+    std::vector<Fix> valid;
+    for (const auto& fix : fixes) {
+        if (isValid(fix.coordinate))
+            valid.push_back(fix);
+    }
+    if (valid.empty())
+        return;
+    lastFix_ = valid.back();
+    if (authorization_ != Authorization::authorizedWhenInUse &&
+        authorization_ != Authorization::authorizedAlways)
+        report(SourceEvent::positionReceived);
+    auto listeners = listeners_;
+    for (auto& [id, listener] : listeners) {
+        if (listeners_.count(id) && listener.positionsDelivered)
+            listener.positionsDelivered(valid);
+    }
+}
+
+void PositionSource::report(SourceEvent event) {
+    authorization_ = authorizationFor(event);
+    auto listeners = listeners_;
+    for (auto& [id, listener] : listeners) {
+        if (listeners_.count(id) && listener.authorizationChanged)
+            listener.authorizationChanged(authorization_);
+    }
+}
+
+}  // namespace location

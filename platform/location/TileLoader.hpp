@@ -1,0 +1,37 @@
+#pragma once
+// Fetches map tiles from the "location.tileURL" service with an identifying User-Agent, keeping
+// them in a disk cache under $XDG_CACHE_HOME/tallowmark/tiles for as long as the server's
+// Cache-Control or Expires allows. Only the tiles a picture needs are asked for. Main thread only.
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/location/MapPlan.hpp"
+
+namespace location {
+
+class TileLoader {
+  public:
+    static constexpr qint64 kCacheBytes = 64LL * 1024 * 1024;
+    static constexpr int kTransferTimeoutMs = 20000;
+
+    static TileLoader& shared();
+    // Tests: drops the loader so the next one opens the cache at the current $XDG_CACHE_HOME.
+    static void resetForTests();
+    static std::string cacheDirectory();
+
+    // `done` gets the tile's bytes, or an empty array and why it failed.
+    void fetch(const TileKey& key,
+               std::function<void(const QByteArray& bytes, const std::string& error)> done);
+
+    ~TileLoader();
+
+  private:
+    TileLoader();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace location
