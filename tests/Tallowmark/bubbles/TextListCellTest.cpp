@@ -89,7 +89,7 @@ class SqueezedBubble : public ui::View {
     MemoItem memo_;
 };
 
-TEST(TextListCell, TextTallerThanTheBubbleIsClippedToItsFrame) {
+TEST(TextListCell, TextTallerThanTheBubbleStaysWithinItsFrame) {
     std::string tall = "first line";
     for (int i = 0; i < 12; ++i)
         tall += "\nmore and more text";
