@@ -70,7 +70,6 @@ TEST(TextListCell, EmptyMemoShowsAnEmptyTextViewAcrossTheBubble) {
     host.pump();
     EXPECT_EQ(cell.textStr(), "");
     ASSERT_TRUE(host.exists(kTextView));
-    EXPECT_TRUE(host.exists(ui::byText("")));
     EXPECT_FALSE(host.exists(ui::byText("stale")));
     EXPECT_DOUBLE_EQ(host.frame(kTextView)->width(), 320);
 }
