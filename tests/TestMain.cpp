@@ -1,21 +1,28 @@
 // Test entry: an offscreen Qt application and a private data folder for each test program.
+// The ThreadSanitizer build has no GUI part, so its programs run on a core application.
 
 #include <gtest/gtest.h>
 
+#ifdef TALLOWMARK_TEST_WITHOUT_GUI
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using TestApplication = QApplication;
+#endif
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto dataHome = std::filesystem::temp_directory_path() /
-                    ("tallowmark-test-" + std::to_string(::getpid()));
+    auto dataHome =
+        std::filesystem::temp_directory_path() / ("tallowmark-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dataHome);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
     unsetenv("TALLOWMARK_CLOUD_DIR");
 
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     std::error_code ignored;

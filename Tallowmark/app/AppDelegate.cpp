@@ -40,13 +40,14 @@ app::SceneConfiguration AppDelegate::configurationForConnectingScene(
 }
 
 void AppDelegate::notificationWillPresent(const app::NotificationRequest& request) {
-    if (request.trigger == app::NotificationRequest::Trigger::none)
+    if (!isNotificationDelegate_ || request.trigger == app::NotificationRequest::Trigger::none)
         return;
     logTrigger(request, "willPresent");
 }
 
 void AppDelegate::notificationDidReceiveResponse(const app::NotificationRequest& request) {
-    if (request.trigger == app::NotificationRequest::Trigger::none)
+    // Deliveries reach the program only once it has taken them over at launch.
+    if (!isNotificationDelegate_ || request.trigger == app::NotificationRequest::Trigger::none)
         return;
     foundation::NotificationCenter::defaultCenter().post(
         NotificationName::RemindDidReceive, static_cast<const void*>(this),

@@ -52,15 +52,18 @@ std::size_t MP3Recorder::worstCaseBytes(std::size_t frames) {
     return frames + (frames + 3) / 4 + kFlushBytes;  // 1.25 × frames + 7200, rounded up
 }
 
-void MP3Recorder::subDataFormat(audio::Format& format) const {
-    auto input = audio::Session::shared().inputFormat();
+audio::Format MP3Recorder::captureFormat(const audio::Format& input, bool fromFile) {
+    audio::Format format;
     format.sampleRate = input.sampleRate;
     format.channels = std::min(input.channels, 2);  // mono, or the first two channels
-    // A device can be asked for a rate MP3 carries (the sound server resamples); a file cannot.
-    if (!audio::isMp3SampleRate(format.sampleRate) && input.valid() &&
-        !audio::InputQueue::fileInputPath()) {
+    if (!audio::isMp3SampleRate(format.sampleRate) && input.valid() && !fromFile)
         format.sampleRate = kDeviceFallbackRate;
-    }
+    return format;
+}
+
+void MP3Recorder::subDataFormat(audio::Format& format) const {
+    format = captureFormat(audio::Session::shared().inputFormat(),
+                           audio::InputQueue::fileInputPath().has_value());
 }
 
 bool MP3Recorder::subStart() {
@@ -140,15 +143,16 @@ void MP3Recorder::subWriteAudioBuffer(const audio::Buffer& buffer) {
         return;
     if (mp3buf.size() < worstCaseBytes(frames))
         mp3buf.resize(worstCaseBytes(frames));
-    int written;
-    if (format.channels < 2) {
-        written = lame_encode_buffer(gf1, buffer.samples, nullptr, int(frames), mp3buf.data(),
-                                     int(mp3buf.size()));
-    } else {
-        written = lame_encode_buffer_interleaved(gf1, const_cast<short*>(buffer.samples),
-                                                 int(frames), mp3buf.data(), int(mp3buf.size()));
+    append(encode(buffer, frames));
+}
+
+int MP3Recorder::encode(const audio::Buffer& buffer, std::size_t frames) {
+    if (aqc().mDataFormat.channels < 2) {
+        return lame_encode_buffer(gf1, buffer.samples, nullptr, int(frames), mp3buf.data(),
+                                  int(mp3buf.size()));
     }
-    append(written);
+    return lame_encode_buffer_interleaved(gf1, const_cast<short*>(buffer.samples), int(frames),
+                                          mp3buf.data(), int(mp3buf.size()));
 }
 
 void MP3Recorder::append(int byteCount) {

@@ -27,13 +27,21 @@ class MP3Recorder : public Recorder {
 
     // LAME's bound for the bytes one encoder call can give for `frames` input frames.
     static std::size_t worstCaseBytes(std::size_t frames);
+    // What to ask of an input of format `input`: its rate, or 48 kHz from a device whose rate
+    // MP3 cannot carry (the sound server resamples; a file cannot be), and at most two channels.
+    static audio::Format captureFormat(const audio::Format& input, bool fromFile);
+    // The bytes the encoder may write into per call.
+    std::size_t outputCapacity() const { return mp3buf.size(); }
 
   protected:
     void subAbandon() override;
+    // The encoder's own steps. encode answers the bytes it put into the output buffer, or a
+    // negative LAME error code.
+    virtual bool startEncoder();
+    virtual int encode(const audio::Buffer& buffer, std::size_t frames);
 
   private:
     bool createFileExclusively();
-    bool startEncoder();
     void append(int byteCount);
     void closeAll();
 

@@ -169,7 +169,8 @@ bool Recorder::prepareToRecord() {
         foundation::logError("Could not open the audio input", error);
         return false;
     }
-    queue_->setMetering(enableMetering_);
+    if (!queue_->setMetering(enableMetering_, &error))
+        foundation::logError("Could not enable metering", error);
     recPtr_ = 0;
     if (!subStart()) {
         queue_.reset();
@@ -199,16 +200,17 @@ bool Recorder::record() {
     std::string error;
     if (!queue_->start(&error)) {
         foundation::logError("Could not continue record", error);
-        stopTimer();
         if (!everStarted_) {
             // Nothing was ever captured: leave no empty recording behind.
+            stopTimer();
             isStoped_ = true;
             finished_ = true;
             run_ = 0;
             discardQueue();
             subAbandon();
+            return false;
         }
-        return false;
+        // A resume that fails keeps what was recorded so far; the owner still stops as usual.
     }
     everStarted_ = true;
     isRecording_ = true;
@@ -251,7 +253,12 @@ void Recorder::stop() {
 void Recorder::discardQueue() {
     if (!queue_)
         return;
-    queue_->stop();
+    std::string error;
+    if (!queue_->stop(&error))
+        foundation::logError("Could not stop record", error);
+    error.clear();
+    if (!queue_->dispose(&error))
+        foundation::logError("Could not dispose queue", error);
     queue_.reset();
 }
 

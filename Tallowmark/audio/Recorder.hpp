@@ -46,7 +46,8 @@ class Recorder {
     Recorder& operator=(const Recorder&) = delete;
 
     // The recording cycle. prepareToRecord and record answer whether the recorder is ready or
-    // running; a recorder whose folder, input or encoder failed never starts.
+    // running; a recorder whose folder, input or encoder failed never starts. Failures of a
+    // started recorder (a resume, metering, stopping the input) are logged and it carries on.
     bool prepareToRecord();
     bool record();
     void pause();

@@ -62,8 +62,13 @@ ui::Element YY_SearchBar::element() const {
         options.focused = *isFocused_;
     options.placeholder = placeholder_.value_or("");
     options.cancelTitle = foundation::localized("Cancel");
-    // A bar that was never told to show its Cancel button shows none.
-    options.showsCancelButton = showsCancelButton_.value_or(false);
+    // Without a choice the Cancel button stays as it is: hidden until a caller shows it.
+    options.showsCancelButton = showsCancelButton_;
+    options.cancelButtonFollowsEditing = false;
+    options.returnKey =
+        returnKeyType_ == ReturnKey::search ? ui::ReturnKey::search : ui::ReturnKey::defaultKey;
+    options.returnKeyNeedsText = enablesReturnKeyAutomatically_.value_or(false);
+    options.prominent = searchBarStyle_ == Style::prominent;
     if (font_)
         options.font = *font_;
     options.textColor = foregroundColor_;

@@ -1,7 +1,9 @@
 #include "Tallowmark/composer/AddMemo.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "Tallowmark/bridges/UIFont.hpp"
@@ -20,6 +22,26 @@
 
 namespace tallowmark {
 namespace {
+
+// The number a text starts with, read the way the stored count has always been read: leading
+// spaces and a sign, then the leading digits ("4abc" is 4); 0 when there are none. Saturates.
+long long leadingInteger(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        int digit = text[i] - '0';
+        if (value > (kMax - digit) / 10)
+            return negative ? std::numeric_limits<long long>::min() : kMax;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
 
 ui::Font pingFang17() {
     return uiFont(uiFontPingFang17());
@@ -306,23 +328,17 @@ void AddMemo::bumpScoreCount() {
     auto& preferences = foundation::Preferences::standard();
     if (preferences.boolean("scoreOK").value_or(false))
         return;
-    std::optional<long long> count;
-    if (auto stored = preferences.string("scoreCount")) {
-        try {
-            std::size_t used = 0;
-            long long value = std::stoll(*stored, &used);
-            if (used == stored->size())
-                count = value;
-        } catch (const std::exception&) {
-        }
-    }
-    if (!count) {
+    auto stored = preferences.string("scoreCount");
+    if (!stored) {
         preferences.setString("scoreCount", "0");
-    } else if (*count > 3) {
+        return;
+    }
+    long long count = leadingInteger(*stored);
+    if (count > 3) {
         foundation::NotificationCenter::defaultCenter().post(NotificationName::ShowScoreView,
                                                              static_cast<const void*>(this));
     } else {
-        preferences.setString("scoreCount", std::to_string(*count + 1));
+        preferences.setString("scoreCount", std::to_string(count + 1));
     }
 }
 

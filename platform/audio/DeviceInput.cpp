@@ -71,6 +71,8 @@ bool DeviceInput::openSource(std::string* error) {
 }
 
 bool DeviceInput::start(std::string* error) {
+    if (failsForTests(Step::start, error))
+        return false;
     bool ok = false;
     onCaptureThread([&] {
         if (stopped_) {
@@ -111,8 +113,9 @@ void DeviceInput::pause() {
     });
 }
 
-void DeviceInput::stop() {
-    onCaptureThread([this] {
+bool DeviceInput::stop(std::string* error) {
+    bool clean = true;
+    onCaptureThread([&] {
         if (stopped_)
             return;
         stopped_ = true;
@@ -120,10 +123,18 @@ void DeviceInput::stop() {
         if (io_ != nullptr && running_)
             readAvailable();
         running_ = false;
-        if (source_ != nullptr)
+        if (source_ != nullptr) {
             source_->stop();
+            if (source_->error() != QAudio::NoError && source_->error() != QAudio::UnderrunError) {
+                clean = false;
+                if (error)
+                    *error = "the capture stream reported error " +
+                             std::to_string(int(source_->error()));
+            }
+        }
         deliverPending();
     });
+    return !failsForTests(Step::stop, error) && clean;
 }
 
 double DeviceInput::sampleTime() const {

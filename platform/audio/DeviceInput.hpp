@@ -21,7 +21,7 @@ class DeviceInput : public InputQueue {
 
     bool start(std::string* error = nullptr) override;
     void pause() override;
-    void stop() override;
+    bool stop(std::string* error = nullptr) override;
     double sampleTime() const override;
     bool running() const override;
 

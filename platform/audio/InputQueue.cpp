@@ -1,6 +1,7 @@
 #include "platform/audio/InputQueue.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -34,6 +35,40 @@ InputQueue::InputQueue(const Format& format, std::size_t bufferBytes, Callback c
     : format_(format),
       bufferBytes_(bufferBytes - bufferBytes % format.bytesPerFrame()),
       callback_(std::move(callback)) {}
+
+namespace {
+
+std::atomic<unsigned> failingSteps{0};
+
+unsigned bit(InputQueue::Step step) {
+    return 1u << static_cast<unsigned>(step);
+}
+
+}  // namespace
+
+void InputQueue::failStepForTests(Step step, bool fail) {
+    if (fail)
+        failingSteps |= bit(step);
+    else
+        failingSteps &= ~bit(step);
+}
+
+bool InputQueue::failsForTests(Step step, std::string* error) {
+    if ((failingSteps & bit(step)) == 0)
+        return false;
+    if (error)
+        *error = "the input reported a failure";
+    return true;
+}
+
+bool InputQueue::setMetering(bool on, std::string* error) {
+    metering_ = on;
+    return !failsForTests(Step::metering, error);
+}
+
+bool InputQueue::dispose(std::string* error) {
+    return !failsForTests(Step::dispose, error);
+}
 
 Level InputQueue::level(int channel) const {
     if (channel < 0 || channel >= format_.channels)

@@ -47,7 +47,11 @@ class InputQueue {
 
     virtual bool start(std::string* error = nullptr) = 0;  // also resumes after pause()
     virtual void pause() = 0;
-    virtual void stop() = 0;
+    // False, with `error`, when the input did not stop cleanly; nothing is delivered afterwards
+    // either way.
+    virtual bool stop(std::string* error = nullptr) = 0;
+    // Lets go of the input (called once, after stop); false, with `error`, when it did not.
+    virtual bool dispose(std::string* error = nullptr);
     virtual double sampleTime() const = 0;  // frames captured while running
     virtual bool running() const = 0;
 
@@ -55,11 +59,19 @@ class InputQueue {
     std::size_t bufferBytes() const { return bufferBytes_; }
 
     // Levels of the last delivered buffer, per channel (at most two).
-    void setMetering(bool on) { metering_ = on; }
+    bool setMetering(bool on, std::string* error = nullptr);
     bool metering() const { return metering_; }
     Level level(int channel) const;
 
+    // Tests: the step reports a failure while `fail` is set, as a misbehaving device would: start
+    // without starting, the others after doing their work.
+    enum class Step { start, metering, stop, dispose };
+    static void failStepForTests(Step step, bool fail);
+
   protected:
+    // True (with `error` set) while a test makes `step` fail.
+    static bool failsForTests(Step step, std::string* error);
+
     InputQueue(const Format& format, std::size_t bufferBytes, Callback callback);
 
     // On the queue's thread: measures the buffer, then hands it to the owner.

@@ -44,6 +44,8 @@ std::int64_t WavInput::liveFrame() const {
 }
 
 bool WavInput::start(std::string* error) {
+    if (failsForTests(Step::start, error))
+        return false;
     std::unique_lock lock(mutex_);
     if (stopped_) {
         if (error)
@@ -74,11 +76,11 @@ void WavInput::pause() {
     wake_.notify_all();
 }
 
-void WavInput::stop() {
+bool WavInput::stop(std::string* error) {
     {
         std::lock_guard lock(mutex_);
         if (stopped_)
-            return;
+            return true;
         stopped_ = true;
         if (running_)
             captureLimit_ = liveFrame();
@@ -88,6 +90,7 @@ void WavInput::stop() {
     }
     if (thread_.joinable())
         thread_.join();
+    return !failsForTests(Step::stop, error);
 }
 
 std::int64_t WavInput::targetFrame() const {

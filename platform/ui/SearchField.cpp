@@ -16,14 +16,32 @@ namespace ui {
 
 namespace {
 
+// A line edit that tells input methods (on-screen keyboards) which Enter key to show.
+class SearchLine : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+    void setEnterKey(Qt::EnterKeyType key) {
+        enterKey = key;
+        updateMicroFocus(Qt::ImEnterKeyType);
+    }
+    Qt::EnterKeyType enterKey = Qt::EnterKeyDefault;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        if (query == Qt::ImEnterKeyType)
+            return int(enterKey);
+        return QLineEdit::inputMethodQuery(query);
+    }
+};
+
 class SearchControl : public HostedWidget {
   public:
     explicit SearchControl(QWidget* parent) : HostedWidget(new QWidget(parent)) {
         QWidget* box_ = widget();
+        box_->setObjectName("searchBar");
+        box_->setAttribute(Qt::WA_StyledBackground);
         auto* layout = new QHBoxLayout(box_);
         layout->setContentsMargins(8, 0, 8, 0);
         layout->setSpacing(8);
-        line_ = new QLineEdit(box_);
+        line_ = new SearchLine(box_);
         line_->setClearButtonEnabled(true);
         line_->setFrame(false);
         if (auto glass = Assets::symbol("magnifyingglass")) {
@@ -37,6 +55,7 @@ class SearchControl : public HostedWidget {
         cancel_ = new QPushButton(box_);
         cancel_->setFlat(true);
         cancel_->setFocusPolicy(Qt::NoFocus);
+        cancel_->hide();  // until the options say otherwise
         layout->addWidget(line_, 1);
         layout->addWidget(cancel_);
         QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
@@ -44,6 +63,8 @@ class SearchControl : public HostedWidget {
                 options_.text.set(text.toStdString());
         });
         QObject::connect(line_, &QLineEdit::returnPressed, [this] {
+            if (options_.returnKeyNeedsText && line_->text().isEmpty())
+                return;
             auto commit = options_.onCommit;
             resignFocus();
             if (commit)
@@ -85,6 +106,15 @@ class SearchControl : public HostedWidget {
                           .arg(colorCss(field), colorCss(text));
         if (line_->styleSheet() != css)
             line_->setStyleSheet(css);
+        Qt::EnterKeyType enterKey =
+            options.returnKey == ReturnKey::search ? Qt::EnterKeySearch : Qt::EnterKeyDefault;
+        if (line_->enterKey != enterKey)
+            line_->setEnterKey(enterKey);
+        QString bar = options.prominent ? QString("QWidget#searchBar{background:%1;}")
+                                              .arg(colorCss(Color::rgb(201, 201, 206).resolve()))
+                                        : QString();
+        if (widget()->styleSheet() != bar)
+            widget()->setStyleSheet(bar);
         if (line_->placeholderText() != toQt(options.placeholder))
             line_->setPlaceholderText(toQt(options.placeholder));
         cancel_->setText(toQt(options.cancelTitle));
@@ -96,11 +126,13 @@ class SearchControl : public HostedWidget {
 
   private:
     void updateCancel() {
+        if (!options_.showsCancelButton && !options_.cancelButtonFollowsEditing)
+            return;
         bool shown = options_.showsCancelButton.value_or(isFocused());
         cancel_->setVisible(shown);
     }
 
-    QLineEdit* line_ = nullptr;
+    SearchLine* line_ = nullptr;
     QPushButton* cancel_ = nullptr;
     SearchFieldOptions options_;
 };

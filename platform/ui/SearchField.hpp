@@ -14,12 +14,20 @@
 
 namespace ui {
 
+// The label an on-screen keyboard gives its Enter key while the field has the focus.
+enum class ReturnKey { defaultKey, search };
+
 struct SearchFieldOptions {
     Binding<std::string> text{};
     Binding<bool> focused{};  // optional
     std::string placeholder{};
     std::string cancelTitle = "Cancel";
-    std::optional<bool> showsCancelButton{};  // nullopt: shown while editing
+    std::optional<bool> showsCancelButton{};  // nullopt: shown while editing (see below)
+    // With showsCancelButton nullopt: false leaves the button as it is (hidden at first).
+    bool cancelButtonFollowsEditing = true;
+    ReturnKey returnKey = ReturnKey::defaultKey;
+    bool returnKeyNeedsText = false;  // Enter does nothing while the field is empty
+    bool prominent = false;           // a bar drawn behind the field; otherwise the field alone
     Font font = Font::body();
     std::optional<Color> textColor{};
     std::optional<Color> fieldBackground{};

@@ -6,9 +6,11 @@
 #include "Tallowmark/app/AppDelegate.hpp"
 #include "Tallowmark/app/CustomSceneDelegate.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
+#include "Tallowmark/app/WindowGroup.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Window.hpp"
 
 namespace {
 
@@ -116,17 +118,36 @@ TEST(ShortcutItems, FourActionsInOrderWithLocalizedTitlesAndEmptySubtitles) {
     }
 }
 
-TEST(AppDelegate, PortraitOnlyAndNotificationDelegateAfterLaunch) {
+TEST(AppDelegate, OpenedRemindersReachTheProgramOnlyAfterLaunch) {
+    NoticeLog log;
     tallowmark::AppDelegate delegate;
-    EXPECT_FALSE(delegate.isNotificationDelegate());
+    using Trigger = app::NotificationRequest::Trigger;
+    delegate.notificationDidReceiveResponse(
+        {"0A1B2C3D-0000-4000-8000-00000000000A", Trigger::calendar});
+    EXPECT_TRUE(log.posted.empty()) << "before launch the program is not the notification delegate";
     EXPECT_TRUE(delegate.willFinishLaunching());
-    EXPECT_TRUE(delegate.isNotificationDelegate());
-    EXPECT_EQ(delegate.supportedOrientations(), 2u);
+    delegate.notificationDidReceiveResponse(
+        {"0A1B2C3D-0000-4000-8000-00000000000A", Trigger::calendar});
+    EXPECT_EQ(log.posted, std::vector<std::string>{"RemindDidReceive"});
+}
+
+TEST(AppDelegate, TheProgramsWindowIsPortraitAndCannotBeTurned) {
+    tallowmark::AppDelegate delegate;
+    EXPECT_EQ(delegate.supportedOrientations() & (app::kLandscapeLeft | app::kLandscapeRight), 0u);
+    EXPECT_NE(delegate.supportedOrientations() & app::kPortrait, 0u);
+    ui::Window window(std::make_unique<tallowmark::WindowGroup>());
+    EXPECT_GT(window.height(), window.width()) << "opens in the portrait phone shape";
+    // A user may resize the window, but never wider than the portrait layouts hold.
+    int widest = window.maximumWidth();
+    EXPECT_LT(widest, window.height());
+    window.resize(window.height() * 2, window.width());
+    EXPECT_LE(window.width(), widest);
 }
 
 TEST(AppDelegate, OpenedReminderWithATriggerPostsItsIdentifier) {
     NoticeLog log;
     tallowmark::AppDelegate delegate;
+    ASSERT_TRUE(delegate.willFinishLaunching());
     using Trigger = app::NotificationRequest::Trigger;
     delegate.notificationDidReceiveResponse(
         {"0A1B2C3D-0000-4000-8000-00000000000A", Trigger::none});

@@ -51,6 +51,17 @@ class MainTest : public testsupport::ManualTime {
         foundation::Preferences::standard().setData(Memo::kStorageKey,
                                                     tallowmark::encodeMemoItems(memos));
     }
+    // Bubbles taller than the window, so that even two memos leave room to scroll.
+    static std::vector<MemoItem> tallMemos(int count) {
+        std::vector<MemoItem> memos;
+        for (int i = 0; i < count; ++i) {
+            std::string text = "Tall " + std::to_string(i);
+            for (int line = 0; line < 40; ++line)
+                text += "\nline " + std::to_string(line);
+            memos.push_back(storedMemo("1", text, kStartWallTime - 60 * i));
+        }
+        return memos;
+    }
     Main& show() {
         host = std::make_unique<ui::TestHost>();
         Main& screen = host->show<Main>();
@@ -229,6 +240,59 @@ TEST_F(MainTest, RefreshNoticeScrollsToTheNewestOnlyWithThreeMemos) {
     advance(0.35);  // the scroll there is animated
     host->pump();
     EXPECT_TRUE(host->exists(ui::byText("Memo 0")));
+}
+
+TEST_F(MainTest, RecordEndAndRefreshNoticesScrollToTheNewestOnlyWithThreeMemos) {
+    struct Case {
+        const char* notice;
+        int memos;
+        bool scrolls;
+    };
+    const Case cases[] = {{"RECORD_END", 3, true},
+                          {"RECORD_END", 2, false},
+                          {"AddTodoListFreshNotification", 2, false}};
+    for (const auto& c : cases) {
+        store(tallMemos(c.memos));
+        Main& screen = show();
+        ASSERT_TRUE(host->wheel(ui::byId("memo.list"), 3000));
+        host->pump();
+        const double scrolled = screen.listScroller().offset();
+        ASSERT_GT(scrolled, 0) << c.notice << " " << c.memos;
+        foundation::NotificationCenter::defaultCenter().post(c.notice);
+        host->pump();
+        EXPECT_EQ(screen.listScroller().offset(), scrolled) << "not before 0.1 s";
+        advance(0.1);
+        host->pump();
+        EXPECT_EQ(screen.listScroller().offset() < scrolled, c.scrolls)
+            << c.notice << " with " << c.memos << " memos";
+        host.reset();
+    }
+}
+
+TEST_F(MainTest, ReminderDeliveryScrollsToItsMemo) {
+    std::vector<MemoItem> memos;
+    for (int i = 0; i < 40; ++i)
+        memos.push_back(storedMemo("1", "Memo " + std::to_string(i), kStartWallTime - 60 * i));
+    store(memos);
+    Main& screen = show();
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    ASSERT_FALSE(host->exists(ui::byText("Memo 30")));
+
+    center.post("RemindDidReceive", {}, foundation::UserInfo{{"remind_id", std::string("none")}});
+    center.post("RemindDidReceive");
+    advance(0.1);
+    host->pump();
+    EXPECT_EQ(screen.listScroller().offset(), 0) << "an unknown or missing id scrolls nowhere";
+
+    const std::string id = screen.memoList().items()[30].id.uuidString();
+    center.post("RemindDidReceive", {}, foundation::UserInfo{{"remind_id", id}});
+    host->pump();
+    EXPECT_FALSE(host->exists(ui::byText("Memo 30"))) << "not before 0.1 s";
+    advance(0.1);
+    host->pump();
+    advance(0.35);  // the animated scroll
+    host->pump();
+    EXPECT_TRUE(host->exists(ui::byText("Memo 30")));
 }
 
 TEST_F(MainTest, ScrollingMeasuresEachTextOnce) {

@@ -219,7 +219,93 @@ TEST_F(MP3RecorderTest, RecordsTheFirstTwoChannelsOfAWiderInput) {
     EXPECT_EQ(audiotest::probe(recorder.recorderPath()).channels, 2);
 }
 
-TEST(MP3RecorderBufferTest, OutputBufferFollowsLamesWorstCaseRule) {
+TEST(MP3RecorderBufferTest, WorstCaseRuleIsAQuarterMoreThanTheFramesPlus7200) {
     EXPECT_EQ(MP3Recorder::worstCaseBytes(88200), 88200u + 22050u + 7200u);
     EXPECT_EQ(MP3Recorder::worstCaseBytes(1), 1u + 1u + 7200u);
+}
+
+TEST(MP3RecorderFormatChoice, AsksADeviceAtAnUnusableRateFor48kHz) {
+    struct Case {
+        audio::Format input;
+        bool fromFile;
+        audio::Format asked;
+    };
+    const Case cases[] = {
+        {{96000, 1}, false, {48000, 1}},  // the sound server resamples for us
+        {{192000, 2}, false, {48000, 2}},
+        {{44100, 2}, false, {44100, 2}},
+        {{22050, 1}, false, {22050, 1}},
+        {{96000, 1}, true, {96000, 1}},  // a file cannot be resampled: refused when started
+        {{48000, 4}, false, {48000, 2}},
+        {{0, 0}, false, {0, 0}},  // no input at all stays invalid
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MP3Recorder::captureFormat(c.input, c.fromFile), c.asked)
+            << c.input.sampleRate << " Hz, " << c.input.channels << " channels, file "
+            << c.fromFile;
+    }
+}
+
+namespace {
+
+// An MP3 recorder whose encoder steps can be watched or made to fail.
+class ProbedRecorder : public MP3Recorder {
+  public:
+    using MP3Recorder::MP3Recorder;
+    bool failStart = false;
+    bool failEncoding = false;
+    std::vector<std::pair<std::size_t, std::size_t>> calls;  // frames, output capacity
+
+  protected:
+    bool startEncoder() override { return MP3Recorder::startEncoder() && !failStart; }
+    int encode(const audio::Buffer& buffer, std::size_t frames) override {
+        calls.emplace_back(frames, outputCapacity());
+        return failEncoding ? -1 : MP3Recorder::encode(buffer, frames);
+    }
+};
+
+}  // namespace
+
+TEST_F(MP3RecorderTest, EveryEncoderCallGetsTheWorstCaseOutputRoom) {
+    audiotest::writeToneWav(scratch / "tone.wav", 44100, 2, {{3.0, 440}});
+    useInput(scratch / "tone.wav");
+    ProbedRecorder recorder(folder().string());
+    ASSERT_TRUE(recorder.prepareToRecord());
+    const std::size_t framesPerBuffer = recorder.aqc().frameSize / 4;
+    EXPECT_EQ(recorder.outputCapacity(), MP3Recorder::worstCaseBytes(framesPerBuffer));
+    recorder.record();
+    Clock::advance(2.5);
+    recorder.stop();
+    ASSERT_GE(recorder.calls.size(), 2u);
+    for (auto [frames, capacity] : recorder.calls)
+        EXPECT_GE(capacity, MP3Recorder::worstCaseBytes(frames)) << frames << " frames";
+}
+
+TEST_F(MP3RecorderTest, AnEncoderErrorIsLoggedAndNothingOfItIsWritten) {
+    audiotest::writeToneWav(scratch / "tone.wav", 44100, 1, {{2.0, 440}});
+    useInput(scratch / "tone.wav");
+    ProbedRecorder recorder(folder().string());
+    recorder.failEncoding = true;
+    ASSERT_TRUE(recorder.prepareToRecord());
+    testing::internal::CaptureStderr();
+    recorder.record();
+    Clock::advance(1.5);
+    recorder.stop();
+    auto printed = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_NE(printed.find("MP3 encoding failed"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Could not write"), std::string::npos) << printed;
+    // At most the encoder's closing frames (about 420 bytes each) reach the file.
+    EXPECT_LT(fs::file_size(recorder.recorderPath()), 1000u);
+}
+
+TEST_F(MP3RecorderTest, AnEncoderThatDoesNotStartLeavesNoFileAndNeverRecords) {
+    audiotest::writeToneWav(scratch / "tone.wav", 44100, 1, {{1.0, 440}});
+    useInput(scratch / "tone.wav");
+    ProbedRecorder recorder(folder().string());
+    recorder.failStart = true;
+    EXPECT_FALSE(recorder.prepareToRecord());
+    EXPECT_FALSE(recorder.record());
+    EXPECT_TRUE(fs::is_empty(folder()));
+    EXPECT_TRUE(recorder.calls.empty());
 }

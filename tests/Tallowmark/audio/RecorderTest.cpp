@@ -191,3 +191,70 @@ TEST_F(RecorderTest, BackgroundLimitDropsBuffersAndPausesOnce) {
     ASSERT_TRUE(info);
     EXPECT_LE(info->frames, 2);  // every buffer past the limit was dropped
 }
+
+namespace {
+
+// A recorder whose input misbehaves: each failure is logged and the recording goes on.
+class FailingInputTest : public RecorderTest {
+  protected:
+    void TearDown() override {
+        for (auto step : {Step::start, Step::metering, Step::stop, Step::dispose})
+            audio::InputQueue::failStepForTests(step, false);
+        RecorderTest::TearDown();
+    }
+    using Step = audio::InputQueue::Step;
+};
+
+}  // namespace
+
+TEST_F(FailingInputTest, MeteringThatCannotBeSwitchedOnIsLoggedAndTheRecordingGoesOn) {
+    audio::InputQueue::failStepForTests(Step::metering, true);
+    auto recorder = makeRecorder();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(recorder->prepareToRecord());
+    auto printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Could not enable metering"), std::string::npos) << printed;
+    EXPECT_TRUE(recorder->record());
+    Clock::advance(1.0);
+    recorder->stop();
+    EXPECT_GT(audio::Mp3Info::read(recorder->recorderPath())->frames, 10);
+}
+
+TEST_F(FailingInputTest, AResumeThatFailsIsLoggedAndTheRecorderCarriesOn) {
+    auto recorder = makeRecorder();
+    ASSERT_TRUE(recorder->prepareToRecord());
+    ASSERT_TRUE(recorder->record());
+    Clock::advance(1.0);
+    recorder->pause();
+    audio::InputQueue::failStepForTests(Step::start, true);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(recorder->record());
+    auto printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Could not continue record"), std::string::npos) << printed;
+    EXPECT_TRUE(recorder->recording());
+    EXPECT_FALSE(recorder->isStoped());
+    recorder->stop();
+    EXPECT_EQ(log.events, (Events{"record", "pause", "record", "pause", "stop"}));
+    auto info = audio::Mp3Info::read(recorder->recorderPath());
+    ASSERT_TRUE(info) << "what was recorded before the pause is kept";
+    EXPECT_GT(info->frames, 10);
+}
+
+TEST_F(FailingInputTest, AStopOrReleaseThatFailsIsLoggedAndTheFileIsStillFinished) {
+    auto recorder = makeRecorder();
+    ASSERT_TRUE(recorder->prepareToRecord());
+    ASSERT_TRUE(recorder->record());
+    Clock::advance(1.0);
+    audio::InputQueue::failStepForTests(Step::stop, true);
+    audio::InputQueue::failStepForTests(Step::dispose, true);
+    testing::internal::CaptureStderr();
+    recorder->stop();
+    auto printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Could not stop record"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Could not dispose queue"), std::string::npos) << printed;
+    EXPECT_TRUE(recorder->isStoped());
+    EXPECT_EQ(log.events, (Events{"record", "pause", "stop"}));
+    auto info = audio::Mp3Info::read(recorder->recorderPath());
+    ASSERT_TRUE(info);
+    EXPECT_GT(info->frames, 10);
+}

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "platform/ui/Host.hpp"
+#include "platform/ui/Spacer.hpp"
 #include "platform/ui/TestHost.hpp"
 #include "support/ManualTime.hpp"
 
@@ -94,6 +98,118 @@ TEST_F(YY_SearchBarTest, FocusBindingFollowsAndMovesTheKeyboard) {
     ASSERT_TRUE(host.focus(ui::byId("search")));
     host.pump();
     EXPECT_TRUE(*screen.focused);
+}
+
+// A bar configured by the test; `generation` forces a new evaluation after a change.
+class ConfiguredSearchBar : public ui::View {
+  public:
+    std::optional<bool> showsCancel;
+    bool searchKey = false;
+    bool returnNeedsText = false;
+    YY_SearchBar::Style style = YY_SearchBar::Style::minimal;
+    ui::State<std::string> text{""};
+    ui::State<int> generation{0};
+    int commits = 0;
+
+    ui::Element body() override {
+        (void)*generation;
+        auto bar = YY_SearchBar(
+                       text.binding(), [](bool) {}, [this] { ++commits; })
+                       .searchBarStyle(style);
+        if (showsCancel)
+            bar = bar.showsCancelButton(*showsCancel);
+        if (searchKey)
+            bar = bar.returnKeyType(YY_SearchBar::ReturnKey::search);
+        if (returnNeedsText)
+            bar = bar.enablesReturnKeyAutomatically(true);
+        return bar.element().frame(std::nullopt, 60).accessibilityIdentifier("search");
+    }
+    void refresh() { generation.set(*generation + 1); }
+};
+
+class YY_SearchBarControlTest : public YY_SearchBarTest {
+  protected:
+    template <typename W>
+    W* control() {
+        return host.host().surface()->findChild<W*>();
+    }
+    bool cancelShown() {
+        auto* cancel = control<QPushButton>();
+        return cancel && cancel->isVisibleTo(host.host().surface());
+    }
+};
+
+TEST_F(YY_SearchBarControlTest, ReturnKeyTypeReachesTheKeyboard) {
+    for (bool searchKey : {true, false}) {
+        ui::TestHost fresh{QSizeF(390, 60), {}};
+        auto& bar = fresh.show<ConfiguredSearchBar>();
+        bar.searchKey = searchKey;
+        bar.refresh();
+        fresh.pump();
+        auto* line = fresh.host().surface()->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->inputMethodQuery(Qt::ImEnterKeyType).toInt(),
+                  searchKey ? Qt::EnterKeySearch : Qt::EnterKeyDefault);
+    }
+}
+
+TEST_F(YY_SearchBarControlTest, ReturnKeyEnabledAutomaticallyDoesNothingWhileEmpty) {
+    struct Case {
+        bool returnNeedsText;
+        int commitsWhenEmpty;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}}) {
+        ui::TestHost fresh{QSizeF(390, 60), {}};
+        auto& bar = fresh.show<ConfiguredSearchBar>();
+        bar.returnNeedsText = c.returnNeedsText;
+        bar.refresh();
+        fresh.pump();
+        ASSERT_TRUE(fresh.focus(ui::byId("search")));
+        fresh.pressReturn(ui::byId("search"));
+        EXPECT_EQ(bar.commits, c.commitsWhenEmpty) << c.returnNeedsText;
+        EXPECT_EQ(fresh.hasFocus(ui::byId("search")), c.returnNeedsText)
+            << "a disabled return key leaves the keyboard up";
+        ASSERT_TRUE(fresh.type(ui::byId("search"), "a"));
+        ASSERT_TRUE(fresh.pressReturn(ui::byId("search")));
+        EXPECT_EQ(bar.commits, c.commitsWhenEmpty + 1);
+    }
+}
+
+TEST_F(YY_SearchBarControlTest, ProminentStyleDrawsABarBehindTheField) {
+    auto colourBesideTheField = [](YY_SearchBar::Style style) {
+        ui::TestHost fresh{QSizeF(390, 60), {}};
+        auto& bar = fresh.show<ConfiguredSearchBar>();
+        bar.style = style;
+        bar.refresh();
+        fresh.pump();
+        return fresh.snapshot().pixelColor(3, 30);  // inside the bar's margin, left of the field
+    };
+    ui::TestHost empty{QSizeF(390, 60), {}};
+    empty.show([] { return ui::Element(ui::Spacer()); });
+    QColor window = empty.snapshot().pixelColor(3, 30);
+    EXPECT_EQ(colourBesideTheField(YY_SearchBar::Style::minimal), window);
+    EXPECT_NE(colourBesideTheField(YY_SearchBar::Style::prominent), window);
+}
+
+TEST_F(YY_SearchBarControlTest, CancelButtonIsLeftAsItIsWhenNeverChosen) {
+    auto& bar = host.show<ConfiguredSearchBar>();
+    host.pump();
+    ASSERT_TRUE(host.focus(ui::byId("search")));
+    host.pump();
+    EXPECT_FALSE(cancelShown()) << "editing alone does not show it";
+    bar.showsCancel = true;
+    bar.refresh();
+    host.pump();
+    EXPECT_TRUE(cancelShown());
+    bar.showsCancel.reset();
+    bar.refresh();
+    ui::endEditing();
+    host.pump();
+    EXPECT_TRUE(cancelShown()) << "an update without a choice keeps it shown";
+    bar.showsCancel = false;
+    bar.refresh();
+    host.pump();
+    EXPECT_FALSE(cancelShown());
 }
 
 TEST(YY_SearchBarConfiguration, TitleFormAndCopiesLeaveTheOriginalAlone) {

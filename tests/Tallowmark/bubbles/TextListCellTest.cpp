@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <QImage>
+#include "platform/ui/Color.hpp"
+#include "platform/ui/Shape.hpp"
+#include "platform/ui/Stack.hpp"
+
+#include "platform/ui/Color.hpp"
+#include "platform/ui/Shape.hpp"
+#include "platform/ui/Stack.hpp"
 #include "platform/ui/TestHost.hpp"
 #include "platform/ui/Text.hpp"
 #include "support/MemoBuilder.hpp"
@@ -40,16 +50,19 @@ TEST(TextListCellHeight, NeverLessThanTheOfferedHeightPlusSix) {
     EXPECT_GT(measured(longText, 220), 30);
 }
 
+const ui::Query kTextView = ui::byId("YYTextView");
+
 TEST(TextListCell, ShowsTheMemoTextReadOnly) {
     ui::TestHost host(QSizeF(320, 60), {});
     auto& cell = host.show<TextListCell>(TextListCell::Inputs{textMemo("Buy oat milk")}, false,
                                          false, false, true);
     host.pump();
     EXPECT_EQ(cell.textStr(), "Buy oat milk");
-    auto shown = host.findAll(ui::byText("Buy oat milk"));
-    ASSERT_FALSE(shown.empty());
-    // Typing into a bubble changes nothing: the text view is not editable.
-    host.type(ui::byText("Buy oat milk"), "!");
+    EXPECT_TRUE(host.exists(ui::byText("Buy oat milk")));
+    // The bubble's own text view takes no typing: it is not an editable control.
+    EXPECT_FALSE(host.type(kTextView, "!"));
+    EXPECT_FALSE(host.focus(kTextView));
+    host.pump();
     EXPECT_EQ(cell.textStr(), "Buy oat milk");
     EXPECT_FALSE(host.exists(ui::byText("Buy oat milk!")));
 }
@@ -71,12 +84,50 @@ TEST(TextListCell, MemoWithoutSpacesCostsOnlyTheLinesItCanShow) {
     EXPECT_LT(ui::textMeasureStats().unitsLaidOut, 256u * 1024u);
 }
 
-TEST(TextListCell, EmptyMemoShowsAnEmptyTextView) {
+TEST(TextListCell, EmptyMemoShowsAnEmptyTextViewAcrossTheBubble) {
     ui::TestHost host(QSizeF(320, 60), {});
     auto& cell =
         host.show<TextListCell>(TextListCell::Inputs{textMemo("")}, false, false, false, true);
     host.pump();
     EXPECT_EQ(cell.textStr(), "");
+    ASSERT_TRUE(host.exists(kTextView));
+    EXPECT_DOUBLE_EQ(host.frame(kTextView)->width(), 320);
+}
+
+// A bubble squeezed into a short row above a red band.
+class SqueezedBubble : public ui::View {
+  public:
+    explicit SqueezedBubble(MemoItem memo) : memo_(std::move(memo)) {}
+    ui::Element body() override {
+        return ui::VStack({.spacing = 0}, {embed<TextListCell>("cell", TextListCell::Inputs{memo_},
+                                                               false, false, false, true)
+                                               .frame(320, 40),
+                                           ui::Fill(ui::Color::rgb(255, 0, 0)).frame(320, 100)});
+    }
+
+  private:
+    MemoItem memo_;
+};
+
+TEST(TextListCell, TextTallerThanTheBubbleStaysWithinItsFrame) {
+    std::string tall = "first line";
+    for (int i = 0; i < 12; ++i)
+        tall += "\nmore and more text";
+    ui::TestHost host(QSizeF(320, 140), {});
+    host.show<SqueezedBubble>(textMemo(tall));
+    host.pump();
+    auto frame = host.frame(kTextView);
+    ASSERT_TRUE(frame);
+    EXPECT_LE(frame->bottom(), 40);
+    QImage picture = host.snapshot();
+    int notRed = 0;
+    for (int y = 45; y < 135; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (picture.pixelColor(x, y) != QColor(255, 0, 0))
+                ++notRed;
+        }
+    }
+    EXPECT_EQ(notRed, 0) << "text drawn below the bubble";
 }
 
 }  // namespace

@@ -218,6 +218,25 @@ TEST_F(AddMemoTest, ClearingTheEditorLeavesEditMode) {
     EXPECT_EQ(store->items()[1].text, "Original");
 }
 
+TEST_F(AddMemoTest, DeletingAnyMemoEmptiesTheEditorAndEndsEditing) {
+    typeAndSend("Being edited");
+    typeAndSend("Someone else");
+    ASSERT_EQ(store->items().size(), 2u);
+    MemoItem edited = store->items()[1];
+    MemoItem other = store->items()[0];
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    center.post("TAP_TEXT_EDIT_Notification", {}, foundation::UserInfo{{"memo", edited}});
+    host->pump();
+    ASSERT_EQ(composer->textMemo(), "Being edited");
+    center.post("TRASH_ITEM", {}, foundation::UserInfo{{"memo", other}});
+    host->pump();
+    EXPECT_EQ(composer->textMemo(), "");
+    EXPECT_TRUE(composer->textItem().text.empty());
+    typeAndSend("Fresh");
+    EXPECT_EQ(store->items().size(), 3u) << "a new memo, not an update of the edited one";
+    EXPECT_EQ(store->items()[2].text, "Being edited");
+}
+
 TEST_F(AddMemoTest, DeletedMemoBeingEditedIsDropped) {
     typeAndSend("Soon gone");
     MemoItem memo = store->items()[0];
@@ -272,8 +291,18 @@ TEST_F(AddMemoTest, ReviewCounterCountsUpToItsThreshold) {
         bool asksForReview;
     };
     const Case cases[] = {
-        {std::nullopt, false, "0", false}, {"2", false, "3", false}, {"3", false, "4", false},
-        {"4", false, "4", true},           {"x", false, "0", false}, {"2", true, "2", false},
+        {std::nullopt, false, "0", false},
+        {"2", false, "3", false},
+        {"3", false, "4", false},
+        {"4", false, "4", true},
+        {"2", true, "2", false},
+        // A text is read by its leading number, 0 when it has none.
+        {"x", false, "1", false},
+        {"", false, "1", false},
+        {"4abc", false, "4abc", true},
+        {" +2 apples", false, "3", false},
+        {"-7", false, "-6", false},
+        {"99999999999999999999", false, "99999999999999999999", true},
     };
     int asks = 0;
     observers.observe("ShowScoreView", [&](const foundation::Notification&) { ++asks; });

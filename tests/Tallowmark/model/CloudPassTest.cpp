@@ -150,6 +150,29 @@ TEST_F(CloudPass, TheCountChangeUploadWritesTheStoredCollectionOnlyWhenItDecodes
     EXPECT_EQ(read(documents() / "Files/userinfo.info"), good);
 }
 
+TEST_F(CloudPass, ACollectionThatCannotBeWrittenLocallyUploadsNothing) {
+    CloudManager manager;
+    manager.prepareContainer();
+    store({memo("1", "first", 0)});
+    manager.uploadStoredCollection();
+    testsupport::settleCloud();
+    auto stale = read(documents() / "Files/userinfo.info");
+    ASSERT_TRUE(stale);
+    auto fromElsewhere = tallowmark::encodeMemoItems({memo("1", "from another computer", 1)});
+    put(cloudDocuments() / "userinfo.info", fromElsewhere);
+
+    // The new collection is too long to be written; the stale local copy is short enough that
+    // uploading it would succeed, so only the refusal to upload keeps the cloud copy.
+    store({memo("1", std::string(4000, 'x'), 2)});
+    cloud::failWritesAfterForTests(stale->size() + 100);
+    manager.uploadStoredCollection();
+    testsupport::settleCloud();
+    cloud::failWritesAfterForTests(std::nullopt);
+
+    EXPECT_EQ(read(documents() / "Files/userinfo.info"), stale);
+    EXPECT_EQ(read(cloudDocuments() / "userinfo.info"), fromElsewhere);
+}
+
 TEST_F(CloudPass, AManagerGoneBeforeItsPassEndsLeavesTheRestUndone) {
     auto photo = memo("2", "cat", 0);
     put(cloudDocuments() / mediaOf(photo)[0], "cloud picture");

@@ -92,6 +92,25 @@ TEST_F(MemoTest, RefusesEmptyAndRepeatedInput) {
         EXPECT_EQ(store.addMemo(c.item), c.accepted) << c.item.type << c.item.text;
 }
 
+TEST_F(MemoTest, ARepeatOfTheLastMemoIsRefusedOnlyForKindsThatMayNotRepeat) {
+    struct Case {
+        const char* kind;
+        bool repeatAccepted;
+    };
+    // Photos, voice, video, to-do lists and reminders may repeat; the other kinds may not.
+    const Case cases[] = {{"2", true}, {"3", true},  {"4", true},  {"7", true},
+                          {"8", true}, {"1", false}, {"5", false}, {"6", false}};
+    for (const auto& c : cases) {
+        Memo store{tallowmark::FolderItem{}};
+        // Reminders carry different addresses so that only the repeat rule can refuse them.
+        ASSERT_TRUE(store.addMemo(memo(c.kind, "Same", kMay6Noon, "first"))) << c.kind;
+        MainQueue::runPending();
+        EXPECT_EQ(store.addMemo(memo(c.kind, "Same", kMay6Noon, "second")), c.repeatAccepted)
+            << "kind " << c.kind;
+        MainQueue::runPending();
+    }
+}
+
 TEST_F(MemoTest, RemindersWhoseAddressHoldsTheLastAddressAreRefused) {
     Memo store{tallowmark::FolderItem{}};
     EXPECT_TRUE(store.addMemo(memo("8", "Dentist", kMay6Noon, "2024/05/20 09:30  Never")));

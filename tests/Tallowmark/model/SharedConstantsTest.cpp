@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
+#include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/DateUtilities.hpp"
+#include "Tallowmark/model/Folder.hpp"
 #include "Tallowmark/model/Fonts.hpp"
+#include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/DateFormat.hpp"
 
@@ -40,37 +42,54 @@ TEST(Fonts, AreTheSharedFacesAndSizesMadeOnce) {
 }
 
 TEST(NotificationNames, AreTheExactTexts) {
-    const std::set<std::string> all{names::EditCheckhNotificationName,
-                                    names::EditCheckhNotificationNameForCell,
-                                    names::EditCheckAllhNotificationName,
-                                    names::EditCheckBackNotificationName,
-                                    names::ShareCheckAllhNotificationName,
-                                    names::DeleteCheckAllhNotificationName,
-                                    names::TAP_TEXT_EDIT_Notification,
-                                    names::TRASH_ITEM,
-                                    names::AddTodoListFreshNotification,
-                                    names::CheckFreshNotification,
-                                    names::ImageFreshNotification,
-                                    names::FromiCloudOK,
-                                    names::RECORD_START,
-                                    names::RECORD_RESUME,
-                                    names::RECORD_NAME,
-                                    names::RECORD_RENAME,
-                                    names::RECORD_END,
-                                    names::PLAY_END,
-                                    names::Play_End_NotificationName,
-                                    names::TodoActionNotificationName,
-                                    names::RemindActionNotificationName,
-                                    names::LocationActionNotificationName,
-                                    names::RemindDidReceive,
-                                    names::InputImageNAME,
-                                    names::LocationName,
-                                    names::ShowScoreView};
-    EXPECT_EQ(all.size(), 26u);
-    EXPECT_STREQ(names::EditCheckhNotificationName, "EditCheckhNotificationName");
-    EXPECT_STREQ(names::Play_End_NotificationName, "Play_End_NotificationName");
-    EXPECT_STREQ(names::InputImageNAME, "InputImageNAME");
-    EXPECT_STREQ(names::FromiCloudOK, "FromiCloudOK");
+    struct Case {
+        const char* constant;
+        const char* text;
+    };
+    const Case cases[] = {
+        {names::EditCheckhNotificationName, "EditCheckhNotificationName"},
+        {names::EditCheckhNotificationNameForCell, "EditCheckhNotificationNameForCell"},
+        {names::EditCheckAllhNotificationName, "EditCheckAllhNotificationName"},
+        {names::EditCheckBackNotificationName, "EditCheckBackNotificationName"},
+        {names::ShareCheckAllhNotificationName, "ShareCheckAllhNotificationName"},
+        {names::DeleteCheckAllhNotificationName, "DeleteCheckAllhNotificationName"},
+        {names::TAP_TEXT_EDIT_Notification, "TAP_TEXT_EDIT_Notification"},
+        {names::TRASH_ITEM, "TRASH_ITEM"},
+        {names::AddTodoListFreshNotification, "AddTodoListFreshNotification"},
+        {names::CheckFreshNotification, "CheckFreshNotification"},
+        {names::ImageFreshNotification, "ImageFreshNotification"},
+        {names::FromiCloudOK, "FromiCloudOK"},
+        {names::RECORD_START, "RECORD_START"},
+        {names::RECORD_RESUME, "RECORD_RESUME"},
+        {names::RECORD_NAME, "RECORD_NAME"},
+        {names::RECORD_RENAME, "RECORD_RENAME"},
+        {names::RECORD_END, "RECORD_END"},
+        {names::PLAY_END, "PLAY_END"},
+        {names::Play_End_NotificationName, "Play_End_NotificationName"},
+        {names::TodoActionNotificationName, "TodoActionNotificationName"},
+        {names::RemindActionNotificationName, "RemindActionNotificationName"},
+        {names::LocationActionNotificationName, "LocationActionNotificationName"},
+        {names::RemindDidReceive, "RemindDidReceive"},
+        {names::InputImageNAME, "InputImageNAME"},
+        {names::LocationName, "LocationName"},
+        {names::ShowScoreView, "ShowScoreView"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.constant, c.text);
+}
+
+TEST(PreferenceKeys, AreTheExactTexts) {
+    struct Case {
+        const char* constant;
+        const char* text;
+    };
+    const Case cases[] = {
+        {tallowmark::Memo::kStorageKey, "88888-88888"},
+        {tallowmark::Folder::kStorageKey, "folders"},
+        {tallowmark::CloudManager::kSwitchKey, "iCloud"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.constant, c.text);
 }
 
 class DateUtilitiesTest : public ::testing::Test {
