@@ -94,6 +94,7 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
     foundation::Preferences::standard().insertElementLater(kStorageKey, index,
                                                            encodeMemoItem(items_[index]));
+    dayHeaders_.inserted(items_, index);
     showChange(showsAllItems());
 }
 
@@ -103,6 +104,7 @@ void Memo::removeItem(std::size_t index) {
     publishWillChange();
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
     foundation::Preferences::standard().removeElementLater(kStorageKey, index);
+    dayHeaders_.removed(items_, index);
     showChange(showsAllItems());
 }
 
@@ -113,6 +115,7 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
     items_[index] = std::move(item);
     foundation::Preferences::standard().replaceElementLater(kStorageKey, index,
                                                             encodeMemoItem(items_[index]));
+    dayHeaders_.replaced(items_, index);
     showChange(showsAllItems());
 }
 
@@ -155,7 +158,7 @@ void Memo::load() {
             // newest copy of the collection on disk.
             publishWillChange();
             items_.clear();
-            showDateArray.clear();
+            dayHeaders_.rebuild(items_);
             itemsTemp.showAll();
         }
         return;
@@ -167,7 +170,7 @@ void Memo::load() {
         // Already in the stored order: writing the same collection back would change nothing.
         publishWillChange();
         items_ = std::move(*decoded);
-        showDateArray = dayHeaders(items_);
+        dayHeaders_.rebuild(items_);
     } else {
         std::stable_sort(
             decoded->begin(), decoded->end(),
@@ -223,12 +226,12 @@ void Memo::reportOpenProblem(const std::string& problem) {
 // A change of one memo is stored by itself (insertItem, removeItem, replaceItem).
 void Memo::saveItems() {
     foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
+    dayHeaders_.rebuild(items_);
     showChange(false);
 }
 
 // With no search the shown list reads through to the whole collection and needs no update.
 void Memo::showChange(bool shownListUpdated) {
-    showDateArray = dayHeaders(items_);
     previousSearch_.reset();
     searchIndex_.clear();
     if (!shownListUpdated)

@@ -14,6 +14,13 @@ namespace tallowmark {
 
 // One memo of any kind; `type` holds the kind code ("1" text … "8" reminder).
 struct MemoItem {
+    // Selects a memo whose identifier, dates and date text are left unset, for a decoder that
+    // fills every field: a fresh identifier and the clock would only be overwritten.
+    struct Blank {};
+
+    MemoItem() = default;
+    explicit MemoItem(Blank) : id(), createDate(), remindDate(), dateStr() {}
+
     foundation::Uuid id = foundation::Uuid::make();
     std::string type = "0";
     std::string text;

@@ -53,6 +53,16 @@ std::size_t occurrences(std::string_view text, std::string_view key);
 // holds `requiredKey` exactly once (a quoted key and its colon, which no text can hold raw), so
 // counting it makes room for all records at once and none is moved while reading. `text` is
 // overwritten.
+// A record to be filled by readRecord, built without the defaults that reading overwrites where
+// the record offers that.
+template <typename Record>
+Record& appendBlank(std::vector<Record>& records) {
+    if constexpr (requires { typename Record::Blank; })
+        return records.emplace_back(typename Record::Blank{});
+    else
+        return records.emplace_back();
+}
+
 template <typename Record>
 std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
                                                       std::string_view requiredKey) {
@@ -61,7 +71,7 @@ std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
     std::vector<Record> records;
     records.reserve(occurrences(text, requiredKey));
     bool ok = parseArrayElements(
-        text, [&](const Value& v) { return readRecord(v, records.emplace_back()); });
+        text, [&](const Value& v) { return readRecord(v, appendBlank(records)); });
     if (!ok)
         return {};
     // Unknown members may hold the key as well.
