@@ -56,5 +56,9 @@ std::string encodeMemoItems(const std::vector<MemoItem>& items);
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view json);
 // The same, reading `json` in place (it is overwritten): no copy of a large collection's bytes.
 std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& json);
+// The same, from about `parts` parts of the array decoded on as many threads; nothing as well
+// when the array is not compact as encodeMemoItems writes it.
+std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string_view json,
+                                                            std::size_t parts);
 
 }  // namespace tallowmark

@@ -48,11 +48,6 @@ std::optional<Record> decode(std::string_view bytes) {
 // How many times `key` occurs in `text`.
 std::size_t occurrences(std::string_view text, std::string_view key);
 
-// Each element is read into its record as soon as it is parsed: a large collection never
-// exists as a whole JSON document in memory besides its bytes and its records. Every record
-// holds `requiredKey` exactly once (a quoted key and its colon, which no text can hold raw), so
-// counting it makes room for all records at once and none is moved while reading. `text` is
-// overwritten.
 // A record to be filled by readRecord, built without the defaults that reading overwrites where
 // the record offers that.
 template <typename Record>
@@ -63,6 +58,11 @@ Record& appendBlank(std::vector<Record>& records) {
         return records.emplace_back();
 }
 
+// Each element is read into its record as soon as it is parsed: a large collection never
+// exists as a whole JSON document in memory besides its bytes and its records. Every record
+// holds `requiredKey` exactly once (a quoted key and its colon, which no text can hold raw), so
+// counting it makes room for all records at once and none is moved while reading. `text` is
+// overwritten.
 template <typename Record>
 std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
                                                       std::string_view requiredKey) {
