@@ -1,25 +1,96 @@
 #include "Tallowmark/model/DayHeaders.hpp"
 
+#include <algorithm>
+
 #include "platform/foundation/Calendar.hpp"
 
 namespace tallowmark {
 
-std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items) {
-    std::vector<std::string> headers;
+namespace {
+
+// Two dates give the same "yyyy/MM/dd" text exactly when they fall on the same local day, so
+// the local day number stands in for formatting every memo's date on each save.
+template <typename Visit>
+void forEachHeader(const std::vector<MemoItem>& items, Visit visit) {
     if (items.empty())
-        return headers;
-    // Two dates give the same "yyyy/MM/dd" text exactly when they fall on the same local day, so
-    // the local day number stands in for formatting every memo's date on each save.
+        return;
     auto calendar = foundation::Calendar::current();
     long long lastDay = 0;
-    for (const auto& item : items) {
-        long long day = calendar.localDayNumber(item.createDate);
-        if (!headers.empty() && day == lastDay)
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        long long day = calendar.localDayNumber(items[i].createDate);
+        if (i > 0 && day == lastDay)
             continue;
-        headers.push_back(item.id.uuidString());
+        visit(i);
         lastDay = day;
     }
+}
+
+}  // namespace
+
+std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items) {
+    std::vector<std::string> headers;
+    forEachHeader(items, [&](std::size_t i) { headers.push_back(items[i].id.uuidString()); });
     return headers;
+}
+
+void DayHeaderList::rebuild(const std::vector<MemoItem>& items) {
+    ids_.clear();
+    positions_.clear();
+    forEachHeader(items, [&](std::size_t i) {
+        ids_.push_back(items[i].id.uuidString());
+        positions_.push_back(i);
+    });
+}
+
+void DayHeaderList::inserted(const std::vector<MemoItem>& items, std::size_t index) {
+    shiftFrom(index, true);
+    refresh(items, index);
+    refresh(items, index + 1);
+}
+
+void DayHeaderList::removed(const std::vector<MemoItem>& items, std::size_t index) {
+    auto at = std::lower_bound(positions_.begin(), positions_.end(), index);
+    if (at != positions_.end() && *at == index) {
+        ids_.erase(ids_.begin() + (at - positions_.begin()));
+        positions_.erase(at);
+    }
+    shiftFrom(index, false);
+    refresh(items, index);
+}
+
+void DayHeaderList::replaced(const std::vector<MemoItem>& items, std::size_t index) {
+    refresh(items, index);
+    refresh(items, index + 1);
+}
+
+void DayHeaderList::refresh(const std::vector<MemoItem>& items, std::size_t position) {
+    if (position >= items.size())
+        return;
+    bool opensDay = position == 0;
+    if (!opensDay) {
+        auto calendar = foundation::Calendar::current();
+        opensDay = calendar.localDayNumber(items[position].createDate) !=
+                   calendar.localDayNumber(items[position - 1].createDate);
+    }
+    auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
+    auto slot = ids_.begin() + (at - positions_.begin());
+    bool listed = at != positions_.end() && *at == position;
+    if (opensDay && listed) {
+        *slot = items[position].id.uuidString();
+    } else if (opensDay) {
+        ids_.insert(slot, items[position].id.uuidString());
+        positions_.insert(at, position);
+    } else if (listed) {
+        ids_.erase(slot);
+        positions_.erase(at);
+    }
+}
+
+// Positions at or after `position` move one memo down (`up`: after an insert) or up.
+void DayHeaderList::shiftFrom(std::size_t position, bool up) {
+    auto from = std::lower_bound(positions_.begin(), positions_.end(), position);
+    for (auto it = from; it != positions_.end(); ++it)
+        *it = up ? *it + 1 : *it - 1;
 }
 
 }  // namespace tallowmark

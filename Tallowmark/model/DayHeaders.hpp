@@ -2,6 +2,7 @@
 // Which memos open a new day in the list: the UUID text of each memo whose "yyyy/MM/dd" day (the
 // current calendar, locale and time zone) differs from the memo before it.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,28 @@
 namespace tallowmark {
 
 std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items);
+
+// The same headers, written into `ids` and kept up to date through changes of one memo at a
+// time: such a change can only alter whether that memo and the one after it open a day, so a
+// change costs the number of days, not the number of memos.
+class DayHeaderList {
+  public:
+    explicit DayHeaderList(std::vector<std::string>& ids) : ids_(ids) {}
+    DayHeaderList(const DayHeaderList&) = delete;
+    DayHeaderList& operator=(const DayHeaderList&) = delete;
+
+    void rebuild(const std::vector<MemoItem>& items);
+    // Each is told after `items` changed at `index`.
+    void inserted(const std::vector<MemoItem>& items, std::size_t index);
+    void removed(const std::vector<MemoItem>& items, std::size_t index);
+    void replaced(const std::vector<MemoItem>& items, std::size_t index);
+
+  private:
+    void refresh(const std::vector<MemoItem>& items, std::size_t position);
+    void shiftFrom(std::size_t position, bool up);
+
+    std::vector<std::string>& ids_;
+    std::vector<std::size_t> positions_;  // of the memo each header names, ascending
+};
 
 }  // namespace tallowmark

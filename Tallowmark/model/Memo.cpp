@@ -99,6 +99,7 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
     foundation::Preferences::standard().insertElementLater(kStorageKey, index,
                                                            encodeMemoItem(items_[index]));
+    dayHeaders_.inserted(items_, index);
     showChange(showsAllItems());
     changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
 }
@@ -110,6 +111,7 @@ void Memo::removeItem(std::size_t index) {
     auto removed = change(foundation::CollectionChange::Kind::removed, items_[index]);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
     foundation::Preferences::standard().removeElementLater(kStorageKey, index);
+    dayHeaders_.removed(items_, index);
     showChange(showsAllItems());
     changes_.announce(removed);
 }
@@ -122,6 +124,7 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
     items_[index] = std::move(item);
     foundation::Preferences::standard().replaceElementLater(kStorageKey, index,
                                                             encodeMemoItem(items_[index]));
+    dayHeaders_.replaced(items_, index);
     showChange(showsAllItems());
     auto after = change(foundation::CollectionChange::Kind::replaced, items_[index]);
     if (before.id != after.id) {
@@ -170,8 +173,9 @@ void Memo::load() {
             // newest copy of the collection on disk.
             publishWillChange();
             items_.clear();
-            showDateArray.clear();
+            dayHeaders_.rebuild(items_);
             itemsTemp.showAll();
+            changes_.announce({});
         }
         return;
     }
@@ -182,7 +186,7 @@ void Memo::load() {
         // Already in the stored order: writing the same collection back would change nothing.
         publishWillChange();
         items_ = std::move(*decoded);
-        showDateArray = dayHeaders(items_);
+        dayHeaders_.rebuild(items_);
         changes_.announce({});
     } else {
         std::stable_sort(
@@ -239,12 +243,12 @@ void Memo::reportOpenProblem(const std::string& problem) {
 // A change of one memo is stored by itself (insertItem, removeItem, replaceItem).
 void Memo::saveItems() {
     foundation::Preferences::standard().setDataLater(kStorageKey, encodeCollection(items_));
+    dayHeaders_.rebuild(items_);
     showChange(false);
 }
 
 // With no search the shown list reads through to the whole collection and needs no update.
 void Memo::showChange(bool shownListUpdated) {
-    showDateArray = dayHeaders(items_);
     previousSearch_.reset();
     searchIndex_.clear();
     if (!shownListUpdated)

@@ -1,7 +1,7 @@
 #pragma once
 // The memo store of the one conversation. The collection is stored under "88888-88888", one row
 // per memo: a change of one memo stores that memo alone, setItems() the whole collection (durable
-// once foundation::Preferences::flush() returns). Every change rebuilds the day headers and
+// once foundation::Preferences::flush() returns). Every change updates the day headers and
 // re-applies the current search. A save that fails, or a store that cannot be opened, is told
 // through kStoreProblemNotification (its object the text to show, "" once saves work again; its
 // "title" the alert's title).
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/FolderItem.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "Tallowmark/model/SearchIndex.hpp"
@@ -82,6 +83,7 @@ class Memo : public foundation::Observable {
     };
 
     std::vector<MemoItem> items_;
+    DayHeaderList dayHeaders_{showDateArray};
     std::string storeProblem_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;

@@ -1,6 +1,7 @@
 #include "Tallowmark/model/MemoItem.hpp"
 
 #include <cmath>
+#include <type_traits>
 
 #include "platform/foundation/Clock.hpp"
 
@@ -11,3 +12,7 @@ std::string MemoItem::currentDateStr() {
 }
 
 }  // namespace tallowmark
+
+// The list keeps memos in a vector: a move that may throw would make every growth copy them all.
+static_assert(std::is_nothrow_move_constructible_v<tallowmark::MemoItem>);
+static_assert(std::is_nothrow_move_assignable_v<tallowmark::MemoItem>);

@@ -14,6 +14,13 @@ namespace tallowmark {
 
 // One memo of any kind; `type` holds the kind code ("1" text … "8" reminder).
 struct MemoItem {
+    // Selects a memo whose identifier, dates and date text are left unset, for a decoder that
+    // fills every field: a fresh identifier and the clock would only be overwritten.
+    struct Blank {};
+
+    MemoItem() = default;
+    explicit MemoItem(Blank) : id(), createDate(), remindDate(), dateStr() {}
+
     foundation::Uuid id = foundation::Uuid::make();
     std::string type = "0";
     std::string text;
@@ -49,5 +56,9 @@ std::string encodeMemoItems(const std::vector<MemoItem>& items);
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view json);
 // The same, reading `json` in place (it is overwritten): no copy of a large collection's bytes.
 std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& json);
+// The same, from about `parts` parts of the array decoded on as many threads; nothing as well
+// when the array is not compact as encodeMemoItems writes it.
+std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string_view json,
+                                                            std::size_t parts);
 
 }  // namespace tallowmark

@@ -1,6 +1,10 @@
 #include "Tallowmark/model/RecordCoding.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <future>
+#include <iterator>
+#include <thread>
 
 namespace tallowmark::json {
 
@@ -242,7 +246,87 @@ std::string encodeMemoItems(const std::vector<MemoItem>& items) {
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view s) {
     return json::decodeArray<MemoItem>(s, kMemoKey);
 }
+namespace {
+
+// Where the memo that starts at or after `from` begins, in text as this program writes it: a
+// memo object opens with its 36-character identifier and then its type, which tells it from a
+// to-do. Outside strings every quote is raw, so the match cannot lie inside a text.
+std::size_t nextMemoStart(std::string_view text, std::size_t from) {
+    constexpr std::string_view kOpening = "},{\"id\":\"";
+    constexpr std::string_view kAfterId = "\",\"type\":";
+    constexpr std::size_t kIdLength = 36;
+    for (std::size_t at = text.find(kOpening, from); at != std::string_view::npos;
+         at = text.find(kOpening, at + 1)) {
+        std::size_t afterId = at + kOpening.size() + kIdLength;
+        if (text.substr(afterId, kAfterId.size()) == kAfterId)
+            return at + 2;  // the opening brace
+    }
+    return std::string_view::npos;
+}
+
+// The array cut into about `parts` arrays of whole memos, each a copy; empty when no cut is found.
+std::vector<std::string> memoParts(std::string_view text, std::size_t parts) {
+    std::vector<std::string> out;
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']')
+        return out;
+    std::size_t begin = 1;
+    for (std::size_t part = 1; part < parts && begin < text.size(); ++part) {
+        std::size_t next = nextMemoStart(text, std::max(begin, text.size() * part / parts));
+        if (next == std::string_view::npos)
+            break;
+        out.push_back("[" + std::string(text.substr(begin, next - 1 - begin)) + "]");
+        begin = next;
+    }
+    if (out.empty())
+        return out;
+    out.push_back("[" + std::string(text.substr(begin, text.size() - 1 - begin)) + "]");
+    return out;
+}
+
+}  // namespace
+
+// A cut that fell inside a memo leaves both sides unbalanced, so it cannot pass as memos.
+std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string_view text,
+                                                            std::size_t parts) {
+    std::vector<std::future<std::optional<std::vector<MemoItem>>>> pending;
+    for (auto& part : memoParts(text, parts)) {
+        pending.push_back(std::async(std::launch::async, [part = std::move(part)]() mutable {
+            return json::decodeArrayInPlace<MemoItem>(part, kMemoKey);
+        }));
+    }
+    if (pending.empty())
+        return {};
+    std::vector<std::vector<MemoItem>> decoded;
+    bool ok = true;
+    for (auto& part : pending) {
+        auto items = part.get();
+        ok = ok && items;
+        if (items)
+            decoded.push_back(std::move(*items));
+    }
+    if (!ok)
+        return {};
+    std::size_t total = 0;
+    for (const auto& items : decoded)
+        total += items.size();
+    std::vector<MemoItem> all;
+    all.reserve(total);
+    for (auto& items : decoded)
+        all.insert(all.end(), std::make_move_iterator(items.begin()),
+                   std::make_move_iterator(items.end()));
+    return all;
+}
+
+// A large collection is decoded in parts on several threads: decoding is most of the cost of
+// opening the store.
 std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& s) {
+    constexpr std::size_t kSmallestPart = 4 * 1024 * 1024;  // smaller ones gain little from threads
+    std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::size_t parts = std::clamp<std::size_t>(s.size() / kSmallestPart, 1, threads);
+    if (parts > 1) {
+        if (auto items = decodeMemoItemsInParts(s, parts))
+            return items;
+    }
     return json::decodeArrayInPlace<MemoItem>(s, kMemoKey);
 }
 

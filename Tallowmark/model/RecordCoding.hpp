@@ -48,6 +48,16 @@ std::optional<Record> decode(std::string_view bytes) {
 // How many times `key` occurs in `text`.
 std::size_t occurrences(std::string_view text, std::string_view key);
 
+// A record to be filled by readRecord, built without the defaults that reading overwrites where
+// the record offers that.
+template <typename Record>
+Record& appendBlank(std::vector<Record>& records) {
+    if constexpr (requires { typename Record::Blank; })
+        return records.emplace_back(typename Record::Blank{});
+    else
+        return records.emplace_back();
+}
+
 // Each element is read into its record as soon as it is parsed: a large collection never
 // exists as a whole JSON document in memory besides its bytes and its records. Every record
 // holds `requiredKey` exactly once (a quoted key and its colon, which no text can hold raw), so
@@ -61,7 +71,7 @@ std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
     std::vector<Record> records;
     records.reserve(occurrences(text, requiredKey));
     bool ok = parseArrayElements(
-        text, [&](const Value& v) { return readRecord(v, records.emplace_back()); });
+        text, [&](const Value& v) { return readRecord(v, appendBlank(records)); });
     if (!ok)
         return {};
     // Unknown members may hold the key as well.

@@ -1,8 +1,10 @@
 #include "platform/foundation/Uuid.hpp"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -13,9 +15,8 @@ namespace {
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
-// A generator per thread seeded from the kernel: decoding a large collection builds a record with
-// a fresh identifier for every memo and row, and a system call per identifier would dominate.
-// Identifiers must be unique, not secret.
+// A generator per thread seeded from the kernel: a system call per identifier would dominate
+// where many are made. Identifiers must be unique, not secret.
 std::mt19937_64 seededGenerator() {
     std::array<std::uint32_t, 8> seed{};
     std::size_t filled = 0;
@@ -37,8 +38,21 @@ std::mt19937_64 seededGenerator() {
     return std::mt19937_64(sequence);
 }
 
+// A forked process inherits its parent's generators and would repeat the parent's identifiers:
+// each fork starts a new generation, and a generator of an older one is seeded again.
+std::atomic<unsigned> forkGeneration{0};
+
 void fillRandom(std::array<std::uint8_t, 16>& out) {
+    static const bool reseedsAfterFork = [] {
+        return pthread_atfork(nullptr, nullptr, [] { ++forkGeneration; }) == 0;
+    }();
+    (void)reseedsAfterFork;
     thread_local std::mt19937_64 generator = seededGenerator();
+    thread_local unsigned generation = forkGeneration.load();
+    if (generation != forkGeneration.load()) {
+        generator = seededGenerator();
+        generation = forkGeneration.load();
+    }
     std::uint64_t high = generator(), low = generator();
     std::memcpy(out.data(), &high, 8);
     std::memcpy(out.data() + 8, &low, 8);

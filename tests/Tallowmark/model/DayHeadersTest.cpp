@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,72 @@ TEST_P(DayHeadersTest, DatesOutsideAnyCalendarShareItsFirstOrLastDay) {
     for (std::size_t i : {0, 5, 7, 14, 15})
         expected.push_back(items[i].id.uuidString());
     EXPECT_EQ(headers, expected);
+}
+
+// The kept list must equal a full recomputation after every kind of change: a memo joining or
+// opening a day at the front, in the middle and at the end, a replacement that moves a memo to
+// another day or only renames it, removals of memos that open a day and of those that do not;
+// then many changes at random places.
+TEST_P(DayHeadersTest, KeptListEqualsFullRecomputationAfterEachChange) {
+    const double day = 86400, noon = 1715083200.0;  // 2024-05-07 12:00 UTC
+    std::vector<MemoItem> items = memosEvery(noon, day / 3, 9);
+    std::vector<std::string> kept;
+    tallowmark::DayHeaderList list(kept);
+    list.rebuild(items);
+    auto memoAt = [](double unix) {
+        MemoItem m;
+        m.createDate = Date::fromUnix(unix);
+        return m;
+    };
+    auto insert = [&](std::size_t at, double unix) {
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), memoAt(unix));
+        list.inserted(items, at);
+    };
+    auto replace = [&](std::size_t at, double unix) {
+        items[at] = memoAt(unix);
+        list.replaced(items, at);
+    };
+    auto remove = [&](std::size_t at) {
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+        list.removed(items, at);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"join the first day at the front", [&] { insert(0, noon + 60); }},
+        {"open a new day at the front", [&] { insert(0, noon + 2 * day); }},
+        {"split a day in the middle", [&] { insert(4, noon - 10 * day); }},
+        {"join a day in the middle", [&] { insert(3, noon - day / 3); }},
+        {"open a day at the end", [&] { insert(items.size(), noon - 30 * day); }},
+        {"move a memo to another day", [&] { replace(2, noon - 20 * day); }},
+        {"rename a memo that opens a day", [&] { replace(0, noon + 2 * day); }},
+        {"rename a memo in a day", [&] { replace(3, noon - day / 3); }},
+        {"remove a memo that opens a day", [&] { remove(0); }},
+        {"remove a memo in a day", [&] { remove(2); }},
+        {"remove the last memo", [&] { remove(items.size() - 1); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        ASSERT_EQ(kept, tallowmark::dayHeaders(items)) << step.what;
+    }
+    std::mt19937 random(7);
+    for (int n = 0; n < 300; ++n) {
+        std::size_t at = random() % (items.size() + 1);
+        double when = noon - static_cast<double>(random() % 12) * day / 4;
+        int kind = static_cast<int>(random() % 3);
+        if (kind == 0 || items.empty())
+            insert(at, when);
+        else if (kind == 1)
+            replace(std::min(at, items.size() - 1), when);
+        else
+            remove(std::min(at, items.size() - 1));
+        ASSERT_EQ(kept, tallowmark::dayHeaders(items)) << "random change " << n;
+    }
+    while (!items.empty())
+        remove(items.size() / 2);
+    EXPECT_TRUE(kept.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, DayHeadersTest,

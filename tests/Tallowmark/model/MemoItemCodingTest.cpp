@@ -220,3 +220,41 @@ TEST(OtherRecordCoding, TagsTodosAndFoldersUseTheSameKeyedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cut into parts decoded side by side, a collection reads back whole and in order, whatever the
+// texts and to-dos hold that resembles the start of a memo; a memo that does not decode in any
+// part fails the whole, and text that is not compact is left to the reader of one piece.
+TEST(MemoItemCoding, CollectionDecodedInPartsEqualsTheCollection) {
+    std::vector<MemoItem> items;
+    for (int i = 0; i < 40; ++i) {
+        MemoItem m = sampleMemo();
+        m.text = "memo " + std::to_string(i) +
+                 (i % 3 ? "" : " },{\"id\":\"" + Uuid::make().uuidString() + "\",\"type\":");
+        if (i % 4 == 0)
+            m.todoList.clear();
+        items.push_back(m);
+    }
+    const std::string bytes = tallowmark::encodeMemoItems(items);
+    for (std::size_t parts : {2, 3, 7, 40, 100}) {
+        auto decoded = tallowmark::decodeMemoItemsInParts(bytes, parts);
+        ASSERT_TRUE(decoded) << parts << " parts";
+        EXPECT_EQ(*decoded, items) << parts << " parts";
+    }
+
+    std::string broken = bytes;
+    auto last = broken.rfind("\"remindRepeate\":5");
+    ASSERT_NE(last, std::string::npos);
+    broken.replace(last, 17, "\"remindRepeate\":\"5\"");
+    EXPECT_FALSE(tallowmark::decodeMemoItemsInParts(broken, 4));
+    EXPECT_FALSE(tallowmark::decodeMemoItemsInPlace(broken));
+
+    EXPECT_FALSE(tallowmark::decodeMemoItemsInParts(" " + bytes, 4));
+    std::string spaced = " " + bytes;
+    auto whole = tallowmark::decodeMemoItemsInPlace(spaced);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole, items);
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
@@ -43,3 +46,30 @@ TEST(Uuid, RefusesAnythingButTheCanonicalForm) {
 }
 
 }  // namespace
+
+// A forked process must not repeat the identifiers its parent goes on to make.
+TEST(Uuid, ForkedProcessMakesOtherIdentifiersThanItsParent) {
+    (void)foundation::Uuid::make();  // the parent's generator exists before the fork
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto text = foundation::Uuid::make().uuidString();
+        _exit(write(pipeEnds[1], text.data(), text.size()) == 36 ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    char childText[36];
+    std::size_t got = 0;
+    while (got < sizeof childText) {
+        ssize_t n = read(pipeEnds[0], childText + got, sizeof childText - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, sizeof childText);
+    EXPECT_NE(std::string(childText, got), foundation::Uuid::make().uuidString());
+}
