@@ -19,7 +19,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/Window.hpp"
+#include "platform/ui/host/Window.hpp"
 
 namespace {
 

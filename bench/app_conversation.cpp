@@ -17,8 +17,8 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/Host.hpp"
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/Host.hpp"
-#include "platform/ui/Node.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/Blur.hpp"
 #include "platform/ui/ui.hpp"
 

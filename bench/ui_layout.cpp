@@ -13,8 +13,8 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/Host.hpp"
-#include "platform/ui/Node.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/core/Node.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;

@@ -5,10 +5,10 @@
 #include "Tallowmark/bubbles/TextListCell.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
-#include "platform/ui/Image.hpp"
-#include "platform/ui/Spacer.hpp"
-#include "platform/ui/Stack.hpp"
-#include "platform/ui/Text.hpp"
+#include "platform/ui/drawing/Image.hpp"
+#include "platform/ui/layout/Spacer.hpp"
+#include "platform/ui/layout/Stack.hpp"
+#include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "Tallowmark/model/MemoItem.hpp"
-#include "platform/ui/Element.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/core/Element.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace tallowmark {
 

@@ -11,10 +11,10 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/RowRevisions.hpp"
-#include "platform/ui/ScrollView.hpp"
-#include "platform/ui/State.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/core/RowRevisions.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
+#include "platform/ui/core/State.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace tallowmark {
 

@@ -3,7 +3,7 @@
 // comes on screen.
 
 #include "Tallowmark/app/Main.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace tallowmark {
 

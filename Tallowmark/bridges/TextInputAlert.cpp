@@ -4,8 +4,8 @@
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/Alert.hpp"
-#include "platform/ui/Host.hpp"
+#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/host/Host.hpp"
 
 namespace tallowmark {
 

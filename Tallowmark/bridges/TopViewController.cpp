@@ -1,6 +1,6 @@
 #include "Tallowmark/bridges/TopViewController.hpp"
 
-#include "platform/ui/Host.hpp"
+#include "platform/ui/host/Host.hpp"
 
 namespace tallowmark {
 

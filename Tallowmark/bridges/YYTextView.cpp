@@ -2,9 +2,9 @@
 
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/Shape.hpp"
-#include "platform/ui/Text.hpp"
-#include "platform/ui/TextEditor.hpp"
+#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/controls/TextEditor.hpp"
 
 namespace tallowmark {
 

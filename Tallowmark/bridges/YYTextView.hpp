@@ -9,10 +9,10 @@
 #include <string>
 
 #include "Tallowmark/model/TodoItem.hpp"
-#include "platform/ui/Color.hpp"
-#include "platform/ui/Font.hpp"
-#include "platform/ui/State.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/State.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace tallowmark {
 

@@ -1,7 +1,7 @@
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 
 #include "platform/foundation/Localization.hpp"
-#include "platform/ui/SearchField.hpp"
+#include "platform/ui/controls/SearchField.hpp"
 
 namespace tallowmark {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Tallowmark/bridges/SearchToken.hpp"
-#include "platform/ui/Color.hpp"
-#include "platform/ui/Element.hpp"
-#include "platform/ui/Font.hpp"
-#include "platform/ui/State.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Element.hpp"
+#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/State.hpp"
 
 namespace tallowmark {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/GeometryReader.hpp"
-#include "platform/ui/Shape.hpp"
+#include "platform/ui/layout/GeometryReader.hpp"
+#include "platform/ui/drawing/Shape.hpp"
 
 namespace tallowmark {
 namespace {

@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
-#include "platform/ui/Color.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace tallowmark {
 

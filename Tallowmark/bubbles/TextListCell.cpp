@@ -5,9 +5,9 @@
 
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YYTextView.hpp"
-#include "platform/ui/GeometryReader.hpp"
-#include "platform/ui/Stack.hpp"
-#include "platform/ui/Text.hpp"
+#include "platform/ui/layout/GeometryReader.hpp"
+#include "platform/ui/layout/Stack.hpp"
+#include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Tallowmark/model/MemoItem.hpp"
-#include "platform/ui/State.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/core/State.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace tallowmark {
 

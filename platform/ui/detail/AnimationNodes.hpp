@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/ui/Animation.hpp"
-#include "platform/ui/Transition.hpp"
+#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/host/Transition.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/Animation.hpp"
-#include "platform/ui/Transition.hpp"
+#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/host/Transition.hpp"
 
 namespace ui {
 

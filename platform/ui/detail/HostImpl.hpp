@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/Controls.hpp"
-#include "platform/ui/Host.hpp"
-#include "platform/ui/HostedWidget.hpp"
-#include "platform/ui/Node.hpp"
+#include "platform/ui/controls/Controls.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/hosted/HostedWidget.hpp"
+#include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/Animator.hpp"
 
 namespace ui {

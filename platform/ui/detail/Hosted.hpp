@@ -10,8 +10,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/ui/HostedWidget.hpp"
-#include "platform/ui/Node.hpp"
+#include "platform/ui/hosted/HostedWidget.hpp"
+#include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
 
 namespace ui {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Alert.hpp"
-#include "platform/ui/Element.hpp"
-#include "platform/ui/Gesture.hpp"
-#include "platform/ui/Node.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Element.hpp"
+#include "platform/ui/core/Gesture.hpp"
+#include "platform/ui/core/Node.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace ui {
 

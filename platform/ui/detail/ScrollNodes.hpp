@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ui/Node.hpp"
-#include "platform/ui/ScrollView.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/core/Node.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
+#include "platform/ui/core/View.hpp"
 
 namespace ui {
 

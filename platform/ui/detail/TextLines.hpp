@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/Font.hpp"
-#include "platform/ui/Node.hpp"
+#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Node.hpp"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include "platform/app/Application.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/Window.hpp"
+#include "platform/ui/host/Window.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Tallowmark/model/Memo.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/RowRevisions.hpp"
+#include "platform/ui/core/RowRevisions.hpp"
 #include "support/FreshData.hpp"
 #include "support/MemoBuilder.hpp"
 

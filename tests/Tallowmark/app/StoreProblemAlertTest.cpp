@@ -6,8 +6,8 @@
 #include "Tallowmark/app/Main.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/TestHost.hpp"
-#include "platform/ui/Text.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "support/FreshData.hpp"
 #include "support/FullDisk.hpp"
 

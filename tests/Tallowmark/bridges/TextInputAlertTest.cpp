@@ -8,9 +8,9 @@
 #include "Tallowmark/bridges/TopViewController.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/Spacer.hpp"
-#include "platform/ui/TestHost.hpp"
-#include "platform/ui/Text.hpp"
+#include "platform/ui/layout/Spacer.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "support/ManualTime.hpp"
 
 namespace {

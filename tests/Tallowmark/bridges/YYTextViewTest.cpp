@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "support/ManualTime.hpp"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/ui/Host.hpp"
-#include "platform/ui/Spacer.hpp"
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/layout/Spacer.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "support/ManualTime.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <QImage>
 
 #include <QImage>
-#include "platform/ui/Color.hpp"
-#include "platform/ui/Shape.hpp"
-#include "platform/ui/Stack.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/layout/Stack.hpp"
 
-#include "platform/ui/Color.hpp"
-#include "platform/ui/Shape.hpp"
-#include "platform/ui/Stack.hpp"
-#include "platform/ui/TestHost.hpp"
-#include "platform/ui/Text.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/layout/Stack.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "support/MemoBuilder.hpp"
 
 namespace {

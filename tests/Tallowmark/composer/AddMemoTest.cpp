@@ -8,8 +8,8 @@
 
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/TestHost.hpp"
-#include "platform/ui/Text.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "support/ManualTime.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 #include "support/ManualTime.hpp"
 

@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QTextEdit>
 
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;

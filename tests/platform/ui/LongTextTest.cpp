@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Text.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/detail/TextLines.hpp"
 
 using namespace ui;

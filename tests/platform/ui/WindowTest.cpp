@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/TestHost.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;

@@ -1,0 +1,151 @@
+#include "platform/ui/controls/SearchField.hpp"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <cmath>
+
+#include "platform/ui/drawing/Assets.hpp"
+#include "platform/ui/detail/Hosted.hpp"
+
+namespace ui {
+
+namespace {
+
+// A line edit that tells input methods (on-screen keyboards) which Enter key to show.
+class SearchLine : public QLineEdit {
+  public:
+    using QLineEdit::QLineEdit;
+    void setEnterKey(Qt::EnterKeyType key) {
+        enterKey = key;
+        updateMicroFocus(Qt::ImEnterKeyType);
+    }
+    Qt::EnterKeyType enterKey = Qt::EnterKeyDefault;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        if (query == Qt::ImEnterKeyType)
+            return int(enterKey);
+        return QLineEdit::inputMethodQuery(query);
+    }
+};
+
+class SearchControl : public HostedWidget {
+  public:
+    explicit SearchControl(QWidget* parent) : HostedWidget(new QWidget(parent)) {
+        QWidget* box_ = widget();
+        box_->setObjectName("searchBar");
+        box_->setAttribute(Qt::WA_StyledBackground);
+        auto* layout = new QHBoxLayout(box_);
+        layout->setContentsMargins(8, 0, 8, 0);
+        layout->setSpacing(8);
+        line_ = new SearchLine(box_);
+        line_->setClearButtonEnabled(true);
+        line_->setFrame(false);
+        if (auto glass = Assets::symbol("magnifyingglass")) {
+            QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
+            icon.fill(Qt::transparent);
+            QPainter painter(&icon);
+            glass->draw(painter, QRectF(4, 4, 24, 24));
+            painter.end();
+            line_->addAction(QIcon(QPixmap::fromImage(icon)), QLineEdit::LeadingPosition);
+        }
+        cancel_ = new QPushButton(box_);
+        cancel_->setFlat(true);
+        cancel_->setFocusPolicy(Qt::NoFocus);
+        cancel_->hide();  // until the options say otherwise
+        layout->addWidget(line_, 1);
+        layout->addWidget(cancel_);
+        QObject::connect(line_, &QLineEdit::textEdited, [this](const QString& text) {
+            if (options_.text)
+                options_.text.set(text.toStdString());
+        });
+        QObject::connect(line_, &QLineEdit::returnPressed, [this] {
+            if (options_.returnKeyNeedsText && line_->text().isEmpty())
+                return;
+            auto commit = options_.onCommit;
+            resignFocus();
+            if (commit)
+                commit();
+        });
+        QObject::connect(cancel_, &QPushButton::clicked, [this] {
+            auto cancel = options_.onCancel;
+            resignFocus();
+            if (cancel)
+                cancel();
+        });
+    }
+    QWidget* focusTarget() const override { return line_; }
+    QWidget* cancelButton() const override { return cancel_; }
+    std::string content() const override { return line_->text().toStdString(); }
+    QLineEdit* line() const { return line_; }
+    QPushButton* cancel() const { return cancel_; }
+
+    void focusChanged(bool focused) override {
+        if (options_.onEditingChanged)
+            options_.onEditingChanged(focused);
+        updateCancel();
+    }
+
+    void apply(const SearchFieldOptions& options, bool first) {
+        options_ = options;
+        if (line_->font() != options.font.qfont()) {
+            line_->setFont(options.font.qfont());
+            // Room for the text and the field's own padding.
+            line_->setFixedHeight(int(std::ceil(QFontMetricsF(options.font.qfont()).height())) +
+                                  16);
+        }
+        QColor text = options.textColor ? options.textColor->resolve() : Color::label().resolve();
+        QColor field = options.fieldBackground ? options.fieldBackground->resolve()
+                                               : Color::rgb(118, 118, 128, 0.12).resolve();
+        QString css = QString(
+                          "QLineEdit{background:%1;color:%2;border:none;border-radius:10px;"
+                          "padding:6px 4px;}")
+                          .arg(colorCss(field), colorCss(text));
+        if (line_->styleSheet() != css)
+            line_->setStyleSheet(css);
+        Qt::EnterKeyType enterKey =
+            options.returnKey == ReturnKey::search ? Qt::EnterKeySearch : Qt::EnterKeyDefault;
+        if (line_->enterKey != enterKey)
+            line_->setEnterKey(enterKey);
+        QString bar = options.prominent ? QString("QWidget#searchBar{background:%1;}")
+                                              .arg(colorCss(Color::rgb(201, 201, 206).resolve()))
+                                        : QString();
+        if (widget()->styleSheet() != bar)
+            widget()->setStyleSheet(bar);
+        if (line_->placeholderText() != toQt(options.placeholder))
+            line_->setPlaceholderText(toQt(options.placeholder));
+        cancel_->setText(toQt(options.cancelTitle));
+        if (options.text && line_->text() != toQt(options.text.get()))
+            line_->setText(toQt(options.text.get()));
+        followFocus(options.focused, first);
+        updateCancel();
+    }
+
+  private:
+    void updateCancel() {
+        if (!options_.showsCancelButton && !options_.cancelButtonFollowsEditing)
+            return;
+        bool shown = options_.showsCancelButton.value_or(isFocused());
+        cancel_->setVisible(shown);
+    }
+
+    SearchLine* line_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    SearchFieldOptions options_;
+};
+
+}  // namespace
+
+Element SearchField(SearchFieldOptions options) {
+    return Hosted<SearchControl>(
+        [](QWidget* parent) { return std::make_unique<SearchControl>(parent); },
+        [options = std::move(options)](SearchControl& control, bool first) {
+            control.apply(options, first);
+        },
+        {.idealSize = {200, 44}});
+}
+
+}  // namespace ui

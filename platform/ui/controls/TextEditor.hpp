@@ -1,0 +1,34 @@
+#pragma once
+// A hosted multi-line Qt text editor. The editor shows `text.get()` whenever that differs from
+// its content (so the caret is not disturbed while typing) and writes user edits through
+// `text.set()`; onUserEdit runs for user edits only, never for text set here.
+// Focus: `focused` follows the editor (taps, focus changes) and moves it when set.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Element.hpp"
+#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/State.hpp"
+
+namespace ui {
+
+struct TextEditorOptions {
+    Binding<std::string> text{};
+    Binding<bool> focused{};  // optional
+    std::string placeholder{};
+    Font font = Font::body();
+    std::optional<Color> textColor{};  // default: label colour
+    Color background = Color::clear();
+    bool editable = true;
+    bool scrollEnabled = true;
+    bool strikethrough = false;
+    bool focusOnAppear = false;  // take the focus when first shown with no text
+    std::function<void(const std::string&)> onUserEdit{};
+};
+
+Element TextEditor(TextEditorOptions options);
+
+}  // namespace ui

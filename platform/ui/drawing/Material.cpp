@@ -1,0 +1,96 @@
+#include "platform/ui/drawing/Material.hpp"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <cmath>
+
+#include "platform/ui/core/Element.hpp"
+#include "platform/ui/detail/Blur.hpp"
+#include "platform/ui/detail/Nodes.hpp"
+
+namespace ui {
+
+namespace {
+
+// The pixels drawn so far: the image the painter's engine draws into (the offscreen image of a
+// snapshot, or the window's raster backing store), or none when it cannot be read back.
+const QImage* drawnSoFar(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<const QImage*>(device);
+}
+
+class MaterialNode : public Node {
+  public:
+    explicit MaterialNode(Material material) : material_(material) {}
+    bool hitsContent(QPointF point) const override { return frame_.contains(point); }
+
+  protected:
+    QSizeF sizeThatFits(const Proposal& p) override {
+        return {p.width.value_or(defaultSide), p.height.value_or(defaultSide)};
+    }
+
+    void draw(QPainter& painter) override {
+        if (frame_.isEmpty())
+            return;
+        painter.save();
+        painter.setClipRect(frame_, Qt::IntersectClip);
+        blurBehind(painter);
+        painter.fillRect(frame_, material_.tint());
+        painter.restore();
+    }
+
+  private:
+    static constexpr double defaultSide = 10;
+
+    void blurBehind(QPainter& painter) {
+        const QImage* drawn = drawnSoFar(painter);
+        QTransform toDevice = painter.deviceTransform();
+        double scale = std::abs(toDevice.m11());
+        if (!drawn || scale <= 0 || !toDevice.isInvertible())
+            return;
+        double sigma = material_.blurRadius() * scale;
+        int margin = int(std::ceil(sigma * 3));
+        QRect area = toDevice.mapRect(frame_)
+                         .toAlignedRect()
+                         .adjusted(-margin, -margin, margin, margin)
+                         .intersected(drawn->rect());
+        if (area.isEmpty())
+            return;
+        QImage behind = blurred(drawn->copy(area), sigma);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(toDevice.inverted().mapRect(QRectF(area)), behind);
+    }
+
+    Material material_;
+};
+
+}  // namespace
+
+Material Material::ultraThin() {
+    return {12, 0.35, 0.45};
+}
+Material Material::thin() {
+    return {14, 0.5, 0.6};
+}
+Material Material::regular() {
+    return {16, 0.65, 0.72};
+}
+Material Material::thick() {
+    return {18, 0.8, 0.85};
+}
+
+QColor Material::tint() const {
+    bool dark = currentAppearance() == Appearance::dark;
+    QColor color = dark ? QColor(28, 28, 30) : QColor(252, 252, 252);
+    color.setAlphaF(float(dark ? darkAlpha_ : lightAlpha_));
+    return color;
+}
+
+Material::operator Element() const {
+    return Element(std::make_shared<MaterialNode>(*this));
+}
+
+}  // namespace ui

@@ -1,0 +1,285 @@
+// The host's presentation layers: sheets, covers, alerts and menus over the root view.
+
+#include <algorithm>
+
+#include "platform/ui/drawing/Image.hpp"
+#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/layout/Spacer.hpp"
+#include "platform/ui/layout/Stack.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/detail/ScrollNodes.hpp"
+
+namespace ui {
+
+namespace {
+class ShownPresentations : public TreeVisitor {
+  public:
+    explicit ShownPresentations(std::vector<PresentationNode*>& out) : out_(out) {}
+    void visit(PresentationNode& presentation) override {
+        if (presentation.isPresented && presentation.isPresented.get())
+            out_.push_back(&presentation);
+    }
+
+  private:
+    std::vector<PresentationNode*>& out_;
+};
+}  // namespace
+
+void HostImpl::collectPresentations(Node& node, std::vector<PresentationNode*>& out) {
+    ShownPresentations shown(out);
+    node.walk(shown);
+}
+
+void HostImpl::syncPresentations() {
+    std::vector<std::unique_ptr<Layer>> kept;
+    kept.push_back(std::move(layers[0]));
+    std::vector<std::unique_ptr<Layer>> old;
+    for (std::size_t i = 1; i < layers.size(); ++i)
+        old.push_back(std::move(layers[i]));
+    layers.clear();
+    layers = std::move(kept);
+    auto takeOld = [&](std::uint64_t key, Layer::Kind kind) -> std::unique_ptr<Layer> {
+        for (auto& layer : old)
+            if (layer && layer->key == key && layer->kind == kind)
+                return std::move(layer);
+        return nullptr;
+    };
+
+    for (std::size_t index = 0; index < layers.size(); ++index) {
+        Layer& current = *layers[index];
+        if (!current.tree)
+            continue;
+        std::vector<PresentationNode*> active;
+        collectPresentations(*current.tree, active);
+        for (PresentationNode* presentation : active) {
+            Layer::Kind kind =
+                presentation->kind == PresentationNode::Kind::sheet   ? Layer::Kind::sheet
+                : presentation->kind == PresentationNode::Kind::cover ? Layer::Kind::cover
+                                                                      : Layer::Kind::alert;
+            std::uint64_t key = presentation->identity();
+            auto layer = takeOld(key, kind);
+            bool fresh = !layer;
+            if (fresh) {
+                auto& made = makeLayer(kind, key);
+                layer = std::move(layers.back());
+                layers.pop_back();
+                (void)made;
+            }
+            layer->binding = presentation->isPresented;
+            layer->onDismiss = presentation->onDismiss;
+            // Built again when the view presenting it was evaluated again (a new node).
+            if (fresh || layer->source.lock().get() != presentation) {
+                layer->source = presentation->shared_from_this();
+                Binding<bool> binding = layer->binding;
+                auto close = [binding] { binding.set(false); };
+                if (kind == Layer::Kind::alert) {
+                    // The typed text lives with the layer, across rebuilds.
+                    const auto& field = presentation->alert.textField;
+                    if (field && !layer->fieldText)
+                        layer->fieldText = std::make_shared<std::string>(field->text);
+                    layer->tree = alertTree(presentation->alert, key, layer->fieldText, close);
+                } else {
+                    layer->content = presentation->content;
+                    Element body = layer->content ? presentation->owner.run([&] {
+                        return layer->content(DismissAction(close));
+                    })
+                                                  : Element();
+                    layer->tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
+                }
+                layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("presented")));
+            }
+            layer->widget->raise();
+            layoutLayer(*layer);
+            layers.push_back(std::move(layer));
+        }
+    }
+    // Alerts shown by presentAlert() and an open menu stay on top.
+    for (auto& alert : alerts_) {
+        auto layer = takeOld(alert.key, Layer::Kind::alert);
+        if (!layer) {
+            makeLayer(Layer::Kind::alert, alert.key);
+            layer = std::move(layers.back());
+            layers.pop_back();
+            std::uint64_t key = alert.key;
+            if (alert.alert.textField)
+                layer->fieldText = std::make_shared<std::string>(alert.alert.textField->text);
+            layer->tree = alertTree(alert.alert, key, layer->fieldText, [this, key] {
+                alerts_.erase(std::remove_if(alerts_.begin(), alerts_.end(),
+                                             [key](auto& a) { return a.key == key; }),
+                              alerts_.end());
+                rebuildNeeded = true;
+                scheduleHostUpdates();
+            });
+            layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("alert")));
+        }
+        layer->widget->raise();
+        layoutLayer(*layer);
+        layers.push_back(std::move(layer));
+    }
+    if (menu_) {
+        auto layer = takeOld(1, Layer::Kind::menu);
+        if (!layer) {
+            makeLayer(Layer::Kind::menu, 1);
+            layer = std::move(layers.back());
+            layers.pop_back();
+        }
+        layer->tree = menuTree(*menu_);
+        layer->tree->prepare(rootEnv(*layer), mixIdentity(0, std::string("menu")));
+        layer->widget->raise();
+        layoutLayer(*layer);
+        layers.push_back(std::move(layer));
+    }
+    // Presentations that went away: their controls first, then their widgets.
+    for (auto& layer : old) {
+        if (!layer)
+            continue;
+        if (layer->onDismiss)
+            afterLayout(layer->onDismiss);
+        layer->tree.reset();
+    }
+    removed_.clear();
+    for (auto& layer : old)
+        if (layer)
+            removed_.push_back(std::move(layer));
+}
+
+// --- alerts and menus
+
+namespace {
+const Color accentColor = Color::rgb(0, 122, 255);
+const Color destructiveColor = Color::rgb(255, 59, 48);
+
+Element alertButton(const AlertButton& button, std::function<void()> close,
+                    std::shared_ptr<std::string> fieldText) {
+    Weight weight = button.role == AlertButton::Role::cancel ? Weight::semibold : Weight::regular;
+    Color color = button.role == AlertButton::Role::destructive ? destructiveColor : accentColor;
+    auto action = button.action;
+    auto textAction = button.textAction;
+    Element label = Text(button.title)
+                        .font(Font::system(17, weight))
+                        .foregroundColor(color)
+                        .lineLimit(1)
+                        .frame(FrameLimits{.maxWidth = infinity})
+                        .frame(std::nullopt, 44);
+    return Button(label, [close, action, textAction, fieldText] {
+        close();
+        if (action)
+            action();
+        if (textAction)
+            textAction(fieldText ? *fieldText : std::string());
+    });
+}
+}  // namespace
+
+std::shared_ptr<Node> HostImpl::alertTree(const Alert& alert, std::uint64_t key,
+                                          std::shared_ptr<std::string> fieldText,
+                                          std::function<void()> close) {
+    (void)key;
+    std::vector<Element> top;
+    top.push_back(Text(alert.title).font(Font::system(17, Weight::semibold)));
+    if (!alert.message.empty())
+        top.push_back(Text(alert.message).font(Font::system(13)));
+    if (alert.textField)
+        top.push_back(AlertField(fieldText, alert.textField->placeholder)
+                          .frame(std::nullopt, 30)
+                          .padding(Edge::top, 8)
+                          .accessibilityIdentifier("alert.field"));
+    Element heading = VStack({.spacing = 4}, top)
+                          .multilineTextAlignment(TextAlignment::center)
+                          .foregroundColor(Color::label())
+                          .padding(16)
+                          .frame(FrameLimits{.maxWidth = infinity});
+    std::vector<AlertButton> buttons = alert.buttons;
+    if (buttons.empty())
+        buttons.push_back(AlertButton::plain("OK"));
+    std::vector<Element> rows{heading};
+    if (buttons.size() == 2) {
+        rows.push_back(Divider());
+        rows.push_back(HStack({.spacing = 0}, {alertButton(buttons[0], close, fieldText), Divider(),
+                                               alertButton(buttons[1], close, fieldText)})
+                           .fixedSize(false, true));
+    } else {
+        for (const auto& button : buttons) {
+            rows.push_back(Divider());
+            rows.push_back(alertButton(button, close, fieldText));
+        }
+    }
+    bool dark = currentAppearance() == Appearance::dark;
+    Element box =
+        VStack({.spacing = 0}, rows)
+            .frame(270, std::nullopt)
+            .background(RoundedRectangle(14, CornerStyle::continuous)
+                            .fill(dark ? Color::rgb(44, 44, 46) : Color::rgb(242, 242, 247)))
+            .accessibilityIdentifier("alert");
+    return FillStack(Alignment::center, {box}).shared();
+}
+
+std::shared_ptr<Node> HostImpl::menuTree(const Menu& menu) {
+    std::vector<Element> rows;
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        const MenuItem& item = menu.items[i];
+        auto action = item.action;
+        std::vector<Element> line{Text(item.title).lineLimit(1), Spacer()};
+        if (!item.picture.empty())
+            line.push_back(Image(item.picture).resizable().frame(20, 20));
+        if (i)
+            rows.push_back(Divider());
+        rows.push_back(
+            Button(HStack(line)
+                       .foregroundColor(item.destructive ? destructiveColor : Color::label())
+                       .padding(horizontalEdges, 16)
+                       .frame(std::nullopt, 44)
+                       .contentShape(Rectangle()),
+                   [this, action] {
+                       closeMenu();
+                       if (action)
+                           action();
+                   }));
+    }
+    bool dark = currentAppearance() == Appearance::dark;
+    const double width = 250;
+    double height =
+        44.0 * double(menu.items.size()) + double(menu.items.size() ? menu.items.size() - 1 : 0);
+    double x = std::clamp(menu.anchor.left(), 8.0, size.width() - width - 8);
+    double y = menu.anchor.bottom() + 6;
+    if (y + height > size.height() - safeArea.bottom)
+        y = std::max(8.0, menu.anchor.top() - 6 - height);
+    Element list =
+        VStack({.spacing = 0}, rows)
+            .frame(width, std::nullopt)
+            .background(RoundedRectangle(13, CornerStyle::continuous)
+                            .fill(dark ? Color::rgb(44, 44, 46) : Color::rgb(249, 249, 249)))
+            .shadow(Color::rgb(0, 0, 0, 0.2), 12, 0, 4)
+            .offset(x, y)
+            .accessibilityIdentifier("menu");
+    Element catcher = Fill(Color::rgb(0, 0, 0, 0.001)).onTapGesture([this] { closeMenu(); });
+    return ZStack(Alignment::topLeading,
+                  {catcher, list.frame(FrameLimits{.maxWidth = infinity,
+                                                   .maxHeight = infinity,
+                                                   .alignment = Alignment::topLeading})})
+        .shared();
+}
+
+void HostImpl::openMenu(std::vector<MenuItem> items, QRectF anchor) {
+    menu_ = Menu{std::move(items), anchor};
+    rebuildNeeded = true;
+    scheduleHostUpdates();
+}
+
+void HostImpl::closeMenu() {
+    menu_.reset();
+    rebuildNeeded = true;
+    scheduleHostUpdates();
+}
+
+bool HostImpl::presentAlert(Alert alert) {
+    alerts_.push_back({mixIdentity(nextAlertKey_++, std::string("shown alert")), std::move(alert)});
+    rebuildNeeded = true;
+    scheduleHostUpdates();
+    return true;
+}
+
+}  // namespace ui

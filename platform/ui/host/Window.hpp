@@ -1,0 +1,33 @@
+#pragma once
+// The application window: a portrait screen whose content lays out to the window's size. It
+// opens at the phone's 390 × 844 points; the user may make it any height and from 320 to 600
+// points wide, the widths the layouts hold. Qt scales it on HiDPI displays; nothing depends on
+// activation or focus events.
+
+#include <QWidget>
+#include <memory>
+
+#include "platform/ui/host/Host.hpp"
+
+namespace ui {
+
+inline constexpr double minimumWindowWidth = 320;
+inline constexpr double maximumWindowWidth = 600;
+inline constexpr double minimumWindowHeight = 400;
+
+class Window : public QWidget {
+  public:
+    explicit Window(std::unique_ptr<View> root, QWidget* parent = nullptr);
+    ~Window() override;
+    Host& host() { return host_; }
+    QSize sizeHint() const override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    Host host_;
+};
+
+}  // namespace ui

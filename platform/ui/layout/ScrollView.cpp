@@ -1,0 +1,449 @@
+#include "platform/ui/layout/ScrollView.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/detail/Animator.hpp"
+#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/detail/ScrollNodes.hpp"
+
+namespace ui {
+
+void ScrollTargets::add(const std::shared_ptr<ScrollState>& state) {
+    views.erase(std::remove_if(views.begin(), views.end(), [](auto& w) { return w.expired(); }),
+                views.end());
+    for (auto& view : views)
+        if (view.lock() == state)
+            return;
+    views.push_back(state);
+}
+
+// --- ScrollView
+
+double ScrollViewNode::maxOffset() const {
+    return std::max(0.0, state_->contentHeight - state_->viewport);
+}
+
+void ScrollViewNode::setOffset(double offset) {
+    state_->offset = std::clamp(offset, 0.0, maxOffset());
+}
+
+void ScrollViewNode::scrollBy(double delta) {
+    setOffset(state_->offset + delta);
+}
+
+QSizeF ScrollViewNode::sizeThatFits(const Proposal& p) {
+    if (p.width && p.height)
+        return {*p.width, *p.height};
+    QSizeF content = children()[0]->measure({p.width, std::nullopt});
+    return {p.width.value_or(content.width()), p.height.value_or(content.height())};
+}
+
+void ScrollViewNode::aimAtPending() {
+    auto& targets = env_.scrollTargets;
+    if (!targets || !targets->pending)
+        return;
+    auto place = locateRow(*children()[0], targets->pending->id);
+    if (!place)
+        return;
+    double target = place->top;
+    auto anchor = targets->pending->anchor;
+    if (anchor) {
+        target = place->top + anchor->y * place->height - anchor->y * state_->viewport;
+    } else if (place->top >= state_->offset &&
+               place->top + place->height <= state_->offset + state_->viewport) {
+        target = state_->offset;  // already fully shown
+    } else if (place->top > state_->offset) {
+        target = place->top + place->height - state_->viewport;
+    }
+    setOffset(target);
+    state_->animateNext = targets->pending->animated;
+    if (--targets->pending->settlePasses <= 0) {
+        targets->pending.reset();
+    } else if (env_.host) {
+        env_.host->setNeedsLayout();
+    }
+}
+
+void ScrollViewNode::placeChildren() {
+    if (env_.host) {
+        state_ = env_.host->impl().persistent<ScrollState>(identity_);
+        if (env_.scrollTargets)
+            env_.scrollTargets->add(state_);
+    }
+    Node& content = *children()[0];
+    QSizeF size = content.measure({frame_.width(), std::nullopt});
+    state_->contentHeight = size.height();
+    state_->viewport = frame_.height();
+    setOffset(state_->offset);
+    aimAtPending();
+    state_->shown = state_->offset;
+    if (Animator* animator = animatorOf(env_)) {
+        auto animation = animator->animationFor(env_);
+        if (state_->animateNext && !animation)
+            animation = Animation();
+        state_->shown =
+            animator->value(identity_, MotionSlot::scroll, state_->offset, animation);
+    }
+    state_->animateNext = false;
+    content.place(
+        QRectF(frame_.left(), frame_.top() - state_->shown, frame_.width(), size.height()));
+    // Rows measured while placing may change the content height.
+    QSizeF after = content.measure({frame_.width(), std::nullopt});
+    if (after.height() != size.height()) {
+        state_->contentHeight = after.height();
+        if (env_.host)
+            env_.host->setNeedsLayout();
+    }
+    if (state_->reported != state_->offset && env_.host) {
+        state_->reported = state_->offset;
+        if (options_.onOffsetChange) {
+            auto callback = options_.onOffsetChange;
+            double offset = state_->offset;
+            env_.host->impl().afterLayout([callback, offset] { callback(offset); });
+        }
+    }
+}
+
+void ScrollViewNode::draw(QPainter& painter) {
+    painter.save();
+    painter.setClipRect(frame_, Qt::IntersectClip);
+    Node::draw(painter);
+    if (options_.showsIndicators && state_->contentHeight > state_->viewport + 0.5 &&
+        state_->viewport > 0) {
+        double ratio = state_->viewport / state_->contentHeight;
+        double length = std::max(36.0, state_->viewport * ratio);
+        double travel = state_->viewport - length;
+        double position = maxOffset() > 0 ? std::clamp(state_->shown / maxOffset(), 0.0, 1.0) : 0;
+        QRectF bar(frame_.right() - 5, frame_.top() + travel * position, 3, length);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 70));
+        painter.drawRoundedRect(bar, 1.5, 1.5);
+    }
+    painter.restore();
+}
+
+std::optional<RowPlace> locateRow(Node& content, const std::string& id) {
+    if (auto* lazy = dynamic_cast<LazyStackNode*>(&content)) {
+        auto place = lazy->locate(id);
+        if (place)
+            place->top += lazy->frame().top() - content.frame().top();
+        return place;
+    }
+    // Depth-first: an element with that .id(), or a lazy stack holding it.
+    std::vector<Node*> stack{&content};
+    while (!stack.empty()) {
+        Node* node = stack.back();
+        stack.pop_back();
+        if (node != &content && node->explicitId == id)
+            return RowPlace{node->frame().top() - content.frame().top(), node->frame().height()};
+        if (auto* lazy = dynamic_cast<LazyStackNode*>(node)) {
+            if (auto place = lazy->locate(id)) {
+                place->top += lazy->frame().top() - content.frame().top();
+                return place;
+            }
+            continue;
+        }
+        for (auto it = node->children().rbegin(); it != node->children().rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return std::nullopt;
+}
+
+Element ScrollView(Element content, ScrollOptions options) {
+    auto node = content.empty() ? std::make_shared<EmptyNode>() : content.shared();
+    return Element(std::make_shared<ScrollViewNode>(node, std::move(options)));
+}
+
+// --- LazyVStack
+
+namespace {
+// Rows are built this far beyond the viewport, and kept built (warm) while within a screen of it.
+const double buildMargin = 80;
+
+std::shared_ptr<Node> emptyIfNone(const Element& made) {
+    return made.empty() ? std::shared_ptr<Node>(std::make_shared<EmptyNode>()) : made.shared();
+}
+}  // namespace
+
+std::uint64_t LazyStackNode::revision(std::size_t index) const {
+    return revisionAt_ ? revisionAt_(index) : ownRevision_;
+}
+
+void LazyStackNode::onPrepare() {
+    memory_ =
+        env_.host ? env_.host->impl().persistent<Memory>(identity_) : std::make_shared<Memory>();
+    // Without revisions a row's content is only known to be the same within one evaluation of
+    // the owner: such rows are built again for a new one (their heights serve as estimates).
+    if (!revisionAt_)
+        ownRevision_ = ++memory_->unversioned;
+    ids_.clear();
+    ids_.reserve(count_);
+    indexOf_.clear();
+    for (std::size_t i = 0; i < count_; ++i)
+        ids_.push_back(owner_.run([&] { return idAt_(i); }));
+    heights_.assign(count_, -1);
+    knownSum_ = 0;
+    knownCount_ = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        auto it = memory_->rows.find(ids_[i]);
+        if (it == memory_->rows.end() || it->second.height < 0)
+            continue;
+        if (revisionAt_ && it->second.revision != revision(i))
+            continue;
+        heights_[i] = it->second.height;
+        knownSum_ += it->second.height;
+        ++knownCount_;
+    }
+    if (knownCount_)
+        estimate_ = knownSum_ / double(knownCount_);
+    computeTops();
+    placed_.clear();
+    clearChildren();
+}
+
+void LazyStackNode::computeTops() {
+    tops_.resize(count_ + 1);
+    double y = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        tops_[i] = y;
+        y += (heights_[i] >= 0 ? heights_[i] : estimate_) + (i + 1 < count_ ? spacing() : 0);
+    }
+    tops_[count_] = y;
+}
+
+QSizeF LazyStackNode::sizeThatFits(const Proposal& p) {
+    if (env_.host)
+        env_.host->impl().persistent<Memory>(identity_);  // keep the rows alive
+    width_ = p.width;
+    return {p.width.value_or(0), tops_.empty() ? 0 : tops_[count_]};
+}
+
+std::size_t LazyStackNode::builtRows() const {
+    return placed_.size();
+}
+
+// The index is made on the first look-up: the stack is rebuilt with every change of its rows, and
+// most builds are never asked for a row by id.
+std::optional<RowPlace> LazyStackNode::locate(const std::string& id) {
+    if (indexOf_.empty()) {
+        indexOf_.reserve(ids_.size());
+        for (std::size_t i = 0; i < ids_.size(); ++i)
+            indexOf_.emplace(ids_[i], i);
+    }
+    auto it = indexOf_.find(id);
+    if (it == indexOf_.end())
+        return std::nullopt;
+    std::size_t i = it->second;
+    double height = heights_[i] >= 0 ? heights_[i] : estimate_;
+    return RowPlace{tops_[i], height};
+}
+
+QRectF LazyStackNode::viewport() const {
+    for (Node* up = parent(); up; up = up->parent())
+        if (dynamic_cast<ScrollViewNode*>(up))
+            return up->frame();
+    return env_.layerRect;
+}
+
+// The row kept for this id and revision, or a new one.
+std::shared_ptr<Node> LazyStackNode::row(std::size_t index) {
+    KeptRow& kept = memory_->rows[ids_[index]];
+    std::uint64_t current = revision(index);
+    if (!kept.node || kept.revision != current) {
+        kept.node = emptyIfNone(owner_.run([&] { return rowAt_(index); }));
+        if (kept.revision != current)
+            kept.height = -1;
+        kept.revision = current;
+    }
+    kept.node->prepare(env_, mixIdentity(identity_, ids_[index]));
+    return kept.node;
+}
+
+// A row's height at `width`: the kept one when its revision was measured at that width.
+double LazyStackNode::measureRow(std::size_t index, Node& node, double width) {
+    KeptRow& kept = memory_->rows[ids_[index]];
+    if (kept.height >= 0 && kept.width == width)
+        return kept.height;
+    countRowMeasurement();
+    kept.width = width;
+    kept.height = node.measure({width, std::nullopt}).height();
+    return kept.height;
+}
+
+void LazyStackNode::setHeight(std::size_t index, double height) {
+    if (heights_[index] == height)
+        return;
+    if (heights_[index] < 0) {
+        ++knownCount_;
+        knownSum_ += height;
+    } else {
+        knownSum_ += height - heights_[index];
+    }
+    estimate_ = knownSum_ / double(knownCount_);
+    heights_[index] = height;
+}
+
+void LazyStackNode::childContentChanged(Node& child) {
+    for (std::size_t k = 0; k < placed_.size() && k < children().size(); ++k)
+        if (children()[k].get() == &child) {
+            auto it = memory_->rows.find(ids_[placed_[k]]);
+            if (it != memory_->rows.end())
+                it->second.height = -1;
+            if (env_.host)
+                env_.host->setNeedsLayout();
+            return;
+        }
+}
+
+void LazyStackNode::placeChildren() {
+    QRectF view = viewport();
+    double warmMargin = std::max(buildMargin, view.height());
+    double from = view.top() - frame_.top();
+    double to = view.bottom() - frame_.top();
+    auto indexAt = [&](double y) {
+        auto i =
+            std::size_t(std::upper_bound(tops_.begin(), tops_.begin() + count_, y) - tops_.begin());
+        return i > 0 ? i - 1 : 0;
+    };
+    // New rows are built near the viewport; rows already built stay while within the warm zone.
+    std::vector<std::size_t> shown;
+    for (std::size_t i = indexAt(from - warmMargin); i < count_ && tops_[i] < to + warmMargin;
+         ++i) {
+        double bottom = tops_[i] + (heights_[i] >= 0 ? heights_[i] : estimate_);
+        bool near = bottom > from - buildMargin && tops_[i] < to + buildMargin;
+        auto kept = memory_->rows.find(ids_[i]);
+        bool built = kept != memory_->rows.end() && kept->second.node &&
+                     kept->second.revision == revision(i);
+        if (near || built)
+            shown.push_back(i);
+    }
+    // Rows that left the warm zone are let go (their heights stay).
+    std::unordered_map<std::string, bool> keep;
+    for (std::size_t i : shown)
+        keep.emplace(ids_[i], true);
+    for (auto& [id, kept] : memory_->rows)
+        if (kept.node && !keep.count(id))
+            kept.node.reset();
+
+    double width = frame_.width();
+    bool changed = false;
+    std::vector<std::shared_ptr<Node>> nodes;
+    nodes.reserve(shown.size());
+    for (std::size_t i : shown) {
+        auto node = row(i);
+        double height = measureRow(i, *node, width);
+        if (heights_[i] != height) {
+            setHeight(i, height);
+            changed = true;
+        }
+        nodes.push_back(std::move(node));
+    }
+    if (changed) {
+        computeTops();
+        contentChanged();
+        if (env_.host)
+            env_.host->setNeedsLayout();
+    }
+    clearChildren();
+    placed_ = shown;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        std::size_t i = shown[k];
+        addChild(nodes[k]);
+        QSizeF size = nodes[k]->measure({width, std::nullopt});
+        QRectF slot(frame_.left(), frame_.top() + tops_[i], width, size.height());
+        nodes[k]->place(aligned(size, slot, {options_.alignment.h, VAlign::top}));
+    }
+}
+
+// Warm rows off the viewport are laid out but not drawn.
+void LazyStackNode::draw(QPainter& painter) {
+    QRectF view = viewport();
+    for (const auto& child : children())
+        if (child->frame().intersects(view))
+            child->paint(painter);
+}
+
+Element LazyVStack(StackOptions options, std::size_t count,
+                   std::function<std::string(std::size_t)> idAt,
+                   std::function<Element(std::size_t)> rowAt) {
+    return Element(std::make_shared<LazyStackNode>(options, count, std::move(idAt), nullptr,
+                                                   std::move(rowAt)));
+}
+
+Element LazyVStack(StackOptions options, std::size_t count,
+                   std::function<std::string(std::size_t)> idAt,
+                   std::function<std::uint64_t(std::size_t)> revisionAt,
+                   std::function<Element(std::size_t)> rowAt) {
+    return Element(std::make_shared<LazyStackNode>(options, count, std::move(idAt),
+                                                   std::move(revisionAt), std::move(rowAt)));
+}
+
+// --- scroll view lookup
+
+void ScrollLookupNode::placeChildren() {
+    state_.reset();
+    for (Node* up = parent(); up; up = up->parent())
+        if (auto* scroll = dynamic_cast<ScrollViewNode*>(up)) {
+            state_ =
+                env_.host ? env_.host->impl().persistent<ScrollState>(scroll->identity()) : nullptr;
+            break;
+        }
+    Node::placeChildren();
+}
+
+Element Element::onScrollViewFound(std::function<void(const ScrollProxy&)> found) const {
+    auto child = shared() ? shared() : std::shared_ptr<Node>(std::make_shared<EmptyNode>());
+    return Element(std::make_shared<ScrollLookupNode>(child, std::move(found)));
+}
+
+// --- ScrollReader and its proxy
+
+void ScrollReaderNode::onPrepare() {
+    auto targets = env_.host ? env_.host->impl().persistent<ScrollTargets>(identity_)
+                             : std::make_shared<ScrollTargets>();
+    clearChildren();
+    Element content = owner_.run([&] { return content_(ScrollProxy(targets)); });
+    addChild(content.empty() ? std::make_shared<EmptyNode>() : content.shared());
+    Env inner = env_;
+    inner.scrollTargets = targets;
+    children()[0]->prepare(inner, childIdentity(*children()[0], 0));
+}
+
+Element ScrollReader(std::function<Element(const ScrollProxy&)> content) {
+    auto node = std::make_shared<ScrollReaderNode>(std::move(content));
+    // Placement passes straight through to the content.
+    return Element(node);
+}
+
+void ScrollProxy::scrollTo(const std::string& id, std::optional<UnitPoint> anchor,
+                           bool animated) const {
+    if (!targets_)
+        return;
+    targets_->pending = ScrollTargets::Pending{id, anchor, animated};
+    requestLayout();
+}
+
+double ScrollProxy::offset() const {
+    if (!targets_)
+        return 0;
+    for (auto& view : targets_->views)
+        if (auto state = view.lock())
+            return state->offset;
+    return 0;
+}
+
+void ScrollProxy::setOffset(double offset) const {
+    if (!targets_)
+        return;
+    for (auto& view : targets_->views)
+        if (auto state = view.lock()) {
+            state->offset = std::max(0.0, offset);
+            break;
+        }
+    requestLayout();
+}
+
+}  // namespace ui
