@@ -14,19 +14,11 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/foundation/TimeStamp.hpp"
 
 namespace tallowmark {
 
 namespace {
-
-std::string timeStamp() {
-    std::time_t now = static_cast<std::time_t>(foundation::Clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
-}
 
 bool isNewestFirst(const std::vector<MemoItem>& items) {
     return std::is_sorted(items.begin(), items.end(), [](const MemoItem& a, const MemoItem& b) {
@@ -203,7 +195,7 @@ void Memo::load() {
 // The stored value moves to a key of its own as it is, bytes and file untouched.
 bool Memo::setAside(const std::string& why) {
     auto& preferences = foundation::Preferences::standard();
-    std::string key = std::string(kStorageKey) + ".unreadable-" + timeStamp();
+    std::string key = std::string(kStorageKey) + ".unreadable-" + foundation::utcTimeStamp();
     std::string unique = key;
     for (int n = 2; n < 100; ++n) {
         if (preferences.renameKey(kStorageKey, unique)) {

@@ -1,4 +1,5 @@
 #include "platform/foundation/Preferences.hpp"
+#include "platform/foundation/TimeStamp.hpp"
 
 #include <sqlite3.h>
 
@@ -58,22 +59,13 @@ struct Row {
     bool elements() const { return present && (stored & kElements); }
 };
 
-std::string timeStamp() {
-    std::time_t now = static_cast<std::time_t>(Clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
-}
-
 fs::path valuesFolder(const fs::path& file) {
     return file.parent_path() / (file.stem().string() + ".values");
 }
 
 // The database, its write-ahead companions and its value files go aside together, never deleted.
 void moveAside(const fs::path& file) {
-    std::string stamp = timeStamp();
+    std::string stamp = foundation::utcTimeStamp();
     std::string values = "." + valuesFolder(file).filename().string();
     for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm")}) {
         fs::path from = file.string() + suffix;

@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/TimeStamp.hpp"
 
 namespace notify {
 
@@ -29,18 +30,9 @@ constexpr const char* kColumns =
     "identifier, revision, title, subtitle, sound, year, month, day, hour, minute, second, "
     "weekday, repeats, due, zone";
 
-std::string timeStamp() {
-    std::time_t now = static_cast<std::time_t>(foundation::Clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
-}
-
 // A file that cannot be opened is set aside with its write-ahead companions, never deleted.
 void moveAside(const fs::path& file) {
-    std::string stamp = timeStamp();
+    std::string stamp = foundation::utcTimeStamp();
     for (const char* suffix : {"", "-wal", "-shm"}) {
         fs::path from = file.string() + suffix;
         std::error_code error;
