@@ -85,8 +85,12 @@ class DepthLimitedHandler {
         const char* end = s + length;
         if (isWholeNumberText(text)) {
             std::int64_t i = 0;
-            if (auto r = std::from_chars(s, end, i); r.ec == std::errc{} && r.ptr == end)
+            if (auto r = std::from_chars(s, end, i); r.ec == std::errc{} && r.ptr == end) {
+                // "-0" is how a negative-zero date is written; an integer would drop its sign.
+                if (i == 0 && text.front() == '-')
+                    return document_.Double(-0.0);
                 return document_.Int64(i);
+            }
             std::uint64_t u = 0;
             if (auto r = std::from_chars(s, end, u); r.ec == std::errc{} && r.ptr == end)
                 return document_.Uint64(u);

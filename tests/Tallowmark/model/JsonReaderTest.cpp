@@ -43,6 +43,7 @@ TEST(JsonReader, DatesReadAsTheNearestDoubleOrAreRefused) {
         {"0.000e100", 0.0},
         {"0e300", 0.0},
         {"-0e300", -0.0},
+        {"-0", -0.0},
         {"0E-5", 0.0},
         {"0." + zeros(350) + "1", 0.0},
         {"0." + zeros(350) + "1e400", 1e49},
@@ -74,6 +75,12 @@ TEST(JsonReader, DatesReadAsTheNearestDoubleOrAreRefused) {
         double read = (*items)[0].createDate.sinceReferenceDate;
         EXPECT_EQ(read, *c.read);
         EXPECT_EQ(std::signbit(read), std::signbit(*c.read));
+        // What was read is written so that it reads back the same, sign of zero included.
+        auto again = tallowmark::decodeMemoItems(tallowmark::encodeMemoItems(*items));
+        ASSERT_TRUE(again.has_value());
+        double reread = (*again)[0].createDate.sinceReferenceDate;
+        EXPECT_EQ(reread, read);
+        EXPECT_EQ(std::signbit(reread), std::signbit(read));
     }
 }
 
