@@ -8,6 +8,7 @@
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
+#include "Tallowmark/share/SharePresenter.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -27,6 +28,7 @@ namespace tallowmark {
 namespace {
 
 constexpr const char* kComposerKey = "composer";
+constexpr const char* kSharingKey = "sharing";
 
 ui::Font pingFang17() {
     return uiFont(uiFontPingFang17());
@@ -135,7 +137,7 @@ ui::Element Main::body() {
                     registerObservers();
                     applyEmptyRule();
                 });
-        return FillStack(Alignment::leading, {layers});
+        return FillStack(Alignment::leading, {layers, sharingLayer()});
     });
     return NavigationStack(std::move(bar), std::move(content));
 }
@@ -245,6 +247,24 @@ ui::Element Main::composerElement() {
                          : child<AddMemo>(kComposerKey, AddMemo::Fields{},
                                           std::make_shared<LocationManager>(), *memoList_);
     return ui::Element(made);
+}
+
+ui::Element Main::sharingLayer() {
+    return ui::Element(child<SharePresenter>(kSharingKey, *memoList_));
+}
+
+SharePresenter* Main::sharing() {
+    return findChild<SharePresenter>(kSharingKey);
+}
+
+void Main::shareMemo(const MemoItem& memo) {
+    if (auto* presenter = sharing())
+        presenter->shareMemo(memo);
+}
+
+void Main::shareSelection() {
+    if (auto* presenter = sharing())
+        presenter->shareSelection(*editSelectArray_);
 }
 
 void Main::tapTextBubble(const MemoItem& memo) {

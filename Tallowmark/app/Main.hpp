@@ -19,6 +19,7 @@
 namespace tallowmark {
 
 class AddMemo;
+class SharePresenter;
 
 class Main : public ui::View {
   public:
@@ -46,6 +47,12 @@ class Main : public ui::View {
     void tapTextBubble(const MemoItem& memo);
     void toggleEditMode();
 
+    // Sharing: the row's share button calls shareMemo; the observer of
+    // "ShareCheckAllhNotificationName" calls shareSelection, which packs editSelectArray.
+    SharePresenter* sharing();
+    void shareMemo(const MemoItem& memo);
+    void shareSelection();
+
   private:
     ui::Element column(double width, double height);
     ui::Element searchRow();
@@ -54,6 +61,7 @@ class Main : public ui::View {
     ui::Element dayHeader(const MemoItem& memo);
     ui::Element kindMarker(const MemoItem& memo);
     ui::Element composerElement();
+    ui::Element sharingLayer();
     void registerObservers();
     void scrollToNewest(double delay);
     void applyEmptyRule();

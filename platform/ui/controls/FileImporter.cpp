@@ -44,6 +44,11 @@ class FileDialogControl : public HostedWidget {
         dialog_->setDirectory(options.directory.empty()
                                   ? QDir::homePath()
                                   : QString::fromStdString(options.directory));
+        if (options.savesFile) {
+            dialog_->setAcceptMode(QFileDialog::AcceptSave);
+            dialog_->setFileMode(QFileDialog::AnyFile);
+            dialog_->selectFile(QString::fromStdString(options.suggestedName));
+        }
     }
 
     // The same outcome as the user's choice (tests use it too).

@@ -20,6 +20,9 @@ struct FileImporterOptions {
     std::string directory{};  // "" → the user's home
     std::function<void(const std::vector<std::string>& paths)> onPicked{};
     std::function<void()> onCancel{};
+    // A save dialog instead: one path, which need not exist yet, proposed as suggestedName.
+    bool savesFile = false;
+    std::string suggestedName{};
 };
 
 Element FileImporter(Binding<bool> isPresented, FileImporterOptions options);

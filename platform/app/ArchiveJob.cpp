@@ -1,0 +1,101 @@
+#include "platform/app/ArchiveJob.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Uuid.hpp"
+
+namespace app {
+namespace fs = std::filesystem;
+
+struct ArchiveJob::Shared {
+    std::atomic<int> lastPercent{-1};
+};
+
+namespace {
+
+void syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void removeQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+}  // namespace
+
+ArchiveJob::ArchiveJob(std::vector<fs::path> files, fs::path target, Callbacks callbacks)
+    : target_(std::move(target)),
+      temporary_(target_.parent_path() /
+                 ("." + target_.filename().string() + "." +
+                  foundation::Uuid::make().uuidString().substr(0, 8) + ".part")),
+      callbacks_(std::move(callbacks)),
+      cancelled_(std::make_shared<std::atomic<bool>>(false)),
+      shared_(std::make_shared<Shared>()) {
+    auto token = liveness_.token();
+    worker_ = std::thread([this, files = std::move(files), temporary = temporary_,
+                           cancelled = cancelled_, shared = shared_, token] {
+        auto progress = [&](std::uint64_t done, std::uint64_t total) {
+            if (cancelled->load())
+                return false;
+            int percent = total == 0 ? 100 : int(std::floor(100.0 * double(done) / double(total)));
+            if (shared->lastPercent.exchange(percent) != percent) {
+                foundation::MainQueue::async([this, token, percent] {
+                    if (!token.expired() && !finished_ && callbacks_.progress)
+                        callbacks_.progress(percent / 100.0);
+                });
+            }
+            return true;
+        };
+        ZipOutcome outcome = writeZipArchive(files, temporary, progress);
+        foundation::MainQueue::async([this, token, outcome = std::move(outcome)]() mutable {
+            if (!token.expired())
+                deliver(std::move(outcome));
+        });
+    });
+}
+
+ArchiveJob::~ArchiveJob() {
+    cancel();
+    waitForWorker();
+    if (!finished_)
+        removeQuietly(temporary_);
+}
+
+void ArchiveJob::waitForWorker() {
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void ArchiveJob::deliver(ZipOutcome outcome) {
+    if (cancelled_->load() && outcome.status != ZipOutcome::Status::failed)
+        outcome.status = ZipOutcome::Status::cancelled;
+    if (outcome.status == ZipOutcome::Status::written) {
+        std::error_code error;
+        fs::rename(temporary_, target_, error);
+        if (error) {
+            outcome.status = ZipOutcome::Status::failed;
+            outcome.error = "cannot name the archive " + target_.string() + ": " + error.message();
+            foundation::logError("writing a zip archive", outcome.error);
+        } else {
+            syncFolder(target_.parent_path());
+        }
+    }
+    if (outcome.status != ZipOutcome::Status::written)
+        removeQuietly(temporary_);
+    waitForWorker();  // it has posted its outcome and is ending
+    finished_ = true;
+    if (callbacks_.finished)
+        callbacks_.finished(outcome);
+}
+
+}  // namespace app

@@ -1,0 +1,137 @@
+#include "platform/app/ZipArchive.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <fstream>
+
+#include "support/FullDisk.hpp"
+#include "support/ScratchFolder.hpp"
+#include "support/ZipInspection.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::ZipOutcome;
+using testsupport::ZipEntryFacts;
+
+class ZipArchiveTest : public testsupport::ScratchFolder {
+  protected:
+    fs::path make(const fs::path& relative, const std::string& content, std::time_t mtime,
+                  fs::perms perms = fs::perms(0644)) {
+        fs::path path = folder / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+        fs::permissions(path, perms);
+        utimbuf times{mtime, mtime};
+        utime(path.c_str(), &times);
+        return path;
+    }
+    static std::string localStamp(std::time_t when) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        return text;
+    }
+};
+
+TEST(UniqueEntryNames, SecondAndLaterEqualNamesAreNumberedBeforeTheExtension) {
+    struct Case {
+        std::vector<fs::path> files;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {{"/x/a.jpg", "/y/a.jpg", "/z/a.jpg"}, {"a.jpg", "a 2.jpg", "a 3.jpg"}},
+        {{"/x/a.jpg", "/y/a 2.jpg", "/z/a.jpg"}, {"a.jpg", "a 2.jpg", "a 3.jpg"}},
+        {{"/x/notes", "/y/notes"}, {"notes", "notes 2"}},
+        {{"/x/.hidden", "/y/.hidden"}, {".hidden", ".hidden 2"}},
+        {{"/x/a.tar.gz", "/y/a.tar.gz"}, {"a.tar.gz", "a.tar 2.gz"}},
+        {{"/x/A.jpg", "/y/a.jpg"}, {"A.jpg", "a.jpg"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::uniqueEntryNames(c.files), c.names) << c.files.front();
+}
+
+TEST_F(ZipArchiveTest, OtherToolsReadNamesSizesTimesAndPermissions) {
+    const std::time_t when = 1677906368;  // 2023-03-04 05:06:08 UTC, an even second
+    std::string big(300000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) % 251);
+    std::vector<fs::path> files = {
+        make("one/a.jpg", big, when),
+        make("two/a.jpg", "second", when + 3600, fs::perms(0600)),
+        make("Überblick 日本 ☑.txt", "ünïcödé", when + 7200, fs::perms(0755)),
+        make("empty", "", when),
+    };
+    fs::path archive = folder / "out.zip";
+    ZipOutcome outcome = app::writeZipArchive(files, archive);
+    ASSERT_EQ(outcome.status, ZipOutcome::Status::written) << outcome.error;
+
+    auto tested = testsupport::unzipTest(archive);
+    EXPECT_EQ(tested.exitCode, 0) << tested.output;
+    std::string error;
+    auto entries = testsupport::pythonZipEntries(archive, &error);
+    std::vector<ZipEntryFacts> expected = {
+        {"a.jpg", 300000, localStamp(when), true, 0644},
+        {"a 2.jpg", 6, localStamp(when + 3600), true, 0600},
+        {"Überblick 日本 ☑.txt", 11, localStamp(when + 7200), true, 0755},
+        {"empty", 0, localStamp(when), true, 0644},
+    };
+    EXPECT_EQ(entries, expected) << error;
+    EXPECT_EQ(testsupport::pythonZipRead(archive, "a.jpg"), big);
+    EXPECT_EQ(testsupport::pythonZipRead(archive, "a 2.jpg"), "second");
+    EXPECT_LT(fs::file_size(archive), 40000u) << "repetitive content is deflated";
+}
+
+TEST_F(ZipArchiveTest, UnreadableFilesMakeNoEntryAndTheOutcomeFails) {
+    const std::time_t when = 1677906368;
+    fs::create_directories(folder / "a folder");
+    std::vector<fs::path> files = {make("kept.txt", "kept", when), folder / "gone.jpg",
+                                   folder / "a folder", make("also kept.txt", "also", when)};
+    fs::path archive = folder / "out.zip";
+    ZipOutcome outcome = app::writeZipArchive(files, archive);
+    EXPECT_EQ(outcome.status, ZipOutcome::Status::failed);
+    EXPECT_NE(outcome.error.find("gone.jpg"), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.skipped, (std::vector<std::string>{(folder / "gone.jpg").string(),
+                                                         (folder / "a folder").string()}));
+    auto entries = testsupport::pythonZipEntries(archive);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "kept.txt");
+    EXPECT_EQ(entries[1].name, "also kept.txt");
+}
+
+TEST_F(ZipArchiveTest, StopsBetweenChunksWhenProgressSaysSo) {
+    std::string content(200000, 'x');
+    std::vector<fs::path> files = {make("a.txt", content, 0), make("b.txt", content, 0)};
+    std::vector<std::uint64_t> seen;
+    ZipOutcome outcome = app::writeZipArchive(files, folder / "out.zip",
+                                              [&](std::uint64_t done, std::uint64_t total) {
+                                                  EXPECT_EQ(total, 400000u);
+                                                  seen.push_back(done);
+                                                  return done < 100000;
+                                              });
+    EXPECT_EQ(outcome.status, ZipOutcome::Status::cancelled);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.back(), 100000u);
+    EXPECT_LT(seen.back(), 200000u) << "stopped inside the first file";
+}
+
+TEST_F(ZipArchiveTest, FailsWhenTheArchiveCannotBeCreatedOrWritten) {
+    auto input = make("a.txt", std::string(100000, 'y'), 0);
+    ZipOutcome missingFolder = app::writeZipArchive({input}, folder / "no such folder" / "a.zip");
+    EXPECT_EQ(missingFolder.status, ZipOutcome::Status::failed);
+    EXPECT_FALSE(missingFolder.error.empty());
+
+    ZipOutcome full;
+    {
+        testsupport::FullDisk disk;
+        full = app::writeZipArchive({input}, folder / "full.zip");
+    }
+    EXPECT_EQ(full.status, ZipOutcome::Status::failed);
+    EXPECT_FALSE(full.error.empty());
+}
+
+}  // namespace
