@@ -15,9 +15,11 @@
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/share/SharePresenter.hpp"
+#include "platform/app/ZipArchive.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/ui/testing/TestHost.hpp"
+#include "support/ZipInspection.hpp"
 
 namespace {
 
@@ -152,6 +154,34 @@ void BM_ZipCommand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ZipCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Not a speed figure: an entry over 4 GB (a sparse file of zeros) must come out as ZIP64 that
+// Python's zipfile lists with its full size; too slow for the test run, so it is checked here.
+void BM_Zip64Entry(benchmark::State& state) {
+    fs::path folder = foundation::paths::dataDirectory() / "zip64";
+    fs::create_directories(folder);
+    fs::path huge = folder / "huge.bin";
+    const std::uintmax_t size = (std::uintmax_t(1) << 32) + 4096;
+    std::ofstream(huge, std::ios::binary) << "start";
+    fs::resize_file(huge, size);
+    std::ofstream(folder / "after.txt") << "after";
+    fs::path archive = folder / "big.zip";
+    for (auto _ : state) {
+        auto outcome = app::writeZipArchive({huge, folder / "after.txt"}, archive);
+        if (outcome.status != app::ZipOutcome::Status::written) {
+            state.SkipWithError(outcome.error.c_str());
+            break;
+        }
+    }
+    std::string error;
+    auto entries = testsupport::pythonZipEntries(archive, &error);
+    if (entries.size() != 2 || std::uintmax_t(entries[0].size) != size ||
+        testsupport::pythonZipRead(archive, "after.txt") != "after")
+        state.SkipWithError(("ZIP64 entry not read back: " + error).c_str());
+    state.counters["archive_MB"] = double(fs::file_size(archive)) / 1e6;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_Zip64Entry)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

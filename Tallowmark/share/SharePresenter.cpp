@@ -87,26 +87,28 @@ void SharePresenter::shareMemo(const MemoItem& memo) {
 void SharePresenter::shareSelection(const std::vector<std::string>& selection) {
     if (job_)
         return;
-    BulkSharePlan plan = planBulkShare(memoList_.items(), selection);
     auto textPath = freshExportPath(".txt");
     auto archivePath = freshExportPath(".zip");
     if (!textPath || !archivePath) {
         reportArchiveFailure(foundation::localized("The export folder could not be made."));
         return;
     }
-    if (writeUtf32File(*textPath, joinPieces(plan.pieces)))
-        plan.files.push_back(*textPath);
-    else
-        textPath.reset();
     progress_.set(0);
     packing_.set(true);
-    fs::path text = textPath.value_or(fs::path());
+    // The file checks and the combined text are the worker's: a thousand media files cost the
+    // main thread nothing but this copy of the list.
+    auto gather = [items = memoList_.items(), selection, text = *textPath] {
+        BulkSharePlan plan = planBulkShare(items, selection);
+        if (writeUtf32File(text, joinPieces(plan.pieces)))
+            plan.files.push_back(text);
+        return plan.files;
+    };
     job_ = std::make_unique<app::ArchiveJob>(
-        plan.files, *archivePath,
+        gather, *archivePath,
         app::ArchiveJob::Callbacks{
             .progress = [this](double fraction) { progress_.set(fraction); },
-            .finished =
-                [this, text](const app::ZipOutcome& outcome) { archiveFinished(outcome, text); }});
+            .finished = [this, text = *textPath](
+                            const app::ZipOutcome& outcome) { archiveFinished(outcome, text); }});
 }
 
 void SharePresenter::cancelArchive() {
@@ -121,8 +123,7 @@ void SharePresenter::archiveFinished(const app::ZipOutcome& outcome, const fs::p
     packing_.set(false);
     if (outcome.status != app::ZipOutcome::Status::written) {
         // The combined text was only an ingredient of the archive.
-        if (!text.empty())
-            removeQuietly(text);
+        removeQuietly(text);
         if (outcome.status == app::ZipOutcome::Status::failed)
             reportArchiveFailure(outcome.error);
         return;

@@ -31,9 +31,26 @@ void removeQuietly(const fs::path& path) {
     fs::remove(path, ignored);
 }
 
+void moveIntoPlace(const fs::path& temporary, const fs::path& target, ZipOutcome& outcome) {
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    if (error) {
+        outcome.status = ZipOutcome::Status::failed;
+        outcome.error = "cannot name the archive " + target.string() + ": " + error.message();
+        foundation::logError("writing a zip archive", outcome.error);
+        removeQuietly(temporary);
+        return;
+    }
+    syncFolder(target.parent_path());
+}
+
 }  // namespace
 
 ArchiveJob::ArchiveJob(std::vector<fs::path> files, fs::path target, Callbacks callbacks)
+    : ArchiveJob([files = std::move(files)] { return files; }, std::move(target),
+                 std::move(callbacks)) {}
+
+ArchiveJob::ArchiveJob(Gather gather, fs::path target, Callbacks callbacks)
     : target_(std::move(target)),
       temporary_(target_.parent_path() /
                  ("." + target_.filename().string() + "." +
@@ -42,8 +59,9 @@ ArchiveJob::ArchiveJob(std::vector<fs::path> files, fs::path target, Callbacks c
       cancelled_(std::make_shared<std::atomic<bool>>(false)),
       shared_(std::make_shared<Shared>()) {
     auto token = liveness_.token();
-    worker_ = std::thread([this, files = std::move(files), temporary = temporary_,
-                           cancelled = cancelled_, shared = shared_, token] {
+    worker_ = std::thread([this, gather = std::move(gather), target = target_,
+                           temporary = temporary_, cancelled = cancelled_, shared = shared_,
+                           token] {
         auto progress = [&](std::uint64_t done, std::uint64_t total) {
             if (cancelled->load())
                 return false;
@@ -56,7 +74,16 @@ ArchiveJob::ArchiveJob(std::vector<fs::path> files, fs::path target, Callbacks c
             }
             return true;
         };
-        ZipOutcome outcome = writeZipArchive(files, temporary, progress);
+        ZipOutcome outcome;
+        std::vector<fs::path> files = gather();
+        if (cancelled->load())
+            outcome.status = ZipOutcome::Status::cancelled;
+        else
+            outcome = writeZipArchive(files, temporary, progress);
+        if (outcome.status == ZipOutcome::Status::written)
+            moveIntoPlace(temporary, target, outcome);
+        else
+            removeQuietly(temporary);
         foundation::MainQueue::async([this, token, outcome = std::move(outcome)]() mutable {
             if (!token.expired())
                 deliver(std::move(outcome));
@@ -67,8 +94,10 @@ ArchiveJob::ArchiveJob(std::vector<fs::path> files, fs::path target, Callbacks c
 ArchiveJob::~ArchiveJob() {
     cancel();
     waitForWorker();
-    if (!finished_)
+    if (!finished_) {  // never offered: nothing of it stays
         removeQuietly(temporary_);
+        removeQuietly(target_);
+    }
 }
 
 void ArchiveJob::waitForWorker() {
@@ -77,21 +106,10 @@ void ArchiveJob::waitForWorker() {
 }
 
 void ArchiveJob::deliver(ZipOutcome outcome) {
-    if (cancelled_->load() && outcome.status != ZipOutcome::Status::failed)
+    if (cancelled_->load() && outcome.status == ZipOutcome::Status::written) {
         outcome.status = ZipOutcome::Status::cancelled;
-    if (outcome.status == ZipOutcome::Status::written) {
-        std::error_code error;
-        fs::rename(temporary_, target_, error);
-        if (error) {
-            outcome.status = ZipOutcome::Status::failed;
-            outcome.error = "cannot name the archive " + target_.string() + ": " + error.message();
-            foundation::logError("writing a zip archive", outcome.error);
-        } else {
-            syncFolder(target_.parent_path());
-        }
+        removeQuietly(target_);
     }
-    if (outcome.status != ZipOutcome::Status::written)
-        removeQuietly(temporary_);
     waitForWorker();  // it has posted its outcome and is ending
     finished_ = true;
     if (callbacks_.finished)

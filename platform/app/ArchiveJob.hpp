@@ -1,9 +1,9 @@
 #pragma once
 // A zip archive written on a worker thread while the window stays responsive. The archive is
-// written under a hidden temporary name beside the target and renamed to the target on the main
-// thread once complete; a cancelled or failed job removes the temporary file, so the target
-// either holds a whole archive or does not exist. Progress and the outcome arrive on the main
-// queue.
+// written under a hidden temporary name beside the target, flushed, and renamed to the target
+// once complete; a cancelled or failed job leaves neither, so the target either holds a whole
+// archive or does not exist. Progress and the outcome arrive on the main queue; the main thread
+// does no file work for the job.
 
 #include <atomic>
 #include <filesystem>
@@ -27,16 +27,20 @@ class ArchiveJob {
         std::function<void(const ZipOutcome& outcome)> finished;
     };
 
+    // Finds the files to pack on the worker (file system checks, ingredients written first).
+    using Gather = std::function<std::vector<std::filesystem::path>()>;
+
     // Starts at once. Main thread only.
     ArchiveJob(std::vector<std::filesystem::path> files, std::filesystem::path target,
                Callbacks callbacks);
+    ArchiveJob(Gather gather, std::filesystem::path target, Callbacks callbacks);
     // Cancels and waits for the worker (which stops within one chunk).
     ~ArchiveJob();
     ArchiveJob(const ArchiveJob&) = delete;
     ArchiveJob& operator=(const ArchiveJob&) = delete;
 
     // Stops the writing; the outcome is "cancelled" and no archive is left, even when the worker
-    // had already finished but its outcome was not yet delivered.
+    // had already finished but its outcome was not yet delivered (the archive is then removed).
     void cancel() { cancelled_->store(true); }
     bool isFinished() const { return finished_; }
     const std::filesystem::path& target() const { return target_; }

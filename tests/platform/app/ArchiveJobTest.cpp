@@ -54,11 +54,10 @@ class ArchiveJobTest : public testsupport::ManualTime {
     }
 };
 
-TEST_F(ArchiveJobTest, WritesOnItsWorkerAndRenamesOnTheMainQueue) {
+TEST_F(ArchiveJobTest, WritesOnItsWorkerAndReportsOnTheMainQueue) {
     auto job = start();
     job->waitForWorker();
     EXPECT_FALSE(outcome) << "the outcome waits for the main queue";
-    EXPECT_FALSE(fs::exists(folder / "out" / "archive.zip")) << "not under its name before";
     foundation::MainQueue::runPending();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, ZipOutcome::Status::written) << outcome->error;
@@ -104,7 +103,7 @@ TEST_F(ArchiveJobTest, AFailedWriteReportsWhyAndLeavesNothingHalfWritten) {
     EXPECT_TRUE(leftInOut().empty());
 }
 
-TEST_F(ArchiveJobTest, AJobGoneBeforeItsOutcomeRemovesItsTemporaryFile) {
+TEST_F(ArchiveJobTest, AJobGoneBeforeItsOutcomeLeavesNothing) {
     auto job = start();
     job->waitForWorker();
     job.reset();
