@@ -6,10 +6,16 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <future>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Utf8.hpp"
@@ -26,6 +32,15 @@ constexpr unsigned kMadeByUnix = (3u << 8) | 63u;
 // Entries this large reserve a ZIP64 record in their local header: sizes are known only when the
 // entry is closed, and a file may grow while it is read.
 constexpr std::uint64_t kZip64Threshold = 0xF0000000ull;
+
+// Files up to this size are deflated ahead, in memory, on helper threads while the archive is
+// written in order; larger ones are deflated as they are written. At most kAhead are in flight.
+constexpr std::uint64_t kInMemoryLimit = 32ull << 20;
+
+unsigned helperThreads() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores == 0 ? 1u : cores, 1u, 4u);
+}
 
 class FileHandle {
   public:
@@ -80,6 +95,93 @@ std::string printableName(const fs::path& path) {
     return foundation::escapedForTerminal(path.string());
 }
 
+struct FileFacts {
+    std::time_t mtime = 0;
+    mode_t mode = 0;
+    std::uint64_t size = 0;
+};
+
+// Opens a file for packing: regular files only.
+bool openForPacking(const fs::path& file, FileHandle& input, FileFacts& facts, std::string& error) {
+    struct stat status {};
+    if (input.fd() < 0 || ::fstat(input.fd(), &status) != 0) {
+        error = "cannot read " + printableName(file) + ": " + errnoText();
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = "not a plain file: " + printableName(file);
+        return false;
+    }
+    facts = {status.st_mtime, status.st_mode, std::uint64_t(status.st_size)};
+    return true;
+}
+
+// A file deflated ahead of writing: raw deflate data, its CRC and its size.
+struct Deflated {
+    enum class State { ready, unreadable, cancelled, tooLarge };
+    State state = State::unreadable;
+    FileFacts facts;
+    std::string data;
+    uLong crc = 0;
+    std::uint64_t size = 0;
+    std::string error;
+};
+
+Deflated deflateAhead(const fs::path& file, const std::atomic<bool>& stop) {
+    Deflated result;
+    FileHandle input(file);
+    if (!openForPacking(file, input, result.facts, result.error))
+        return result;
+    if (result.facts.size > kInMemoryLimit) {
+        result.state = Deflated::State::tooLarge;
+        return result;
+    }
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        result.error = "cannot start deflating " + printableName(file);
+        return result;
+    }
+    result.crc = crc32(0, nullptr, 0);
+    char in[kChunkSize];
+    char out[kChunkSize];
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH) {
+        if (stop.load()) {
+            deflateEnd(&stream);
+            result.state = Deflated::State::cancelled;
+            return result;
+        }
+        ssize_t got = ::read(input.fd(), in, sizeof in);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            deflateEnd(&stream);
+            result.error = "cannot read " + printableName(file) + ": " + errnoText();
+            return result;
+        }
+        if (result.size + std::uint64_t(got) > kInMemoryLimit) {  // it grew meanwhile
+            deflateEnd(&stream);
+            result.state = Deflated::State::tooLarge;
+            return result;
+        }
+        result.crc = crc32(result.crc, reinterpret_cast<const Bytef*>(in), uInt(got));
+        result.size += std::uint64_t(got);
+        flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef*>(in);
+        stream.avail_in = uInt(got);
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            result.data.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    result.state = Deflated::State::ready;
+    return result;
+}
+
 class ArchiveWriter {
   public:
     ArchiveWriter(const fs::path& target, const ZipProgress& progress, std::uint64_t total)
@@ -97,25 +199,10 @@ class ArchiveWriter {
 
     Added add(const fs::path& file, const std::string& entryName, std::string& error) {
         FileHandle input(file);
-        struct stat facts {};
-        if (input.fd() < 0 || ::fstat(input.fd(), &facts) != 0) {
-            error = "cannot read " + printableName(file) + ": " + errnoText();
+        FileFacts facts;
+        if (!openForPacking(file, input, facts, error))
             return Added::unreadable;
-        }
-        if (!S_ISREG(facts.st_mode)) {
-            error = "not a plain file: " + printableName(file);
-            return Added::unreadable;
-        }
-        zip_fileinfo info{};
-        info.tmz_date = dosTime(facts.st_mtime);
-        info.external_fa = uLong(facts.st_mode & 0xFFFF) << 16;
-        std::string extra = extendedTimeField(facts.st_mtime);
-        int zip64 = std::uint64_t(facts.st_size) >= kZip64Threshold ? 1 : 0;
-        if (zipOpenNewFileInZip4_64(zip_, entryName.c_str(), &info, extra.data(),
-                                    uInt(extra.size()), extra.data(), uInt(extra.size()), nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                    Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, kUtf8NamesFlag,
-                                    zip64) != ZIP_OK) {
+        if (!openEntry(entryName, facts, false)) {
             error = "cannot add an entry for " + printableName(file);
             return Added::writeFailed;
         }
@@ -127,6 +214,27 @@ class ArchiveWriter {
         return copied;
     }
 
+    // An entry deflated ahead: its data is written as it is.
+    Added addDeflated(const fs::path& file, const std::string& entryName, const Deflated& entry,
+                      std::string& error) {
+        if (!openEntry(entryName, entry.facts, true) ||
+            (!entry.data.empty() &&
+             zipWriteInFileInZip(zip_, entry.data.data(), unsigned(entry.data.size())) != ZIP_OK)) {
+            error = "cannot write the archive: " + errnoText();
+            zipCloseFileInZipRaw64(zip_, entry.size, entry.crc);
+            return Added::writeFailed;
+        }
+        if (zipCloseFileInZipRaw64(zip_, entry.size, entry.crc) != ZIP_OK) {
+            error = "cannot finish the entry for " + printableName(file);
+            return Added::writeFailed;
+        }
+        bytesRead_ += entry.size;
+        return Added::yes;
+    }
+
+    // Asks whether to go on, reporting the bytes packed so far.
+    bool keepGoing() { return !progress_ || progress_(bytesRead_, total_); }
+
     bool close() {
         int closed = zipClose(zip_, nullptr);
         zip_ = nullptr;
@@ -134,6 +242,19 @@ class ArchiveWriter {
     }
 
   private:
+    bool openEntry(const std::string& entryName, const FileFacts& facts, bool raw) {
+        zip_fileinfo info{};
+        info.tmz_date = dosTime(facts.mtime);
+        info.external_fa = uLong(facts.mode & 0xFFFF) << 16;
+        std::string extra = extendedTimeField(facts.mtime);
+        int zip64 = facts.size >= kZip64Threshold ? 1 : 0;
+        return zipOpenNewFileInZip4_64(zip_, entryName.c_str(), &info, extra.data(),
+                                       uInt(extra.size()), extra.data(), uInt(extra.size()),
+                                       nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, raw ? 1 : 0,
+                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                       kMadeByUnix, kUtf8NamesFlag, zip64) == ZIP_OK;
+    }
+
     Added copy(int fd, const fs::path& file, std::string& error) {
         char buffer[kChunkSize];
         for (;;) {
@@ -160,6 +281,52 @@ class ArchiveWriter {
     const ZipProgress& progress_;
     std::uint64_t total_;
     std::uint64_t bytesRead_ = 0;
+};
+
+// Deflates the next few files on helper threads while the writer adds earlier ones in order.
+class AheadOfWriting {
+  public:
+    explicit AheadOfWriting(const std::vector<fs::path>& files)
+        : files_(files), ahead_(helperThreads()), futures_(files.size()) {
+        for (std::size_t i = 0; i < ahead_; ++i)
+            launch(i);
+    }
+    ~AheadOfWriting() {
+        stop_.store(true);
+        for (auto& future : futures_)
+            if (future.valid())
+                future.wait();
+    }
+    AheadOfWriting(const AheadOfWriting&) = delete;
+    AheadOfWriting& operator=(const AheadOfWriting&) = delete;
+
+    // File i, deflated; asks keepGoing while it waits. Nothing when told to stop.
+    std::optional<Deflated> take(std::size_t i, const std::function<bool()>& keepGoing) {
+        auto& future = futures_[i];
+        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            if (!keepGoing()) {
+                stop_.store(true);
+                return std::nullopt;
+            }
+        }
+        Deflated entry = future.get();
+        launch(i + ahead_);
+        if (entry.state == Deflated::State::cancelled)
+            return std::nullopt;
+        return entry;
+    }
+
+  private:
+    void launch(std::size_t i) {
+        if (i < files_.size())
+            futures_[i] = std::async(std::launch::async, deflateAhead, std::cref(files_[i]),
+                                     std::cref(stop_));
+    }
+
+    const std::vector<fs::path>& files_;
+    std::size_t ahead_;
+    std::vector<std::future<Deflated>> futures_;
+    std::atomic<bool> stop_{false};
 };
 
 std::uint64_t totalSize(const std::vector<fs::path>& files) {
@@ -224,9 +391,23 @@ ZipOutcome writeZipArchive(const std::vector<fs::path>& files, const fs::path& t
     }
     auto names = uniqueEntryNames(files);
     bool complete = true;
+    AheadOfWriting ahead(files);
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::string error;
-        auto added = writer.add(files[i], names[i], error);
+        auto added = ArchiveWriter::Added::cancelled;
+        auto entry = ahead.take(i, [&] { return writer.keepGoing(); });
+        if (!entry) {
+            // cancelled while waiting
+        } else if (entry->state == Deflated::State::ready) {
+            added = writer.addDeflated(files[i], names[i], *entry, error);
+        } else if (entry->state == Deflated::State::tooLarge) {
+            added = writer.add(files[i], names[i], error);
+        } else {
+            error = entry->error;
+            added = ArchiveWriter::Added::unreadable;
+        }
+        if (added != ArchiveWriter::Added::cancelled && !writer.keepGoing())
+            added = ArchiveWriter::Added::cancelled;
         if (added == ArchiveWriter::Added::cancelled) {
             outcome.status = ZipOutcome::Status::cancelled;
             outcome.bytesRead = writer.bytesRead();

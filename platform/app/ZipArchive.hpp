@@ -22,8 +22,9 @@ struct ZipOutcome {
     std::uint64_t bytesRead = 0;
 };
 
-// Called between chunks with the bytes read so far and the total; returning false stops the
-// writing (the outcome is then "cancelled").
+// Called between files, between chunks of large files and every 50 ms while waiting, with the
+// bytes packed so far and the total; returning false stops the writing (the outcome is then
+// "cancelled"). Smaller files are deflated ahead on up to four helper threads.
 using ZipProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // Writes the archive at `target` (created or replaced in place: callers that want an atomic

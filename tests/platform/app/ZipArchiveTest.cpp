@@ -103,20 +103,45 @@ TEST_F(ZipArchiveTest, UnreadableFilesMakeNoEntryAndTheOutcomeFails) {
     EXPECT_EQ(entries[1].name, "also kept.txt");
 }
 
-TEST_F(ZipArchiveTest, StopsBetweenChunksWhenProgressSaysSo) {
+// Files too large to deflate ahead in memory are deflated as they are written, between the
+// smaller ones deflated ahead.
+TEST_F(ZipArchiveTest, LargeFilesAreDeflatedAsTheyAreWritten) {
+    fs::path large = make("large.bin", "head", 1677906368);
+    fs::resize_file(large, 40u << 20);  // sparse: reads as zeros after the head
+    std::vector<fs::path> files = {make("before.txt", "before", 1677906368), large,
+                                   make("after.txt", "after", 1677906368)};
+    fs::path archive = folder / "out.zip";
+    std::vector<std::uint64_t> seen;
+    ZipOutcome outcome =
+        app::writeZipArchive(files, archive, [&](std::uint64_t done, std::uint64_t) {
+            seen.push_back(done);
+            return true;
+        });
+    ASSERT_EQ(outcome.status, ZipOutcome::Status::written) << outcome.error;
+    EXPECT_EQ(testsupport::unzipTest(archive).exitCode, 0);
+    auto entries = testsupport::pythonZipEntries(archive);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].size, 40 << 20);
+    EXPECT_EQ(testsupport::pythonZipRead(archive, "after.txt"), "after");
+    EXPECT_GT(seen.size(), 100u) << "progress within the large file";
+    EXPECT_EQ(outcome.bytesRead, (40u << 20) + 11);
+}
+
+TEST_F(ZipArchiveTest, StopsWhenProgressSaysSo) {
     std::string content(200000, 'x');
-    std::vector<fs::path> files = {make("a.txt", content, 0), make("b.txt", content, 0)};
+    std::vector<fs::path> files = {make("a.txt", content, 0), make("b.txt", content, 0),
+                                   make("c.txt", content, 0)};
     std::vector<std::uint64_t> seen;
     ZipOutcome outcome = app::writeZipArchive(files, folder / "out.zip",
                                               [&](std::uint64_t done, std::uint64_t total) {
-                                                  EXPECT_EQ(total, 400000u);
+                                                  EXPECT_EQ(total, 600000u);
                                                   seen.push_back(done);
                                                   return done < 100000;
                                               });
     EXPECT_EQ(outcome.status, ZipOutcome::Status::cancelled);
     ASSERT_FALSE(seen.empty());
-    EXPECT_GE(seen.back(), 100000u);
-    EXPECT_LT(seen.back(), 200000u) << "stopped inside the first file";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LT(seen.back(), 600000u) << "stopped before the last file";
 }
 
 TEST_F(ZipArchiveTest, FailsWhenTheArchiveCannotBeCreatedOrWritten) {
