@@ -8,6 +8,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -29,19 +30,32 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int kMemos = 1000;
 constexpr std::size_t kBytesPerMemo = (std::size_t(1) << 30) / kMemos;
 
-// Busy time of each turn of the main loop: from waking up to going back to wait.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Busy time of each turn of the main loop, from waking up to going back to wait: on the wall
+// clock (which a loaded machine stretches by not running the thread) and as the main thread's
+// own CPU time (the work the turn did).
 struct TurnWatch {
     SteadyClock::time_point awake = SteadyClock::now();
+    double awakeCpu = threadCpuMs();
     double longestMs = 0;
+    double longestCpuMs = 0;
     QMetaObject::Connection a, b;
     TurnWatch() {
         auto* dispatcher = QAbstractEventDispatcher::instance();
-        a = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
-                             [this] { awake = SteadyClock::now(); });
+        a = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] {
+            awake = SteadyClock::now();
+            awakeCpu = threadCpuMs();
+        });
         b = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
             double ms =
                 std::chrono::duration<double, std::milli>(SteadyClock::now() - awake).count();
             longestMs = std::max(longestMs, ms);
+            longestCpuMs = std::max(longestCpuMs, threadCpuMs() - awakeCpu);
         });
     }
     ~TurnWatch() {
@@ -112,6 +126,7 @@ void BM_BulkShareArchive(benchmark::State& state) {
     Screen& screen = host.show<Screen>(store);
     host.pump();
     double longest = 0;
+    double longestCpu = 0;
     std::uint64_t archiveBytes = 0;
     for (auto _ : state) {
         TurnWatch watch;
@@ -122,6 +137,7 @@ void BM_BulkShareArchive(benchmark::State& state) {
             host.pump();
         }
         longest = std::max(longest, watch.longestMs);
+        longestCpu = std::max(longestCpu, watch.longestCpuMs);
         state.PauseTiming();
         const auto& subject = screen.presenter().shareSubject();
         if (!subject || subject->items.empty()) {
@@ -133,6 +149,7 @@ void BM_BulkShareArchive(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_main_turn_ms"] = longest;
+    state.counters["longest_main_turn_cpu_ms"] = longestCpu;
     state.counters["archive_MB"] = double(archiveBytes) / 1e6;
 }
 BENCHMARK(BM_BulkShareArchive)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
