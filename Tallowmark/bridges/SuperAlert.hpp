@@ -14,15 +14,21 @@ struct SuperAlert {
     std::string title;
     std::string message;
 
-    struct Coordinator {
-        SuperAlert parent;
-    };
-    Coordinator makeCoordinator() const { return Coordinator{*this}; }
+    struct Coordinator;
+    Coordinator makeCoordinator() const;
 
     // Cancel only closes; OK writes the field's text (empty when untouched) into `folderName`.
     ui::Alert makeAlert() const;
     // Shows it above the window in front; false when no window is up.
     bool present() const;
 };
+
+struct SuperAlert::Coordinator {
+    SuperAlert parent;
+};
+
+inline SuperAlert::Coordinator SuperAlert::makeCoordinator() const {
+    return Coordinator{*this};
+}
 
 }  // namespace tallowmark
