@@ -201,11 +201,22 @@ TEST_F(LocationMemoTest, WithoutAPositionNothingIsLookedUpOrMade) {
     postRemark("Where am I");
     foundation::MainQueue::runPending();
     advance(location::Provider::kFirstFixWait + 0.5);
-    foundation::MainQueue::runPending();
-    EXPECT_EQ(server.requestCount(), 0) << "nothing is looked up, least of all 0, 0";
     EXPECT_TRUE(store->items().empty());
-    EXPECT_EQ(entriesIn(imagesFolder()), 0u);
     EXPECT_EQ(refreshes, 0);
+
+    // A later remark with a position: had the first looked up a made-up place, its request
+    // would come first.
+    location::PositionSource::shared().deliver({location::Fix{{48.8584, 2.2945}, 5, 0}});
+    postRemark("Found it");
+    advance(location::Geocoder::kMinimumInterval);
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return !store->items().empty(); }));
+    foundation::MainQueue::runPending();
+    auto lookups = requestsTo("/reverse");
+    ASSERT_EQ(lookups.size(), 1u) << "nothing is looked up without a position, least of all 0, 0";
+    EXPECT_DOUBLE_EQ(std::stod(lookups[0].query.at("lat")), 48.8584);
+    ASSERT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(store->items()[0].text, "Found it");
+    EXPECT_EQ(entriesIn(imagesFolder()), 1u);
 }
 
 TEST_F(LocationMemoTest, AFirstPositionWithinTheWaitStillMakesTheMemo) {
@@ -222,11 +233,16 @@ TEST_F(LocationMemoTest, EmptyRemarkEndsAtOnce) {
     showComposer("48.8584,2.2945");
     postRemark("");
     foundation::NotificationCenter::defaultCenter().post("LocationName");  // no text at all
+    postRemark("With words");
+    // Lookups leave in the order asked: an empty remark's would come first.
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return server.requestCount() > 0; }));
+    advance(location::Geocoder::kMinimumInterval * 2);
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return !store->items().empty(); }));
     foundation::MainQueue::runPending();
-    advance(location::Provider::kFirstFixWait + 0.5);
-    EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_TRUE(store->items().empty());
-    EXPECT_EQ(entriesIn(imagesFolder()), 0u);
+    EXPECT_EQ(requestsTo("/reverse").size(), 1u);
+    ASSERT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(store->items()[0].text, "With words");
+    EXPECT_EQ(entriesIn(imagesFolder()), 1u) << "no picture made for the empty remark";
 }
 
 TEST_F(LocationMemoTest, PictureThatCouldNotBeEncodedMakesNoMemo) {
