@@ -1,6 +1,8 @@
 // The location memo's map picture against a local tile server: from asking for the picture to
 // having it drawn and encoded, with a cold tile cache (every tile fetched) and a warm one (every
 // tile from the disk cache), and the longest the main thread was busy in one turn meanwhile.
+// Then the whole memo: from the remark's OK to the memo added with its stored map picture, the
+// place looked up on a local geocoder as well.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,12 +21,18 @@
 #include <memory>
 #include <optional>
 
+#include "Tallowmark/bridges/LocationManager.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/model/Memo.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/location/Geocoder.hpp"
 #include "platform/location/MapPlan.hpp"
+#include "platform/location/PositionSource.hpp"
 #include "platform/location/Settings.hpp"
 #include "platform/location/Snapshotter.hpp"
 #include "platform/location/TileLoader.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "support/LocalHttpServer.hpp"
 
 namespace fs = std::filesystem;
@@ -53,6 +61,14 @@ class TileServerThread {
         thread_ = QThread::create([this] {
             testsupport::LocalHttpServer server;
             server.setHandler([](const testsupport::HttpRequest& request) {
+                if (request.path == "/reverse") {
+                    auto lat = request.query.count("lat") ? request.query.at("lat") : "0";
+                    auto lon = request.query.count("lon") ? request.query.at("lon") : "0";
+                    return testsupport::HttpResponse{
+                        200, "application/json",
+                        QByteArray::fromStdString(R"({"name":"Here","lat":")" + lat +
+                                                  R"(","lon":")" + lon + R"("})")};
+                }
                 int z = 0, x = 0, y = 0;
                 if (std::sscanf(request.path.c_str(), "/%d/%d/%d.png", &z, &x, &y) != 3)
                     return testsupport::HttpResponse{404, "text/plain", "none"};
@@ -94,6 +110,8 @@ struct Fixture {
         foundation::Preferences::resetStandardForTests();
         foundation::Preferences::standard().setString(location::settings::kTileKey,
                                                       server.base() + "/{z}/{x}/{y}.png");
+        foundation::Preferences::standard().setString(location::settings::kGeocoderKey,
+                                                      server.base());
     }
     ~Fixture() { fs::remove_all(root); }
 };
@@ -178,8 +196,81 @@ void BM_MapPictureWarmCache(benchmark::State& state) {
     state.counters["longest_main_turn_ms"] = watch.longestMs;
 }
 
+// A composer on screen whose position stands in at `place`; each remark posted makes one memo.
+struct Composing {
+    tallowmark::Memo store{tallowmark::FolderItem{}};
+    ui::TestHost host{QSizeF(390, 200), ui::EdgeInsets{}};
+    explicit Composing(location::Coordinate place) {
+        location::PositionSource::resetForTests();
+        location::PositionSource::shared().deliver({location::Fix{place, 5, 0}});
+        host.show<tallowmark::AddMemo>(tallowmark::AddMemo::Fields{},
+                                       std::make_shared<tallowmark::LocationManager>(), store);
+        host.pump();
+    }
+    bool addMemo(const std::string& remark) {
+        auto before = store.items().size();
+        foundation::NotificationCenter::defaultCenter().post("LocationName", remark);
+        while (store.items().size() == before) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            foundation::MainQueue::runPending();
+        }
+        return true;
+    }
+    // The public geocoder is asked at most once a second: the wait is not the memo's work.
+    static void waitForGeocoderTurn(SteadyClock::time_point lastAsked) {
+        while (SteadyClock::now() - lastAsked < std::chrono::milliseconds(1050)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            foundation::MainQueue::runPending();
+        }
+    }
+};
+
+void runMemos(benchmark::State& state, bool coldCache) {
+    fixture();
+    location::Geocoder::resetForTests();
+    TurnWatch watch;
+    int i = 0;
+    SteadyClock::time_point lastAsked = SteadyClock::now() - std::chrono::seconds(2);
+    auto place = options(coldCache ? 500 : 600).centre;
+    std::unique_ptr<Composing> composing;
+    if (!coldCache) {
+        composing = std::make_unique<Composing>(place);
+        composing->addMemo("first");  // fills the disk cache
+        lastAsked = SteadyClock::now();
+        location::TileLoader::resetForTests();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (coldCache) {
+            location::TileLoader::resetForTests();
+            fs::remove_all(location::TileLoader::cacheDirectory());
+            composing.reset();
+            composing = std::make_unique<Composing>(options(500 + i).centre);
+        }
+        Composing::waitForGeocoderTurn(lastAsked);
+        std::string remark = "remark " + std::to_string(i++);
+        state.ResumeTiming();
+        watch.awake = SteadyClock::now();
+        lastAsked = SteadyClock::now();
+        if (!composing->addMemo(remark))
+            state.SkipWithError("no memo");
+    }
+    state.counters["longest_main_turn_ms"] = watch.longestMs;
+    composing.reset();
+}
+
+void BM_LocationMemoColdCache(benchmark::State& state) {
+    runMemos(state, true);
+}
+
+void BM_LocationMemoWarmCache(benchmark::State& state) {
+    runMemos(state, false);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LocationMemoColdCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_LocationMemoWarmCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_MapPictureColdCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_MapPictureWarmCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 

@@ -7,12 +7,8 @@ namespace {
 std::atomic<std::uint64_t> made{0};
 }
 
-LocationManager::LocationManager() : updating_(true) {
+LocationManager::LocationManager() {
     ++made;
-}
-
-void LocationManager::stopUpdatingLocation() {
-    updating_ = false;
 }
 
 std::uint64_t LocationManager::madeCount() {

@@ -11,14 +11,14 @@
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/layout/GeometryReader.hpp"
-#include "platform/ui/host/Host.hpp"
+#include "platform/ui/controls/TextEditor.hpp"
 #include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/layout/GeometryReader.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
-#include "platform/ui/controls/TextEditor.hpp"
 
 namespace tallowmark {
 namespace {
@@ -110,12 +110,12 @@ AddMemo::AddMemo(Fields f, std::shared_ptr<LocationManager> locationManager, Mem
 
 ui::Element AddMemo::body() {
     using namespace ui;
-    return VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()})
-        .onAppear([this] { registerObservers(); })
-        .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
-        .padding(verticalEdges, 10)
-        .background(Fill(Color::named("Main-Bottom")).ignoresSafeArea())
-        .accessibilityIdentifier("composer");
+    return withEditors(VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()})
+                           .onAppear([this] { registerObservers(); })
+                           .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
+                           .padding(verticalEdges, 10)
+                           .background(Fill(Color::named("Main-Bottom")).ignoresSafeArea())
+                           .accessibilityIdentifier("composer"));
 }
 
 ui::Element AddMemo::morePanel() {
@@ -123,19 +123,23 @@ ui::Element AddMemo::morePanel() {
     struct Entry {
         const char* picture;
         const char* tint;
+        void (AddMemo::*action)();
     };
-    static const Entry kEntries[] = {{"More_Rec", "Audio_Color"},
-                                     {"More_Todo", "TodoList-Color"},
-                                     {"More_Remind", "Reminder_Color"},
-                                     {"More_File", "Image_Color"},
-                                     {"More_Location", "Map_Color"}};
-    return GeometryReader([](const GeometryProxy& proxy) {
+    static const Entry kEntries[] = {{"More_Rec", "Audio_Color", &AddMemo::startRecording},
+                                     {"More_Todo", "TodoList-Color", &AddMemo::showTodoEditor},
+                                     {"More_Remind", "Reminder_Color", &AddMemo::requestReminder},
+                                     {"More_File", "Image_Color", nullptr},
+                                     {"More_Location", "Map_Color", &AddMemo::askLocationRemark}};
+    return GeometryReader([this](const GeometryProxy& proxy) {
                std::vector<Element> buttons;
                for (const Entry& entry : kEntries) {
-                   // What each entry opens comes with its editor.
+                   auto action = entry.action;
                    buttons.push_back(
                        Button(pictureLabel(entry.picture, proxy.height(), Color::named(entry.tint)),
-                              [] {})
+                              [this, action] {
+                                  if (action)
+                                      (this->*action)();
+                              })
                            .accessibilityIdentifier(std::string("composer.") + entry.picture));
                }
                return FillStack(Alignment::leading, {HStack(std::move(buttons))});
@@ -176,9 +180,10 @@ ui::Element AddMemo::bar(double width) {
             .onChange<bool>(*textEditGeFocus_, [this](const bool& on) { editorFocusChanged(on); })
             .onChange<std::string>(*textMemo_,
                                    [this, width](const std::string&) { editorTextChanged(width); })
+            .onAppear([this] { registerEditorObservers(); })
             .onDisappear([location = locationManager_] {
                 if (location)
-                    location->stopUpdatingLocation();
+                    location->locationManager().stopUpdatingLocation();
             })
             .frame(std::abs(width - 40 - *todoButtonWidth_), double(*textEHeight_))
             .font(Font::system(17));
@@ -200,22 +205,6 @@ ui::Element AddMemo::actionArea() {
                              .clipped()
                              .accessibilityIdentifier("composer.send");
     return ZStack({moreToggle, sendButton}).frame(std::nullopt, 34);
-}
-
-void AddMemo::registerObservers() {
-    observers_.observe(NotificationName::TAP_TEXT_EDIT_Notification,
-                       [this](const foundation::Notification& n) {
-                           if (const auto* memo = n.info<MemoItem>("memo")) {
-                               textItem_.set(*memo);
-                               textMemo_.set(memo->text);
-                           }
-                       });
-    observers_.observe(NotificationName::TRASH_ITEM, [this](const foundation::Notification& n) {
-        if (n.userInfo.empty())
-            return;
-        textItem_.set(MemoItem());
-        textMemo_.set("");
-    });
 }
 
 MemoItem AddMemo::newMemo(const std::string& type) const {

@@ -4,17 +4,28 @@
 // panel whose buttons start the other memo kinds. Sending adds a text memo, a to-do memo made
 // from the typed lines, or replaces the text memo being edited.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Tallowmark/bridges/LocationManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/Liveness.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/location/Coordinate.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
 
+namespace location {
+struct GeocodeResult;
+struct Snapshot;
+}  // namespace location
+
 namespace tallowmark {
+
+class CloudManager;
 
 class AddMemo : public ui::View {
   public:
@@ -44,6 +55,24 @@ class AddMemo : public ui::View {
     static constexpr int kMaxEditorHeight = 160;
     static constexpr const char* notificationNameImages = "imagesChoose";
 
+    // The map picture of a location memo: 400 points square, 0.01 degrees across.
+    static constexpr double kMapSidePoints = 400;
+    static constexpr double kMapSpanDegrees = 0.01;
+
+    // The editors the composer presents over itself: the to-do editor for a new list and the
+    // reminder editor for a new reminder. Each gets the store to add to and the action that
+    // closes it; the program fills these in where the editors are made.
+    using EditorBuilder = std::function<ui::Element(Memo& memoList, const ui::DismissAction&)>;
+    struct Editors {
+        EditorBuilder todoList;
+        EditorBuilder remind;
+    };
+    static Editors& editors();
+
+    // The application settings page that a denied permission leads to.
+    // A desktop has none: a denial is logged and nothing opens.
+    static constexpr const char* kSettingsURL = "";
+
     AddMemo(Fields fields, std::shared_ptr<LocationManager> locationManager, Memo& memoList);
 
     ui::Element body() override;
@@ -57,6 +86,33 @@ class AddMemo : public ui::View {
     void postRefreshNotice();
     static void hideKeyboard();
     void bumpScoreCount();
+
+    // Location memo: the remark prompt, then the place of the newest position, its map picture
+    // and the memo.
+    void askLocationRemark();
+    void geocodeRemark(const foundation::Notification& notice);
+    void snapshotFirstPlacemark(const location::GeocodeResult& result, const std::string& remark);
+    void snapshotMap(const std::string& remark, double latitude, double longitude);
+    void renderSnapshot(const location::Snapshot& snapshot, const std::string& remark,
+                        const location::Coordinate& coordinate, const std::string& id,
+                        std::shared_ptr<CloudManager> cloud);
+    void saveMapPicture(const location::Snapshot& snapshot, const std::string& id,
+                        const std::string& remark, const location::Coordinate& coordinate,
+                        std::shared_ptr<CloudManager> cloud);
+    bool addLocationMemo(const std::string& id, const std::string& remark,
+                         const std::string& fileName, double latitude, double longitude);
+
+    // Events: the notices the composer answers, the panel's record, to-do and reminder entries.
+    void registerObservers();
+    void registerEditorObservers();
+    void beginEditing(const foundation::Notification& notice);
+    void resetEditing(const foundation::Notification& notice);
+    void applyTodoListHeight(const foundation::Notification& notice);
+    void startRecording();
+    void showTodoEditor();
+    void requestReminder();
+    void handleAuthorization(bool granted);
+    static void openSettings(const std::string& url);
 
     // State, for the conversation and for tests.
     const std::string& textMemo() const { return textMemo_.get(); }
@@ -73,13 +129,19 @@ class AddMemo : public ui::View {
     int todoButtonWidth() const { return todoButtonWidth_.get(); }
     bool hasFocus() const { return textEditGeFocus_.get(); }
     const std::shared_ptr<LocationManager>& locationManager() const { return locationManager_; }
+    bool isShowAddMoreView() const { return isShowAddMoreView_.get(); }
+    bool todoListHidden() const { return todoListHidden_.get(); }
+    bool isShowRemindView() const { return isShowRemindView_.get(); }
 
   private:
     ui::Element morePanel();
     ui::Element barRow();
     ui::Element bar(double width);
     ui::Element actionArea();
-    void registerObservers();
+    ui::Element withEditors(ui::Element content);
+    void mapPictureStored(const std::filesystem::path& picture, const std::string& id,
+                          const std::string& remark, const location::Coordinate& coordinate,
+                          CloudManager& cloud);
     MemoItem newMemo(const std::string& type) const;
 
     ui::State<std::string> textMemo_;
@@ -104,6 +166,7 @@ class AddMemo : public ui::View {
     double id_;
     Memo& memoList_;
     foundation::Observers observers_;
+    foundation::Liveness liveness_;
 };
 
 }  // namespace tallowmark
