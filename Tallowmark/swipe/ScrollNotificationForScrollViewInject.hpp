@@ -18,7 +18,7 @@
 namespace tallowmark {
 
 struct ScrollWatcherInputs {
-    SwipeCellContent content;
+    SwipeCellContent content{};
     std::uint64_t contentRevision = 0;
 
     bool operator==(const ScrollWatcherInputs&) const = default;

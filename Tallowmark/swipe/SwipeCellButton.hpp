@@ -13,13 +13,13 @@ namespace tallowmark {
 
 struct SwipeCellButton {
     SwipeButtonStyle buttonStyle = SwipeButtonStyle::title;
-    std::optional<std::string> title;        // a localization key
-    std::optional<std::string> systemImage;  // a symbol name
+    std::optional<std::string> title{};        // a localization key
+    std::optional<std::string> systemImage{};  // a symbol name
     ui::Color titleColor = ui::Color::white();
     ui::Color imageColor = ui::Color::white();
-    ui::Action<ui::Element()> view;  // the label of a `view` button
+    ui::Action<ui::Element()> view{};  // the label of a `view` button
     ui::Color backgroundColor = ui::Color::clear();
-    ui::Action<void()> action;
+    ui::Action<void()> action{};
     bool feedback = false;  // play the row style's button vibration on a tap
 
     bool operator==(const SwipeCellButton&) const = default;

@@ -30,11 +30,11 @@ namespace tallowmark {
 using SwipeCellContent = ui::Action<ui::Element(ui::View& owner)>;
 
 struct SwipeCellInputs {
-    SwipeCellContent content;
+    SwipeCellContent content{};
     std::uint64_t contentRevision = 0;
-    std::optional<SwipeCellSlot> leftSlot;
-    std::optional<SwipeCellSlot> rightSlot;
-    SwipeCellStyle swipeCellStyle;
+    std::optional<SwipeCellSlot> leftSlot{};
+    std::optional<SwipeCellSlot> rightSlot{};
+    SwipeCellStyle swipeCellStyle{};
     bool clip = false;
 
     bool operator==(const SwipeCellInputs&) const = default;

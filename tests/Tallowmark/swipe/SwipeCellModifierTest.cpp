@@ -114,8 +114,9 @@ TEST_F(SwipeCellTest, OpenRowDraggedBackSettlesOrCloses) {
         show({conversationRow()});
         swipe(*host, 0, -100);
         QPointF from = holdDrag(*host, 0, c.drag);
-        if (c.drag == -30)
+        if (c.drag == -30) {
             EXPECT_DOUBLE_EQ(rows->cell(0)->offset(), -243);  // a tenth of the pull
+        }
         release(*host, from, c.drag);
         EXPECT_EQ(rows->cell(0)->status(), c.after);
     }

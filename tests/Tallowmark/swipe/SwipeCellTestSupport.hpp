@@ -21,8 +21,8 @@ using namespace tallowmark;
 inline constexpr double kRowHeight = 60;
 
 struct RowSetup {
-    std::optional<SwipeCellSlot> leftSlot;
-    std::optional<SwipeCellSlot> rightSlot;
+    std::optional<SwipeCellSlot> leftSlot{};
+    std::optional<SwipeCellSlot> rightSlot{};
     SwipeCellStyle style = SwipeCellStyle::defaultStyle();
     SwipeCellSlotPosition position = SwipeCellSlotPosition::right;
     bool disable = false;
