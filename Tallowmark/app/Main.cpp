@@ -74,6 +74,7 @@ std::uint64_t Main::rowRevision(std::size_t index, double width) {
         return 0;
     const std::string& id = ids[index];
     std::uint64_t revision = ui::mixIdentity(rowRevisions_.of(id), dayOpeners_.count(id));
+    revision = ui::mixIdentity(revision, *isEdit_);  // rows swipe only outside bulk edit
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
 
