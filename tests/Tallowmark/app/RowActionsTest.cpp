@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/feedback/Feedback.hpp"
 #include "platform/foundation/Localization.hpp"
@@ -179,6 +180,8 @@ TEST_F(RowActionsTest, EditButtonActsByMemoKindAfterItsHaptic) {
             const auto* sent = posted[0].info<MemoItem>("memo");
             ASSERT_NE(sent, nullptr);
             EXPECT_EQ(sent->id, stored().id);
+            ASSERT_NE(screen->composer(), nullptr);
+            EXPECT_EQ(screen->composer()->textMemo(), text);
         }
         if (c.outcome == Outcome::renameAlert) {
             EXPECT_EQ(host->alertTitle(), "Name");
