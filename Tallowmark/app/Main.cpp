@@ -9,20 +9,21 @@
 #include "Tallowmark/model/MemoKind.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "Tallowmark/share/SharePresenter.hpp"
+#include "Tallowmark/swipe/SwipeCell.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/layout/GeometryReader.hpp"
-#include "platform/ui/host/Host.hpp"
-#include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/layout/Navigation.hpp"
 #include "platform/ui/core/Node.hpp"
+#include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/layout/GeometryReader.hpp"
+#include "platform/ui/layout/Navigation.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {
 namespace {
@@ -75,6 +76,7 @@ std::uint64_t Main::rowRevision(std::size_t index, double width) {
         return 0;
     const std::string& id = ids[index];
     std::uint64_t revision = ui::mixIdentity(rowRevisions_.of(id), dayOpeners_.count(id));
+    revision = ui::mixIdentity(revision, *isEdit_);  // rows swipe only outside bulk edit
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
 
@@ -137,7 +139,7 @@ ui::Element Main::body() {
                     registerObservers();
                     applyEmptyRule();
                 });
-        return FillStack(Alignment::leading, {layers, sharingLayer()});
+        return FillStack(Alignment::leading, {rowActionCovers(std::move(layers)), sharingLayer()});
     });
     return NavigationStack(std::move(bar), std::move(content));
 }
@@ -198,18 +200,40 @@ ui::Element Main::row(const MemoItem& memo, double width) {
     const std::string id = memo.id.uuidString();
     rowIds();
     bool opensDay = dayOpeners_.count(id) != 0;
+    const std::uint64_t revision = mixIdentity(rowRevisions_.of(id), std::uint64_t(width * 64));
+    const bool disable = *isEdit_;
+    SwipeCellContent content = [this, memo, width](View& owner) {
+        return rowBody(owner, memo, width);
+    };
+    Element swiped = scrollNotificationForScrollViewInject(
+        *this, "watch." + id,
+        {.content =
+             [this, memo, content, revision, disable](View& watcher) {
+                 return swipeCell(watcher, "swipe",
+                                  {.content = content,
+                                   .contentRevision = revision,
+                                   .rightSlot = rowSlot(memo),
+                                   .swipeCellStyle = rowSwipeStyle()},
+                                  SwipeCellSlotPosition::right, disable);
+             },
+         .contentRevision = mixIdentity(revision, disable)});
+    return VStack({Spacer(16), when(opensDay, [&] { return dayHeader(memo); }), swiped})
+        .accessibilityIdentifier("row." + id);
+}
+
+ui::Element Main::rowBody(ui::View& owner, const MemoItem& memo, double width) {
+    using namespace ui;
     BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); }};
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
-    Element body = HStack({.alignment = Alignment::top, .spacing = 0},
-                          {kindMarker(memo),
-                           bubbleColumn(*this, memo, width, actions).padding(Edge::leading, 5)})
-                       .padding(Edge::leading, 8)
-                       .padding(Edge::trailing, 16)
-                       .frame(maxFrame(infinity, infinity, Alignment::leading))
-                       .background(Fill(Color::named("Main-BG")).ignoresSafeArea());
-    return VStack({Spacer(16), when(opensDay, [&] { return dayHeader(memo); }), body})
-        .accessibilityIdentifier("row." + id);
+    return HStack({.alignment = Alignment::top, .spacing = 0},
+                  {kindMarker(memo),
+                   bubbleColumn(owner, memo, width, actions).padding(Edge::leading, 5)})
+        .padding(Edge::leading, 8)
+        .padding(Edge::trailing, 16)
+        .frame(maxFrame(infinity, infinity, Alignment::leading))
+        .background(Fill(Color::named("Main-BG")).ignoresSafeArea())
+        .accessibilityIdentifier("row.body." + memo.id.uuidString());
 }
 
 ui::Element Main::kindMarker(const MemoItem& memo) {
@@ -328,6 +352,9 @@ void Main::registerObservers() {
             memoList_->removeItem(index);
             memoList_->insertItem(*changed, index);
         });
+    observers_.observe(NotificationName::RECORD_RENAME, [this](const foundation::Notification& n) {
+        renameChosenMemo(n.objectText());
+    });
     observers_.observe(NotificationName::FromiCloudOK,
                        [this](const foundation::Notification&) { memoList_->load(); });
     observers_.observe(NotificationName::RemindDidReceive, [this](

@@ -2,6 +2,7 @@
 // The conversation screen: a navigation bar over a column of the search row and the memo list
 // (newest first, a day header at the newest memo of each day) above the composer.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,11 +11,13 @@
 
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/swipe/SwipeCellSlot.hpp"
+#include "Tallowmark/swipe/SwipeCellStyle.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
-#include "platform/ui/layout/ScrollView.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
 
 namespace tallowmark {
 
@@ -52,12 +55,34 @@ class Main : public ui::View {
     SharePresenter* sharing();
     void shareMemo(const MemoItem& memo);
     void shareSelection();
+    // Row actions: a row swiped to the left shows its tag, edit, delete and share buttons.
+    static SwipeCellStyle rowSwipeStyle();
+    SwipeCellSlot rowSlot(const MemoItem& memo);
+    void tagRowMemo(const MemoItem& memo);
+    void editRowMemo(const MemoItem& memo);
+    void deleteRowMemo(const MemoItem& memo);
+    void shareRowMemo(const MemoItem& memo);
+    // "OK" of the rename alert: the chosen memo, as the store holds it now, takes the name.
+    void renameChosenMemo(const std::string& name);
+    const MemoItem& editMemoItem() const { return *editMemoItem_; }
+    const std::optional<MemoItem>& editTodoItem() const { return *editTodoItem_; }
+    const std::optional<MemoItem>& shareMemoItem() const { return *shareMemoItem_; }
+    const std::optional<MemoItem>& tagMemoItem() const { return *tagMemoItem_; }
+    bool isShowDeleteAlert() const { return *isShowDeleteAlert_; }
+    // What the editor cover shows for a to-do or reminder memo: the to-do or reminder editor,
+    // given by the editors' side.
+    using RowEditor = std::function<ui::Element(const MemoItem& memo, Memo& memoList,
+                                                const ui::DismissAction& dismiss)>;
+    static RowEditor& rowEditor();
 
   private:
     ui::Element column(double width, double height);
     ui::Element searchRow();
     ui::Element list(double width);
     ui::Element row(const MemoItem& memo, double width);
+    ui::Element rowBody(ui::View& owner, const MemoItem& memo, double width);
+    ui::Element rowActionCovers(ui::Element content);
+    void renameRowMemo(const MemoItem& memo);
     ui::Element dayHeader(const MemoItem& memo);
     ui::Element kindMarker(const MemoItem& memo);
     ui::Element composerElement();
@@ -81,6 +106,13 @@ class Main : public ui::View {
     ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
     ui::ScrollProxy scrollProxy_;
+    // Set by the row actions.
+    ui::State<MemoItem> editMemoItem_{MemoItem()};
+    ui::State<std::optional<MemoItem>> editTodoItem_{std::nullopt};
+    ui::State<std::optional<MemoItem>> shareMemoItem_{std::nullopt};
+    ui::State<std::optional<MemoItem>> tagMemoItem_{std::nullopt};
+    ui::State<bool> isShowDeleteAlert_{false};
+    ui::State<std::string> tagName_{""};
     // Identifier texts of the shown memos and of those opening a day, made again only after the
     // list changed.
     std::vector<std::string> rowIds_;

@@ -10,9 +10,9 @@ namespace {
 
 TEST(AssetNames, EveryFixedColourIsInTheCatalogue) {
     const char* const colours[] = {
-        "Color_Black_White", "Main-BG",        "Main-Top",       "Main-Bottom",
-        "Line-Color",        "TodoList-Color", "Text_Color",     "Image_Color",
-        "Audio_Color",       "Map_Color",      "Reminder_Color",
+        "Color_Black_White", "Main-BG",    "Main-Top",    "Main-Bottom", "Line-Color",
+        "TodoList-Color",    "Text_Color", "Image_Color", "Audio_Color", "Map_Color",
+        "Reminder_Color",    "Color239",   "Color25535",
     };
     for (const char* name : colours) {
         EXPECT_TRUE(ui::Assets::color(name, ui::Appearance::light)) << name;
@@ -30,7 +30,8 @@ TEST(AssetNames, EveryFixedPictureIsInTheCatalogue) {
         "Tag_Draw",          "Tag_Email",        "Tag_Fix",        "Tag_Fly",       "Tag_Game",
         "Tag_Gas",           "Tag_Like",         "Tag_Medicine",   "Tag_Photo",     "Tag_Present",
         "Tag_Run",           "Tag_Star",         "Tag_Tag",        "Tag_Text",      "Tag_Tshirt",
-        "Tag_Video",         "Tag_Warn",         "Tag_Work",       "Tag_Yoga",
+        "Tag_Video",         "Tag_Warn",         "Tag_Work",       "Tag_Yoga",      "Left_Tag",
+        "Left_Edit",         "Left_Delete",      "Left_Share",
     };
     for (const char* name : pictures)
         EXPECT_TRUE(ui::Assets::picture(name)) << name;

@@ -11,12 +11,13 @@
 #include "Tallowmark/bridges/YYTextView.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/swipe/ScrollNotificationForScrollViewInject.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Navigation.hpp"
 #include "platform/ui/testing/TestHost.hpp"
-#include "platform/ui/drawing/Text.hpp"
 #include "support/ManualTime.hpp"
 #include "support/MemoBuilder.hpp"
 
@@ -419,9 +420,11 @@ TEST_F(MainCostTest, ScrollingEvaluatesOnlyTheRowsComingOnScreen) {
     EXPECT_GT(cells, 5u);
     EXPECT_EQ(host->bodyEvaluations<Main>(), 0u);
     EXPECT_EQ(host->bodyEvaluations<tallowmark::AddMemo>(), 0u);
-    EXPECT_EQ(host->bodyEvaluations(), cells + host->bodyEvaluations<tallowmark::YYTextView>())
-        << "each new row: its cell and the cell's text view, once";
+    EXPECT_EQ(host->bodyEvaluations(), 4 * cells)
+        << "each new row: its scroll watcher, swipe row, cell and the cell's text view, once";
     EXPECT_EQ(host->bodyEvaluations<tallowmark::YYTextView>(), cells);
+    EXPECT_EQ(host->bodyEvaluations<tallowmark::SwipeCellModifier>(), cells);
+    EXPECT_EQ(host->bodyEvaluations<tallowmark::ScrollNotificationForScrollViewInject>(), cells);
 }
 
 TEST_F(MainCostTest, ReplacingOneMemoMeasuresOnlyItsRow) {
