@@ -8,13 +8,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/MemoItem_Class.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
-#include "platform/ui/layout/ScrollView.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
 
 namespace tallowmark {
 
@@ -44,7 +46,29 @@ class Main : public ui::View {
 
     // The text-bubble tap: asks the composer to edit that memo.
     void tapTextBubble(const MemoItem& memo);
+    // The voice-bubble tap: reports the memo to the selection in bulk-edit mode, otherwise plays
+    // its recording in the playback panel (nothing when that recording is the one loaded).
+    void tapVoiceBubble(const MemoItem& memo);
     void toggleEditMode();
+
+    // What the conversation does on the event bus (registered from ConversationEvents).
+    void startRecording();
+    void finishRecording();
+    void togglePlaying();
+    void replaceChangedMemo(const foundation::Notification& notice);
+    void renameChosenMemo(const foundation::Notification& notice);
+    void scrollToReminder(const foundation::Notification& notice);
+    void scrollToNewest(double delay);
+
+    bool isRecording() const { return isRecording_.get(); }
+    bool isPlaying() const { return isPlaying_.get(); }
+    const std::shared_ptr<MemoItem_Class>& playMemoItemClass() const {
+        return playMemoItemClass_.get();
+    }
+    // The memo the row edit and delete actions chose last; a rename applies to it.
+    const MemoItem& editMemoItem() const { return editMemoItem_.get(); }
+    void setEditMemoItem(MemoItem memo) { editMemoItem_.set(std::move(memo)); }
+    CloudManager& cloudM() { return cloudM_; }
 
   private:
     ui::Element column(double width, double height);
@@ -55,7 +79,11 @@ class Main : public ui::View {
     ui::Element kindMarker(const MemoItem& memo);
     ui::Element composerElement();
     void registerObservers();
-    void scrollToNewest(double delay);
+    void registerListObservers();
+    void startCloudPass();
+    void noteCountChange();
+    ui::Element recordingPanel(double width);
+    ui::Element playbackPanel(double width);
     void applyEmptyRule();
     void search(const std::string& text, const std::string& type);
     const std::vector<std::string>& rowIds();
@@ -72,6 +100,14 @@ class Main : public ui::View {
     ui::State<bool> isRecording_{false};
     ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
+    ui::State<std::shared_ptr<MemoItem_Class>> playMemoItemClass_{
+        std::make_shared<MemoItem_Class>()};
+    ui::State<MemoItem> editMemoItem_;
+    CloudManager cloudM_;
+    // The memo count the cloud copy was last refreshed for; a refresh is due at the end of a
+    // main-loop turn that left a different count.
+    std::size_t cloudCount_ = 0;
+    bool cloudCheckQueued_ = false;
     ui::ScrollProxy scrollProxy_;
     // Identifier texts of the shown memos and of those opening a day, made again only after the
     // list changed.

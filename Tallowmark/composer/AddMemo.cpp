@@ -5,20 +5,21 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/layout/GeometryReader.hpp"
-#include "platform/ui/host/Host.hpp"
+#include "platform/ui/controls/TextEditor.hpp"
 #include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/layout/GeometryReader.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
-#include "platform/ui/controls/TextEditor.hpp"
 
 namespace tallowmark {
 namespace {
@@ -129,13 +130,16 @@ ui::Element AddMemo::morePanel() {
                                      {"More_Remind", "Reminder_Color"},
                                      {"More_File", "Image_Color"},
                                      {"More_Location", "Map_Color"}};
-    return GeometryReader([](const GeometryProxy& proxy) {
+    return GeometryReader([this](const GeometryProxy& proxy) {
                std::vector<Element> buttons;
                for (const Entry& entry : kEntries) {
                    // What each entry opens comes with its editor.
+                   std::function<void()> action = [] {};
+                   if (std::string_view(entry.picture) == "More_Rec")
+                       action = [this] { startRecording(); };
                    buttons.push_back(
                        Button(pictureLabel(entry.picture, proxy.height(), Color::named(entry.tint)),
-                              [] {})
+                              std::move(action))
                            .accessibilityIdentifier(std::string("composer.") + entry.picture));
                }
                return FillStack(Alignment::leading, {HStack(std::move(buttons))});
@@ -300,6 +304,14 @@ void AddMemo::editorFocusChanged(bool focused) {
 double AddMemo::measureTextHeight(const std::string& text, double width) {
     double height = ui::textHeight(text, pingFang17(), width);
     return std::clamp(height, double(kMinEditorHeight), double(kMaxEditorHeight));
+}
+
+// The conversation starts the recording and shows the recording panel.
+void AddMemo::startRecording() {
+    hideKeyboard();
+    foundation::NotificationCenter::defaultCenter().post(
+        NotificationName::RECORD_START, static_cast<const void*>(this),
+        foundation::UserInfo{{"value1", std::string()}});
 }
 
 void AddMemo::toggleMorePanel() {

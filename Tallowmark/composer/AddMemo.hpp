@@ -53,6 +53,7 @@ class AddMemo : public ui::View {
     void editorFocusChanged(bool focused);
     static double measureTextHeight(const std::string& text, double width);
     void toggleMorePanel();
+    void startRecording();
     void toggleTodoMode();
     void postRefreshNotice();
     static void hideKeyboard();
