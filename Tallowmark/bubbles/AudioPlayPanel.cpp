@@ -52,7 +52,8 @@ ui::Element AudioPlayPanel::body() {
         return Button(Image(picture).foregroundColor(Color::named("Color_Black_White")),
                       std::move(action));
     };
-    return HStack({Image("Search_Reccording").frame(40, 40), Spacer(), texts, Spacer(),
+    return HStack({Image("Search_Reccording").frame(40, 40), Spacer(), texts.layoutPriority(1),
+                   Spacer(),
                    pictureButton(*imageName_, [this] { playOrPause(); })
                        .accessibilityIdentifier("playback.play"),
                    Spacer(),

@@ -43,11 +43,13 @@ ui::Element PlayAudioCell::body() {
                         .foregroundColor(Color::named("Color209209209"))
                         .frame(leadingFill())
                         .accessibilityIdentifier("voice.duration." + memo.id.uuidString())});
-        Element row = HStack({Image("Search_Reccording").frame(40, 40), Spacer(), texts})
-                          .padding(horizontalEdges, 10)
-                          .onAppear([this] { readPlayingState(); })
-                          .frame(leadingFill())
-                          .clipped();
+        // The texts take the width first; the spacer keeps only its minimum.
+        Element row =
+            HStack({Image("Search_Reccording").frame(40, 40), Spacer(), texts.layoutPriority(1)})
+                .padding(horizontalEdges, 10)
+                .onAppear([this] { readPlayingState(); })
+                .frame(leadingFill())
+                .clipped();
         return FillStack(Alignment::leading, {ZStack({card, row})});
     });
 }

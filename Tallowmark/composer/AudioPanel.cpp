@@ -31,7 +31,11 @@ ui::Element AudioPanel::body() {
     using namespace ui;
     Color textColour = *isRecord_ ? Color::named("Audio_Color") : Color::black();
     auto label = [&](const std::string& text) {
-        return Text(text).font(uiFont(fontPingFang15())).foregroundColor(textColour);
+        // One line each: the time must never wrap under the name.
+        return Text(text)
+            .font(uiFont(fontPingFang15()))
+            .foregroundColor(textColour)
+            .fixedSize(true, true);
     };
     Element row =
         HStack({Image("Search_Reccording").frame(40, 40), Spacer(),
