@@ -15,6 +15,7 @@
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/app/DesktopEntry.hpp"
+#include "platform/app/HostNotices.hpp"
 #include "platform/app/SingleInstance.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Memory.hpp"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
 
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
+    app::HostNotices hostNotices(window);
     shared.setActivateWindow([&window] {
         window.showNormal();
         window.raise();

@@ -1,14 +1,17 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 
+#include <cmath>
+
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/bubbles/PlayAudioCell.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/ui/drawing/Image.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {
 namespace {
@@ -19,6 +22,16 @@ ui::Element textBubble(ui::View& owner, const MemoItem& memo, double width,
         .embed<TextListCell>("text-" + memo.id.uuidString(), {memo}, false, false, false, true)
         .frame(std::nullopt, Main::textBubbleHeight(memo.text, width - 70))
         .onTapGesture([tap = actions.tapText, memo] {
+            if (tap)
+                tap(memo);
+        });
+}
+
+ui::Element voiceBubble(ui::View& owner, const MemoItem& memo, double width,
+                        const BubbleActions& actions) {
+    return embedPlayAudioCell(owner, memo)
+        .frame(std::abs(width - 58), 56)
+        .onTapGesture([tap = actions.tapVoice, memo] {
             if (tap)
                 tap(memo);
         });
@@ -45,6 +58,9 @@ ui::Element bubbleColumn(ui::View& owner, const MemoItem& memo, double width,
     switch (kindLook(memo.type).bubble) {
         case BubbleKind::text:
             bubble = textBubble(owner, memo, width, actions);
+            break;
+        case BubbleKind::voice:
+            bubble = voiceBubble(owner, memo, width, actions);
             break;
         default:
             break;  // the bubbles of the other kinds come with their own views

@@ -13,6 +13,7 @@ namespace tallowmark {
 // What the bubbles do for the screen showing them.
 struct BubbleActions {
     ui::Action<void(const MemoItem&)> tapText;
+    ui::Action<void(const MemoItem&)> tapVoice;
     bool operator==(const BubbleActions&) const = default;
 };
 

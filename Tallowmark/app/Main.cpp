@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Tallowmark/app/BubbleChoice.hpp"
+#include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
@@ -48,7 +49,11 @@ ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignm
 Main::Main()
     : memoList_(std::make_unique<Memo>(FolderItem{})), rowRevisions_(memoList_->changes()) {
     observe(*memoList_);
-    storeChanges_ = memoList_->subscribe([this] { rowIdsStale_ = true; });
+    cloudCount_ = memoList_->items().size();
+    storeChanges_ = memoList_->subscribe([this] {
+        rowIdsStale_ = true;
+        noteCountChange();
+    });
 }
 
 void Main::search(const std::string& text, const std::string& type) {
@@ -138,6 +143,7 @@ ui::Element Main::body() {
                 .onAppear([this] {
                     registerObservers();
                     applyEmptyRule();
+                    startCloudPass();
                 });
         return FillStack(Alignment::leading, {rowActionCovers(std::move(layers)), sharingLayer()});
     });
@@ -146,7 +152,7 @@ ui::Element Main::body() {
 
 ui::Element Main::column(double width, double /*height*/) {
     using namespace ui;
-    return VStack({searchRow(), Spacer(5),
+    return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
                    when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
                    composerElement()});
 }
@@ -191,6 +197,10 @@ ui::Element Main::list(double width) {
                               }),
                           ScrollOptions())
             .background(Fill(Color::named("Main-BG")).ignoresSafeArea())
+            .onAppear([this] {
+                applyEmptyRule();
+                registerListObservers();
+            })
             .accessibilityIdentifier("memo.list");
     });
 }
@@ -223,7 +233,8 @@ ui::Element Main::row(const MemoItem& memo, double width) {
 
 ui::Element Main::rowBody(ui::View& owner, const MemoItem& memo, double width) {
     using namespace ui;
-    BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); }};
+    BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); },
+                          .tapVoice = [this](const MemoItem& tapped) { tapVoiceBubble(tapped); }};
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     return HStack({.alignment = Alignment::top, .spacing = 0},
@@ -312,17 +323,6 @@ void Main::applyEmptyRule() {
     }
 }
 
-void Main::scrollToNewest(double delay) {
-    if (memoList_->items().size() < 3)
-        return;
-    AddMemo::hideKeyboard();
-    foundation::MainQueue::asyncAfter(delay, [this, alive = alive()] {
-        if (alive.expired() || memoList_->items().empty())
-            return;
-        scrollProxy_.scrollTo(memoList_->items().front().id.uuidString(), std::nullopt, true);
-    });
-}
-
 // A save that failed, or a store that could not be opened, is told over the conversation.
 void Main::registerObservers() {
     observers_.observe(Memo::kStoreProblemNotification, [](const foundation::Notification& n) {
@@ -332,48 +332,14 @@ void Main::registerObservers() {
     });
     if (!memoList_->storeProblem().empty())
         ui::presentAlert({Memo::kStoreProblemOpenTitle, memoList_->storeProblem()});
-    observers_.observe(NotificationName::AddTodoListFreshNotification,
-                       [this](const foundation::Notification&) { scrollToNewest(0.1); });
-    observers_.observe(NotificationName::RECORD_END, [this](const foundation::Notification&) {
-        isRecording_.set(false);
-        scrollToNewest(0.1);
-    });
-    observers_.observe(
-        NotificationName::CheckFreshNotification, [this](const foundation::Notification& n) {
-            const auto* changed = n.info<MemoItem>("memoItem");
-            if (!changed)
-                return;
-            const auto& items = memoList_->items();
-            auto found = std::find_if(items.begin(), items.end(),
-                                      [&](const MemoItem& m) { return m.id == changed->id; });
-            if (found == items.end())
-                return;
-            std::size_t index = std::size_t(found - items.begin());
-            memoList_->removeItem(index);
-            memoList_->insertItem(*changed, index);
-        });
-    observers_.observe(NotificationName::RECORD_RENAME, [this](const foundation::Notification& n) {
-        renameChosenMemo(n.objectText());
-    });
-    observers_.observe(NotificationName::FromiCloudOK,
-                       [this](const foundation::Notification&) { memoList_->load(); });
-    observers_.observe(NotificationName::RemindDidReceive, [this](
-                                                               const foundation::Notification& n) {
-        const auto* id = n.info<std::string>("remind_id");
-        if (!id)
-            return;
-        const auto& items = memoList_->items();
-        auto found = std::find_if(items.begin(), items.end(),
-                                  [&](const MemoItem& m) { return m.id.uuidString() == *id; });
-        if (found == items.end())
-            return;
-        std::size_t index = std::size_t(found - items.begin());
-        foundation::MainQueue::asyncAfter(0.1, [this, index, alive = alive()] {
-            if (alive.expired() || index >= memoList_->items().size())
-                return;
-            scrollProxy_.scrollTo(memoList_->items()[index].id.uuidString(), std::nullopt, true);
-        });
-    });
+    registerEvents(*this, observers_, screenEvents());
+    // The list's observers too: a conversation without memos shows no list, and the first
+    // recording must still be able to end.
+    registerListObservers();
+}
+
+void Main::registerListObservers() {
+    registerEvents(*this, observers_, listEvents());
 }
 
 }  // namespace tallowmark

@@ -9,10 +9,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "Tallowmark/swipe/SwipeCellSlot.hpp"
 #include "Tallowmark/swipe/SwipeCellStyle.hpp"
+#include "Tallowmark/model/MemoItem_Class.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
 #include "platform/ui/core/State.hpp"
@@ -48,6 +50,9 @@ class Main : public ui::View {
 
     // The text-bubble tap: asks the composer to edit that memo.
     void tapTextBubble(const MemoItem& memo);
+    // The voice-bubble tap: reports the memo to the selection in bulk-edit mode, otherwise plays
+    // its recording in the playback panel (nothing when that recording is the one loaded).
+    void tapVoiceBubble(const MemoItem& memo);
     void toggleEditMode();
 
     // Sharing: the row's share button calls shareMemo; the observer of
@@ -74,6 +79,23 @@ class Main : public ui::View {
     using RowEditor = std::function<ui::Element(const MemoItem& memo, Memo& memoList,
                                                 const ui::DismissAction& dismiss)>;
     static RowEditor& rowEditor();
+    // What the conversation does on the event bus (registered from ConversationEvents).
+    void startRecording();
+    void finishRecording();
+    void togglePlaying();
+    void replaceChangedMemo(const foundation::Notification& notice);
+    void renameChosenMemo(const foundation::Notification& notice);
+    void scrollToReminder(const foundation::Notification& notice);
+    void scrollToNewest(double delay);
+
+    bool isRecording() const { return isRecording_.get(); }
+    bool isPlaying() const { return isPlaying_.get(); }
+    const std::shared_ptr<MemoItem_Class>& playMemoItemClass() const {
+        return playMemoItemClass_.get();
+    }
+    // The memo the row edit and delete actions chose last; a rename applies to it.
+    void setEditMemoItem(MemoItem memo) { editMemoItem_.set(std::move(memo)); }
+    CloudManager& cloudM() { return cloudM_; }
 
   private:
     ui::Element column(double width, double height);
@@ -88,7 +110,11 @@ class Main : public ui::View {
     ui::Element composerElement();
     ui::Element sharingLayer();
     void registerObservers();
-    void scrollToNewest(double delay);
+    void registerListObservers();
+    void startCloudPass();
+    void noteCountChange();
+    ui::Element recordingPanel(double width);
+    ui::Element playbackPanel(double width);
     void applyEmptyRule();
     void search(const std::string& text, const std::string& type);
     const std::vector<std::string>& rowIds();
@@ -105,6 +131,13 @@ class Main : public ui::View {
     ui::State<bool> isRecording_{false};
     ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
+    ui::State<std::shared_ptr<MemoItem_Class>> playMemoItemClass_{
+        std::make_shared<MemoItem_Class>()};
+    CloudManager cloudM_;
+    // The memo count the cloud copy was last refreshed for; a refresh is due at the end of a
+    // main-loop turn that left a different count.
+    std::size_t cloudCount_ = 0;
+    bool cloudCheckQueued_ = false;
     ui::ScrollProxy scrollProxy_;
     // Set by the row actions.
     ui::State<MemoItem> editMemoItem_{MemoItem()};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
@@ -291,6 +292,7 @@ double AddMemo::measureTextHeight(const std::string& text, double width) {
     return std::clamp(height, double(kMinEditorHeight), double(kMaxEditorHeight));
 }
 
+// The conversation starts the recording and shows the recording panel.
 void AddMemo::toggleMorePanel() {
     hideKeyboard();
     bool open = !*isShowMoreButton_;

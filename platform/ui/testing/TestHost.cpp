@@ -121,7 +121,18 @@ std::optional<std::string> TestHost::textOf(const Query& query) const {
         return std::nullopt;
     if (auto* control = hostedUnder(node))
         return control->content();
-    return node->text();
+    // An identifier set on a modified text names the wrapper: the text is the first beneath it.
+    std::function<const Node*(const Node&)> firstText = [&](const Node& at) -> const Node* {
+        if (!at.text().empty())
+            return &at;
+        for (const auto& child : at.children()) {
+            if (const Node* found = firstText(*child))
+                return found;
+        }
+        return nullptr;
+    };
+    const Node* text = firstText(*node);
+    return text ? text->text() : std::string();
 }
 
 bool TestHost::tap(const Query& query, int count) {

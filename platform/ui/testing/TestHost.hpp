@@ -69,7 +69,7 @@ class TestHost {
     std::vector<Node*> findAll(const Query& query) const;
     bool exists(const Query& query) const { return find(query) != nullptr; }
     std::optional<QRectF> frame(const Query& query) const;
-    // A Text's string, a hosted control's content.
+    // A Text's string (the first text beneath the found node), a hosted control's content.
     std::optional<std::string> textOf(const Query& query) const;
 
     // Touch actions at the centre of the found node (or a point); each ends with pump().

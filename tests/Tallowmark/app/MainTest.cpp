@@ -169,13 +169,13 @@ TEST_F(MainTest, KindColoursFollowTheTable) {
 }
 
 TEST_F(MainTest, KindsWithoutABubbleShowOnlyTheirTimeLine) {
-    store({storedMemo("3", "A voice memo", kStartWallTime - 10),
+    store({storedMemo("9", "A search kind", kStartWallTime - 10),
            storedMemo("0", "Unset kind", kStartWallTime - 20),
            storedMemo("1", "Plain text", kStartWallTime - 30)});
     show();
     EXPECT_TRUE(host->exists(ui::byText("11:59:50")));
     EXPECT_TRUE(host->exists(ui::byText("11:59:40")));
-    EXPECT_FALSE(host->exists(ui::byText("A voice memo")));
+    EXPECT_FALSE(host->exists(ui::byText("A search kind")));
     EXPECT_FALSE(host->exists(ui::byText("Unset kind")));
     EXPECT_TRUE(host->exists(ui::byText("Plain text")));
 }

@@ -1,0 +1,96 @@
+// The conversation's reactions to the event bus that touch the memos: replacing a memo whose
+// to-do line changed, renaming, scrolling to a delivered reminder, and the cloud copy of the
+// collection whenever the memo count changed.
+
+#include <algorithm>
+
+#include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
+#include "platform/foundation/MainQueue.hpp"
+
+namespace tallowmark {
+
+void Main::replaceChangedMemo(const foundation::Notification& notice) {
+    const auto* changed = notice.info<MemoItem>("memoItem");
+    if (!changed)
+        return;
+    const auto& items = memoList_->items();
+    auto found = std::find_if(items.begin(), items.end(),
+                              [&](const MemoItem& m) { return m.id == changed->id; });
+    if (found == items.end())
+        return;
+    std::size_t index = std::size_t(found - items.begin());
+    memoList_->removeItem(index);
+    memoList_->insertItem(*changed, index);
+}
+
+void Main::renameChosenMemo(const foundation::Notification& notice) {
+    if (const auto* name = std::any_cast<std::string>(&notice.object))
+        renameChosenMemo(*name);
+}
+
+// The memo is remembered by its identifier: the list may change before the scroll runs.
+void Main::scrollToReminder(const foundation::Notification& notice) {
+    const auto* id = notice.info<std::string>("remind_id");
+    if (!id)
+        return;
+    const auto& items = memoList_->items();
+    bool stored = std::any_of(items.begin(), items.end(),
+                              [&](const MemoItem& m) { return m.id.uuidString() == *id; });
+    if (!stored)
+        return;
+    foundation::MainQueue::asyncAfter(0.1, [this, target = *id, alive = alive()] {
+        if (alive.expired())
+            return;
+        const auto& now = memoList_->items();
+        bool present = std::any_of(now.begin(), now.end(),
+                                   [&](const MemoItem& m) { return m.id.uuidString() == target; });
+        if (present)
+            scrollProxy_.scrollTo(target, std::nullopt, true);
+    });
+}
+
+void Main::finishRecording() {
+    isRecording_.set(false);
+    scrollToNewest(0.1);
+}
+
+void Main::scrollToNewest(double delay) {
+    if (memoList_->items().size() < 3)
+        return;
+    AddMemo::hideKeyboard();
+    foundation::MainQueue::asyncAfter(delay, [this, alive = alive()] {
+        if (alive.expired() || memoList_->items().empty())
+            return;
+        scrollProxy_.scrollTo(memoList_->items().front().id.uuidString(), std::nullopt, true);
+    });
+}
+
+// The pass uploads the media of every stored memo the cloud does not know, whatever the search
+// shows.
+void Main::startCloudPass() {
+    cloudM_.loactItems = memoList_->items();
+    cloudM_.prepareContainer();
+    cloudM_.startQuery();
+}
+
+// Called before each change of the memos. The copy is refreshed once, after the turn's last
+// change, and only when the count then differs: a memo replaced by removing and inserting it
+// uploads nothing, and a bulk deletion uploads once.
+void Main::noteCountChange() {
+    if (cloudCheckQueued_)
+        return;
+    cloudCheckQueued_ = true;
+    foundation::MainQueue::async([this, alive = alive()] {
+        if (alive.expired())
+            return;
+        cloudCheckQueued_ = false;
+        std::size_t count = memoList_->items().size();
+        if (count == cloudCount_)
+            return;
+        cloudCount_ = count;
+        cloudM_.uploadStoredCollection();
+    });
+}
+
+}  // namespace tallowmark

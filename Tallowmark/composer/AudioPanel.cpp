@@ -1,0 +1,137 @@
+#include "Tallowmark/composer/AudioPanel.hpp"
+
+#include "Tallowmark/audio/AudioHelper.hpp"
+#include "Tallowmark/bridges/TextInputAlert.hpp"
+#include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/ui/controls/Controls.hpp"
+#include "platform/ui/drawing/Image.hpp"
+#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/layout/Spacer.hpp"
+#include "platform/ui/layout/Stack.hpp"
+
+namespace tallowmark {
+
+AudioPanel::AudioPanel(std::string name, std::string time, bool isRecord, std::string imageName,
+                       Memo& memoList, std::string audioDuration, MemoItem memoItem, bool noTimer)
+    : name_(std::move(name)),
+      time_(std::move(time)),
+      isRecord_(isRecord),
+      imageName_(std::move(imageName)),
+      memoList_(memoList),
+      audioDuration_(std::move(audioDuration)),
+      memoItem_(std::move(memoItem)),
+      noTimer_(noTimer) {}
+
+ui::Element AudioPanel::body() {
+    using namespace ui;
+    Color textColour = *isRecord_ ? Color::named("Audio_Color") : Color::black();
+    auto label = [&](const std::string& text) {
+        // One line each: the time must never wrap under the name.
+        return Text(text)
+            .font(uiFont(fontPingFang15()))
+            .foregroundColor(textColour)
+            .fixedSize(true, true);
+    };
+    Element row =
+        HStack({Image("Search_Reccording").frame(40, 40), Spacer(),
+                label(*name_).accessibilityIdentifier("recording.name"), label("/"),
+                label(*time_).accessibilityIdentifier("recording.time"), Spacer(),
+                Button(Image(*imageName_).foregroundColor(Color::named("Color_Black_White")),
+                       [this] { stopTapped(); })
+                    .accessibilityIdentifier("recording.stop")})
+            .padding(horizontalEdges, 16);
+    return FillStack(Alignment::center,
+                     {Fill(Color::named("Main-Top")).clipShape(RoundedRectangle(6)), row})
+        .onAppear([this] { appeared(); })
+        .onDisappear([this] {
+            observers_.stopObserving(NotificationName::RECORD_NAME);
+            observers_.stopObserving(NotificationName::RECORD_RESUME);
+            timeHelper_.canceller.reset();
+        })
+        .accessibilityIdentifier("recording.panel");
+}
+
+// The panel owns its observers: a resume posted after it went away reaches no one, and one
+// resume runs once however many recordings came before.
+void AudioPanel::appeared() {
+    if (noTimer_) {
+        noTimer_ = false;
+        timeHelper_.start([this](foundation::Date) { tick(); });
+    }
+    observers_.observe(NotificationName::RECORD_RESUME, [](const foundation::Notification&) {
+        if (Recorder* recorder = AudioHelper::shared().audioRecorder())
+            recorder->record();
+    });
+    observers_.observe(NotificationName::RECORD_NAME, [this](const foundation::Notification& n) {
+        if (const auto* name = std::any_cast<std::string>(&n.object))
+            finish(*name);
+    });
+}
+
+void AudioPanel::tick() {
+    Recorder* recorder = AudioHelper::shared().audioRecorder();
+    double seconds = recorder ? recorder->currentTime() : 0;
+    if (seconds > 0)
+        time_.set(AudioHelper::DisplayTime(seconds));
+}
+
+void AudioPanel::stopTapped() {
+    if (Recorder* recorder = AudioHelper::shared().audioRecorder())
+        recorder->pause();
+    presentTextInputAlert(foundation::localized("Name"), "", NotificationName::RECORD_NAME,
+                          AudioHelper::createRecordName());
+}
+
+void AudioPanel::finish(const std::string& entered) {
+    const std::string name = entered.empty() ? AudioHelper::createRecordName() : entered;
+    if (*isRecord_) {
+        Recorder* recorder = AudioHelper::shared().audioRecorder();
+        audioDuration_ = AudioHelper::DisplayTime(recorder ? recorder->currentTime() : 0);
+        if (recorder)
+            recorder->stop();
+        timeHelper_.canceller.reset();
+        name_.set("");
+        time_.set(AudioHelper::DisplayTime(0));
+        isRecord_.set(false);
+    }
+    if (!audioDuration_.empty())
+        ui::withAnimation([&] { save(name); });
+}
+
+// The recording stays in its file whatever the store says; the panel always ends, so that a
+// refused memo cannot leave it open with nothing to close it.
+void AudioPanel::save(const std::string& name) {
+    const foundation::Date now = foundation::Date::now();
+    MemoItem memo;
+    memo.id = foundation::Uuid::make();
+    memo.type = "3";
+    memo.text = name;
+    memo.image = {""};
+    memo.fileName = AudioHelper::shared().audioPath();
+    memo.createDate = now;
+    memo.backgroundColor = "";
+    memo.isFavourite = false;
+    memo.tag = {""};
+    memo.folderID = memoList_.folder.id.uuidString();
+    memo.latitude = "0";
+    memo.longitude = "0";
+    memo.address = audioDuration_;
+    memo.todoList = {};
+    memo.editCheck = false;
+    memo.remindDate = now;
+    memo.remindRepeate = 0;
+    memo.dateStr = MemoItem::currentDateStr();
+    if (!memoList_.addMemo(memo))
+        foundation::logError("Voice memo not added", memo.fileName);
+    foundation::NotificationCenter::defaultCenter().post(
+        NotificationName::RECORD_END, static_cast<const void*>(this),
+        foundation::UserInfo{{"value1", std::string()}});
+    audioDuration_ = "";
+}
+
+}  // namespace tallowmark

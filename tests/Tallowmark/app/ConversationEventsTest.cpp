@@ -1,0 +1,187 @@
+// The conversation's answers to the event bus: renames, reminders, playback closing, and the
+// cloud copy of the collection whenever the memo count changes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/app/ConversationEvents.hpp"
+#include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/model/CloudManager.hpp"
+#include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "support/CloudPump.hpp"
+#include "support/FreshData.hpp"
+#include "support/MemoBuilder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::NotificationCenter;
+using foundation::UserInfo;
+using tallowmark::Main;
+using tallowmark::MemoItem;
+
+class ConversationEventsTest : public testsupport::FreshData {
+  protected:
+    std::unique_ptr<ui::TestHost> host;
+    fs::path cloudDir;
+
+    void SetUp() override {
+        FreshData::SetUp();
+        foundation::setLanguageForTests("en");
+        cloudDir = dataHome / "cloud";
+        fs::create_directories(cloudDir);
+        setenv("TALLOWMARK_CLOUD_DIR", cloudDir.c_str(), 1);
+    }
+    void TearDown() override {
+        testsupport::settleCloud();
+        host.reset();
+        unsetenv("TALLOWMARK_CLOUD_DIR");
+        FreshData::TearDown();
+    }
+    static std::vector<MemoItem> memos(int count) {
+        std::vector<MemoItem> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(
+                testsupport::memoOf("1", "Memo " + std::to_string(i), kStartWallTime - 60 * i));
+        }
+        return made;
+    }
+    void store(const std::vector<MemoItem>& items) {
+        foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
+                                                    tallowmark::encodeMemoItems(items));
+    }
+    Main& show() {
+        host = std::make_unique<ui::TestHost>();
+        Main& screen = host->show<Main>();
+        host->pump();
+        testsupport::settleCloud();
+        host->pump();
+        return screen;
+    }
+    fs::path cloudCopy() const { return cloudDir / "Documents" / "userinfo.info"; }
+    std::optional<std::vector<MemoItem>> uploaded() const {
+        std::ifstream in(cloudCopy(), std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return tallowmark::decodeMemoItems(bytes.str());
+    }
+    void settle() {
+        host->pump();
+        testsupport::settleCloud();
+        host->pump();
+    }
+    static void post(const std::string& name, std::any object = {}, UserInfo info = {}) {
+        NotificationCenter::defaultCenter().post(name, std::move(object), std::move(info));
+    }
+};
+
+TEST_F(ConversationEventsTest, RenameReplacesTheChosenMemoUnlessTheNameIsEmpty) {
+    store(memos(3));
+    Main& screen = show();
+    const MemoItem chosen = screen.memoList().items()[1];
+    screen.setEditMemoItem(chosen);
+    for (const std::any& nothing : {std::any(std::string()), std::any(), std::any(42)}) {
+        post("RECORD_RENAME", nothing);
+        host->pump();
+        EXPECT_EQ(screen.memoList().items()[1].text, "Memo 1");
+    }
+    post("RECORD_RENAME", std::string("Standup"));
+    host->pump();
+    ASSERT_EQ(screen.memoList().items().size(), 3u);
+    EXPECT_EQ(screen.memoList().items()[1].id, chosen.id);
+    EXPECT_EQ(screen.memoList().items()[1].text, "Standup");
+    EXPECT_EQ(screen.editMemoItem().text, "Memo 1");
+}
+
+// The reminder's memo is the one scrolled to, even when memos arrive before the scroll runs.
+TEST_F(ConversationEventsTest, ReminderScrollFollowsItsMemoNotItsPlace) {
+    store(memos(40));
+    Main& screen = show();
+    const MemoItem target = screen.memoList().items()[30];
+    post("RemindDidReceive", {}, UserInfo{{"remind_id", target.id.uuidString()}});
+    for (int i = 0; i < 20; ++i) {
+        screen.memoList().insertItem(
+            testsupport::memoOf("1", "New " + std::to_string(i), kStartWallTime + i), 0);
+    }
+    host->pump();
+    advance(0.1);
+    host->pump();
+    advance(0.35);  // the animated scroll
+    host->pump();
+    EXPECT_TRUE(host->exists(ui::byText("Memo 30")));
+}
+
+TEST_F(ConversationEventsTest, ClosingPlaybackTogglesThePlayingFlag) {
+    Main& screen = show();
+    EXPECT_FALSE(screen.isPlaying());
+    post("Play_End_NotificationName");
+    host->pump();
+    EXPECT_TRUE(screen.isPlaying());
+    post("Play_End_NotificationName");
+    host->pump();
+    EXPECT_FALSE(screen.isPlaying());
+}
+
+TEST_F(ConversationEventsTest, EveryNameHasOneObserverHoweverOftenTheScreenAppears) {
+    store(memos(3));  // the list comes on screen as well as the screen
+    show();
+    auto& center = NotificationCenter::defaultCenter();
+    for (const auto* table : {&tallowmark::screenEvents(), &tallowmark::listEvents()}) {
+        for (const auto& event : *table)
+            EXPECT_EQ(center.observerCount(event.name), 1u) << event.name;
+    }
+}
+
+TEST_F(ConversationEventsTest, TheCloudCopyFollowsTheMemoCount) {
+    store(memos(3));
+    Main& screen = show();
+    fs::remove(cloudCopy());
+
+    // A replace made as remove and insert leaves the count as it was.
+    MemoItem changed = screen.memoList().items()[1];
+    changed.text = "Changed";
+    post("CheckFreshNotification", {}, UserInfo{{"memoItem", changed}});
+    settle();
+    EXPECT_FALSE(fs::exists(cloudCopy()));
+
+    ASSERT_TRUE(screen.memoList().addMemo(testsupport::memoOf("1", "Fourth", kStartWallTime)));
+    settle();
+    auto copy = uploaded();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->size(), 4u) << "the whole stored collection";
+
+    // Two deletions in one turn: the copy holds what is left after both.
+    screen.memoList().removeItem(0);
+    screen.memoList().removeItem(0);
+    settle();
+    copy = uploaded();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->size(), 2u);
+}
+
+TEST_F(ConversationEventsTest, NoCloudCopyWhenSwitchedOff) {
+    store(memos(2));
+    Main& screen = show();
+    fs::remove(cloudCopy());
+    foundation::Preferences::standard().setBoolean(tallowmark::CloudManager::kSwitchKey, false);
+    screen.memoList().removeItem(0);
+    settle();
+    EXPECT_FALSE(fs::exists(cloudCopy()));
+
+    foundation::Preferences::standard().setBoolean(tallowmark::CloudManager::kSwitchKey, true);
+    screen.memoList().removeItem(0);
+    settle();
+    EXPECT_TRUE(fs::exists(cloudCopy()));
+}
+
+}  // namespace
