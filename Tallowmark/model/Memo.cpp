@@ -148,7 +148,13 @@ void Memo::load() {
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
         decoded = decodeMemoItemsInPlace(*stored);
-        if (!decoded && !setAside("could not be read"))
+        // Read in parts, a collection another program wrote may fail where reading it in one
+        // piece succeeds; its bytes were overwritten, so they are read again for that.
+        if (!decoded) {
+            if (auto again = preferences.data(kStorageKey, problem))
+                decoded = decodeMemoItems(*again);
+        }
+        if (!decoded && problem.empty() && !setAside("could not be read"))
             problem = "it could not be set aside";
     } else if (!problem.empty()) {
         setAside(problem);

@@ -80,6 +80,22 @@ std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
     return records;
 }
 
+// The same for a run of elements between an array's brackets, followed by a NUL (see
+// parseElementRun); the caller has checked that the run holds no other NUL.
+template <typename Record>
+std::optional<std::vector<Record>> decodeRunInPlace(char* run, std::size_t length,
+                                                    std::string_view requiredKey) {
+    std::vector<Record> records;
+    records.reserve(occurrences(std::string_view(run, length), requiredKey));
+    bool ok = parseElementRun(
+        run, length, [&](const Value& v) { return readRecord(v, appendBlank(records)); });
+    if (!ok)
+        return {};
+    if (records.capacity() > records.size() + records.size() / 2)
+        records.shrink_to_fit();
+    return records;
+}
+
 template <typename Record>
 std::optional<std::vector<Record>> decodeArray(std::string_view bytes,
                                                std::string_view requiredKey) {
