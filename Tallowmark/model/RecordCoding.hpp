@@ -27,8 +27,8 @@ std::string encode(const Record& record, std::size_t sizeHint = 1024) {
     return w.take();
 }
 
-template <typename Record>
-std::string encodeArray(const std::vector<Record>& records, std::size_t bytesPerRecord = 1024) {
+template <typename Records>
+std::string encodeArray(const Records& records, std::size_t bytesPerRecord = 1024) {
     Writer w(16 + records.size() * bytesPerRecord);
     w.StartArray();
     for (const auto& record : records)
