@@ -10,8 +10,8 @@ namespace {
 
 // Two dates give the same "yyyy/MM/dd" text exactly when they fall on the same local day, so
 // the local day number stands in for formatting every memo's date on each save.
-template <typename Visit>
-void forEachHeader(const std::vector<MemoItem>& items, Visit visit) {
+template <typename Memos, typename Visit>
+void forEachHeader(const Memos& items, Visit visit) {
     if (items.empty())
         return;
     auto calendar = foundation::Calendar::current();
@@ -27,13 +27,26 @@ void forEachHeader(const std::vector<MemoItem>& items, Visit visit) {
 
 }  // namespace
 
-std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items) {
+namespace {
+
+template <typename Memos>
+std::vector<std::string> headerIds(const Memos& items) {
     std::vector<std::string> headers;
     forEachHeader(items, [&](std::size_t i) { headers.push_back(items[i].id.uuidString()); });
     return headers;
 }
 
-void DayHeaderList::rebuild(const std::vector<MemoItem>& items) {
+}  // namespace
+
+std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items) {
+    return headerIds(items);
+}
+
+std::vector<std::string> dayHeaders(const MemoItems& items) {
+    return headerIds(items);
+}
+
+void DayHeaderList::rebuild(const MemoItems& items) {
     ids_.clear();
     positions_.clear();
     forEachHeader(items, [&](std::size_t i) {
@@ -42,13 +55,13 @@ void DayHeaderList::rebuild(const std::vector<MemoItem>& items) {
     });
 }
 
-void DayHeaderList::inserted(const std::vector<MemoItem>& items, std::size_t index) {
+void DayHeaderList::inserted(const MemoItems& items, std::size_t index) {
     shiftFrom(index, true);
     refresh(items, index);
     refresh(items, index + 1);
 }
 
-void DayHeaderList::removed(const std::vector<MemoItem>& items, std::size_t index) {
+void DayHeaderList::removed(const MemoItems& items, std::size_t index) {
     auto at = std::lower_bound(positions_.begin(), positions_.end(), index);
     if (at != positions_.end() && *at == index) {
         ids_.erase(ids_.begin() + (at - positions_.begin()));
@@ -58,12 +71,12 @@ void DayHeaderList::removed(const std::vector<MemoItem>& items, std::size_t inde
     refresh(items, index);
 }
 
-void DayHeaderList::replaced(const std::vector<MemoItem>& items, std::size_t index) {
+void DayHeaderList::replaced(const MemoItems& items, std::size_t index) {
     refresh(items, index);
     refresh(items, index + 1);
 }
 
-void DayHeaderList::refresh(const std::vector<MemoItem>& items, std::size_t position) {
+void DayHeaderList::refresh(const MemoItems& items, std::size_t position) {
     if (position >= items.size())
         return;
     bool opensDay = position == 0;

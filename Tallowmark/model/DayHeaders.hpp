@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/MemoItems.hpp"
 
 namespace tallowmark {
 
 std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items);
+std::vector<std::string> dayHeaders(const MemoItems& items);
 
 // The same headers, written into `ids` and kept up to date through changes of one memo at a
 // time: such a change can only alter whether that memo and the one after it open a day, so a
@@ -21,14 +23,14 @@ class DayHeaderList {
     DayHeaderList(const DayHeaderList&) = delete;
     DayHeaderList& operator=(const DayHeaderList&) = delete;
 
-    void rebuild(const std::vector<MemoItem>& items);
+    void rebuild(const MemoItems& items);
     // Each is told after `items` changed at `index`.
-    void inserted(const std::vector<MemoItem>& items, std::size_t index);
-    void removed(const std::vector<MemoItem>& items, std::size_t index);
-    void replaced(const std::vector<MemoItem>& items, std::size_t index);
+    void inserted(const MemoItems& items, std::size_t index);
+    void removed(const MemoItems& items, std::size_t index);
+    void replaced(const MemoItems& items, std::size_t index);
 
   private:
-    void refresh(const std::vector<MemoItem>& items, std::size_t position);
+    void refresh(const MemoItems& items, std::size_t position);
     void shiftFrom(std::size_t position, bool up);
 
     std::vector<std::string>& ids_;

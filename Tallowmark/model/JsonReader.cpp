@@ -133,25 +133,20 @@ bool parseDocument(std::string& text, rapidjson::Document& document) {
     return parsed;
 }
 
-bool parseArrayElements(std::string& text,
-                        const std::function<bool(const rapidjson::Value&)>& readElement) {
-    rapidjson::InsituStringStream stream(text.data());
-    auto atEnd = [&] { return stream.Tell() >= text.size(); };
-    skipWhitespace(stream);
-    if (atEnd() || stream.Take() != '[')
-        return false;
-    skipWhitespace(stream);
-    bool more = atEnd() || stream.Peek() != ']';
-    if (!more)
-        stream.Take();
-    // One element's values live in a pool that is emptied for the next: memory stays at the
-    // size of the largest element, and the pool's first block is reused without allocating.
+namespace {
+
+// Reads elements separated by commas from `stream` until `end` (the run's last character is
+// followed by `terminator`, which is also where a run that ends early stops). One element's values
+// live in a pool that is emptied for the next: memory stays at the size of the largest element,
+// and the pool's first block is reused without allocating.
+bool parseElements(rapidjson::InsituStringStream& stream, std::size_t end, char terminator,
+                   const std::function<bool(const rapidjson::Value&)>& readElement) {
     constexpr std::size_t kPoolBlock = 16 * 1024;
     auto block = std::make_unique<char[]>(kPoolBlock);
     rapidjson::MemoryPoolAllocator<> pool(block.get(), kPoolBlock);
     rapidjson::Document element(&pool);
     rapidjson::Reader reader;
-    while (more) {
+    for (;;) {
         element.SetNull();
         pool.Clear();
         bool parsed = false;
@@ -164,16 +159,44 @@ bool parseArrayElements(std::string& text,
         if (!parsed || !readElement(element))
             return false;
         skipWhitespace(stream);
-        if (atEnd())
+        if (stream.Tell() >= end)
             return false;
         char next = stream.Take();
-        if (next == ']')
-            more = false;
-        else if (next != ',')
+        if (next == terminator)
+            return true;
+        if (next != ',')
             return false;
+    }
+}
+
+}  // namespace
+
+bool parseArrayElements(std::string& text,
+                        const std::function<bool(const rapidjson::Value&)>& readElement) {
+    rapidjson::InsituStringStream stream(text.data());
+    auto atEnd = [&] { return stream.Tell() >= text.size(); };
+    skipWhitespace(stream);
+    if (atEnd() || stream.Take() != '[')
+        return false;
+    skipWhitespace(stream);
+    if (atEnd())
+        return false;
+    if (stream.Peek() == ']') {
+        stream.Take();
+    } else if (!parseElements(stream, text.size(), ']', readElement)) {
+        return false;
     }
     skipWhitespace(stream);
     return atEnd();
+}
+
+bool parseElementRun(char* run, std::size_t length,
+                     const std::function<bool(const rapidjson::Value&)>& readElement) {
+    if (length == 0 || run[length] != '\0')
+        return false;
+    rapidjson::InsituStringStream stream(run);
+    // The terminating NUL is read as the run's end, like the closing bracket of an array.
+    return parseElements(stream, length + 1, '\0', readElement) && stream.Tell() == length + 1;
 }
 
 }  // namespace tallowmark::json

@@ -25,5 +25,11 @@ bool parseDocument(std::string& text, rapidjson::Document& document);
 // elements handed over until then were well-formed.
 bool parseArrayElements(std::string& text,
                         const std::function<bool(const rapidjson::Value&)>& readElement);
+// Parses in place the elements of an array between its brackets: `length` characters of
+// comma-separated elements at `run`, followed by a NUL that ends the run (it marks the end
+// for the parser, so that nothing past it is ever read). False unless the run is exactly one
+// or more well-formed elements that `readElement` accepts.
+bool parseElementRun(char* run, std::size_t length,
+                     const std::function<bool(const rapidjson::Value&)>& readElement);
 
 }  // namespace tallowmark::json

@@ -28,7 +28,7 @@ bool isNewestFirst(const std::vector<MemoItem>& items) {
 
 constexpr std::size_t kBytesPerMemo = 768;  // a generous average, so the text rarely regrows
 
-void encodeRange(json::Writer& w, const std::vector<MemoItem>& items, std::size_t begin,
+void encodeRange(json::Writer& w, const MemoItems& items, std::size_t begin,
                  std::size_t end) {
     for (std::size_t i = begin; i < end; ++i)
         json::writeRecord(w, items[i]);
@@ -36,12 +36,12 @@ void encodeRange(json::Writer& w, const std::vector<MemoItem>& items, std::size_
 
 // The same bytes as encodeMemoItems. A large collection is encoded in slices on several threads:
 // the encoding is most of a save's cost to the main thread.
-std::string encodeCollection(const std::vector<MemoItem>& items) {
+std::string encodeCollection(const MemoItems& items) {
     constexpr std::size_t kSmallestSlice = 1000;
     std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::size_t slices = std::clamp<std::size_t>(items.size() / kSmallestSlice, 1, threads);
     if (slices == 1)
-        return encodeMemoItems(items);
+        return json::encodeArray(items, kBytesPerMemo);
     auto bound = [&](std::size_t slice) { return items.size() * slice / slices; };
     std::vector<std::future<std::string>> rest;
     for (std::size_t slice = 1; slice < slices; ++slice) {
@@ -80,7 +80,7 @@ foundation::CollectionChange change(foundation::CollectionChange::Kind kind, con
 
 void Memo::setItems(std::vector<MemoItem> items) {
     publishWillChange();
-    items_ = std::move(items);
+    items_ = MemoItems::fromNewestFirst(std::move(items));
     saveItems();
     changes_.announce({});
 }
@@ -88,7 +88,7 @@ void Memo::setItems(std::vector<MemoItem> items) {
 void Memo::insertItem(MemoItem item, std::size_t index) {
     publishWillChange();
     index = std::min(index, items_.size());
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    items_.insert(index, std::move(item));
     foundation::Preferences::standard().insertElementLater(kStorageKey, index,
                                                            encodeMemoItem(items_[index]));
     dayHeaders_.inserted(items_, index);
@@ -101,7 +101,7 @@ void Memo::removeItem(std::size_t index) {
         return;
     publishWillChange();
     auto removed = change(foundation::CollectionChange::Kind::removed, items_[index]);
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    items_.erase(index);
     foundation::Preferences::standard().removeElementLater(kStorageKey, index);
     dayHeaders_.removed(items_, index);
     showChange(showsAllItems());
@@ -148,7 +148,13 @@ void Memo::load() {
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
         decoded = decodeMemoItemsInPlace(*stored);
-        if (!decoded && !setAside("could not be read"))
+        // Read in parts, a collection another program wrote may fail where reading it in one
+        // piece succeeds; its bytes were overwritten, so they are read again for that.
+        if (!decoded) {
+            if (auto again = preferences.data(kStorageKey, problem))
+                decoded = decodeMemoItems(*again);
+        }
+        if (!decoded && problem.empty() && !setAside("could not be read"))
             problem = "it could not be set aside";
     } else if (!problem.empty()) {
         setAside(problem);
@@ -177,7 +183,7 @@ void Memo::load() {
     if (isNewestFirst(*decoded)) {
         // Already in the stored order: writing the same collection back would change nothing.
         publishWillChange();
-        items_ = std::move(*decoded);
+        items_ = MemoItems::fromNewestFirst(std::move(*decoded));
         dayHeaders_.rebuild(items_);
         changes_.announce({});
     } else {

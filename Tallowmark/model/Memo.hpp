@@ -15,6 +15,7 @@
 #include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/FolderItem.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/MemoItems.hpp"
 #include "Tallowmark/model/SearchIndex.hpp"
 #include "Tallowmark/model/ShownMemos.hpp"
 #include "platform/foundation/CollectionChanges.hpp"
@@ -44,7 +45,7 @@ class Memo : public foundation::Observable {
     std::string lastAddress;
 
     // `items` is published: every change notifies, then saves.
-    const std::vector<MemoItem>& items() const { return items_; }
+    const MemoItems& items() const { return items_; }
     void setItems(std::vector<MemoItem> items);
     void insertItem(MemoItem item, std::size_t index);
     void removeItem(std::size_t index);
@@ -82,7 +83,7 @@ class Memo : public foundation::Observable {
         std::string type;
     };
 
-    std::vector<MemoItem> items_;
+    MemoItems items_;
     DayHeaderList dayHeaders_{showDateArray};
     std::string storeProblem_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;

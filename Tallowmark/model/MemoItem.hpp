@@ -54,11 +54,13 @@ std::optional<MemoItem> decodeMemoItem(std::string_view json);
 std::string encodeMemoItems(const std::vector<MemoItem>& items);
 // Nothing when the bytes are not such an array or any memo lacks a key.
 std::optional<std::vector<MemoItem>> decodeMemoItems(std::string_view json);
-// The same, reading `json` in place (it is overwritten): no copy of a large collection's bytes.
+// The same, reading `json` in place (it is overwritten, also when nothing is decoded): no copy
+// of a large collection's bytes. A large collection is read in parts, which needs it compact as
+// encodeMemoItems writes it; when that fails, decodeMemoItems of the original bytes is the
+// reader of last resort.
 std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& json);
-// The same, from about `parts` parts of the array decoded on as many threads; nothing as well
-// when the array is not compact as encodeMemoItems writes it.
-std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string_view json,
-                                                            std::size_t parts);
+// The same, from about `parts` parts of the array decoded in place on as many threads; nothing
+// as well when the array is not compact as encodeMemoItems writes it.
+std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string& json, std::size_t parts);
 
 }  // namespace tallowmark

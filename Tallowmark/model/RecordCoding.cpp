@@ -264,38 +264,46 @@ std::size_t nextMemoStart(std::string_view text, std::size_t from) {
     return std::string_view::npos;
 }
 
-// The array cut into about `parts` arrays of whole memos, each a copy; empty when no cut is found.
-std::vector<std::string> memoParts(std::string_view text, std::size_t parts) {
-    std::vector<std::string> out;
-    if (text.size() < 2 || text.front() != '[' || text.back() != ']')
-        return out;
+// Where the array is cut into about `parts` runs of whole memos: the offsets of the commas
+// between runs; empty when no cut is found.
+std::vector<std::size_t> memoCuts(std::string_view text, std::size_t parts) {
+    std::vector<std::size_t> cuts;
     std::size_t begin = 1;
     for (std::size_t part = 1; part < parts && begin < text.size(); ++part) {
         std::size_t next = nextMemoStart(text, std::max(begin, text.size() * part / parts));
         if (next == std::string_view::npos)
             break;
-        out.push_back("[" + std::string(text.substr(begin, next - 1 - begin)) + "]");
+        cuts.push_back(next - 1);
         begin = next;
     }
-    if (out.empty())
-        return out;
-    out.push_back("[" + std::string(text.substr(begin, text.size() - 1 - begin)) + "]");
-    return out;
+    return cuts;
 }
 
 }  // namespace
 
-// A cut that fell inside a memo leaves both sides unbalanced, so it cannot pass as memos.
-std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string_view text,
+// Each run is read in place, its end marked by a NUL over the comma (or closing bracket) after
+// it, so that no reader ever looks into another's run. A cut that fell inside a memo leaves both
+// sides unbalanced, so it cannot pass as memos.
+std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string& text,
                                                             std::size_t parts) {
-    std::vector<std::future<std::optional<std::vector<MemoItem>>>> pending;
-    for (auto& part : memoParts(text, parts)) {
-        pending.push_back(std::async(std::launch::async, [part = std::move(part)]() mutable {
-            return json::decodeArrayInPlace<MemoItem>(part, kMemoKey);
-        }));
-    }
-    if (pending.empty())
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']' ||
+        text.find('\0') != std::string::npos)
         return {};
+    std::vector<std::size_t> cuts = memoCuts(text, parts);
+    if (cuts.empty())
+        return {};
+    cuts.push_back(text.size() - 1);
+    std::vector<std::future<std::optional<std::vector<MemoItem>>>> pending;
+    std::size_t begin = 1;
+    for (std::size_t end : cuts) {
+        text[end] = '\0';
+        char* run = text.data() + begin;
+        std::size_t length = end - begin;
+        pending.push_back(std::async(std::launch::async, [run, length] {
+            return json::decodeRunInPlace<MemoItem>(run, length, kMemoKey);
+        }));
+        begin = end + 1;
+    }
     std::vector<std::vector<MemoItem>> decoded;
     bool ok = true;
     for (auto& part : pending) {
@@ -323,10 +331,8 @@ std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& s) {
     constexpr std::size_t kSmallestPart = 4 * 1024 * 1024;  // smaller ones gain little from threads
     std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::size_t parts = std::clamp<std::size_t>(s.size() / kSmallestPart, 1, threads);
-    if (parts > 1) {
-        if (auto items = decodeMemoItemsInParts(s, parts))
-            return items;
-    }
+    if (parts > 1 && !memoCuts(s, parts).empty())
+        return decodeMemoItemsInParts(s, parts);
     return json::decodeArrayInPlace<MemoItem>(s, kMemoKey);
 }
 

@@ -27,8 +27,8 @@ std::string encode(const Record& record, std::size_t sizeHint = 1024) {
     return w.take();
 }
 
-template <typename Record>
-std::string encodeArray(const std::vector<Record>& records, std::size_t bytesPerRecord = 1024) {
+template <typename Records>
+std::string encodeArray(const Records& records, std::size_t bytesPerRecord = 1024) {
     Writer w(16 + records.size() * bytesPerRecord);
     w.StartArray();
     for (const auto& record : records)
@@ -75,6 +75,22 @@ std::optional<std::vector<Record>> decodeArrayInPlace(std::string& text,
     if (!ok)
         return {};
     // Unknown members may hold the key as well.
+    if (records.capacity() > records.size() + records.size() / 2)
+        records.shrink_to_fit();
+    return records;
+}
+
+// The same for a run of elements between an array's brackets, followed by a NUL (see
+// parseElementRun); the caller has checked that the run holds no other NUL.
+template <typename Record>
+std::optional<std::vector<Record>> decodeRunInPlace(char* run, std::size_t length,
+                                                    std::string_view requiredKey) {
+    std::vector<Record> records;
+    records.reserve(occurrences(std::string_view(run, length), requiredKey));
+    bool ok = parseElementRun(
+        run, length, [&](const Value& v) { return readRecord(v, appendBlank(records)); });
+    if (!ok)
+        return {};
     if (records.capacity() > records.size() + records.size() / 2)
         records.shrink_to_fit();
     return records;

@@ -4,7 +4,7 @@
 
 namespace tallowmark {
 
-void SearchIndex::build(const std::vector<MemoItem>& items) {
+void SearchIndex::build(const MemoItems& items) {
     clear();
     std::size_t total = 0;
     for (const auto& item : items)

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/MemoItems.hpp"
 
 namespace tallowmark {
 
 class SearchIndex {
   public:
     bool isBuilt() const { return built_; }
-    void build(const std::vector<MemoItem>& items);
+    void build(const MemoItems& items);
     void clear();
 
     // Positions, ascending, of the memos whose text contains `needle` (composed, not empty):

@@ -18,4 +18,8 @@ bool operator==(const ShownMemos& shown, const std::vector<MemoItem>& items) {
     return std::equal(shown.begin(), shown.end(), items.begin(), items.end());
 }
 
+bool operator==(const ShownMemos& shown, const MemoItems& items) {
+    return std::equal(shown.begin(), shown.end(), items.begin(), items.end());
+}
+
 }  // namespace tallowmark

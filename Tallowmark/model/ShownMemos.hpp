@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/MemoItems.hpp"
 
 namespace tallowmark {
 
@@ -53,7 +54,7 @@ class ShownMemos {
     using value_type = MemoItem;
     using size_type = std::size_t;
 
-    explicit ShownMemos(const std::vector<MemoItem>& all) : all_(&all) {}
+    explicit ShownMemos(const MemoItems& all) : all_(&all) {}
     ShownMemos(const ShownMemos&) = delete;
     ShownMemos& operator=(const ShownMemos&) = delete;
 
@@ -74,9 +75,10 @@ class ShownMemos {
     void show(std::vector<std::size_t> positions);
 
     friend bool operator==(const ShownMemos& shown, const std::vector<MemoItem>& items);
+    friend bool operator==(const ShownMemos& shown, const MemoItems& items);
 
   private:
-    const std::vector<MemoItem>* all_;
+    const MemoItems* all_;
     bool showsAll_ = true;
     std::vector<std::size_t> positions_;
 };

@@ -55,7 +55,7 @@ TEST_P(DayHeadersTest, AgreesWithComparingFormattedDays) {
     for (const auto* items : {&spring, &autumn, &mixed}) {
         EXPECT_EQ(tallowmark::dayHeaders(*items), formattedHeaders(*items));
     }
-    EXPECT_TRUE(tallowmark::dayHeaders({}).empty());
+    EXPECT_TRUE(tallowmark::dayHeaders(std::vector<MemoItem>{}).empty());
 }
 
 // Dates no calendar can name: beyond its range they share its first or last day, as in their
@@ -82,7 +82,7 @@ TEST_P(DayHeadersTest, DatesOutsideAnyCalendarShareItsFirstOrLastDay) {
 // then many changes at random places.
 TEST_P(DayHeadersTest, KeptListEqualsFullRecomputationAfterEachChange) {
     const double day = 86400, noon = 1715083200.0;  // 2024-05-07 12:00 UTC
-    std::vector<MemoItem> items = memosEvery(noon, day / 3, 9);
+    auto items = tallowmark::MemoItems::fromNewestFirst(memosEvery(noon, day / 3, 9));
     std::vector<std::string> kept;
     tallowmark::DayHeaderList list(kept);
     list.rebuild(items);
@@ -92,7 +92,7 @@ TEST_P(DayHeadersTest, KeptListEqualsFullRecomputationAfterEachChange) {
         return m;
     };
     auto insert = [&](std::size_t at, double unix) {
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), memoAt(unix));
+        items.insert(at, memoAt(unix));
         list.inserted(items, at);
     };
     auto replace = [&](std::size_t at, double unix) {
@@ -100,7 +100,7 @@ TEST_P(DayHeadersTest, KeptListEqualsFullRecomputationAfterEachChange) {
         list.replaced(items, at);
     };
     auto remove = [&](std::size_t at) {
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+        items.erase(at);
         list.removed(items, at);
     };
     struct Step {

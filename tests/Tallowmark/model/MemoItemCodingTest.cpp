@@ -238,7 +238,8 @@ TEST(MemoItemCoding, CollectionDecodedInPartsEqualsTheCollection) {
     }
     const std::string bytes = tallowmark::encodeMemoItems(items);
     for (std::size_t parts : {2, 3, 7, 40, 100}) {
-        auto decoded = tallowmark::decodeMemoItemsInParts(bytes, parts);
+        std::string text = bytes;
+        auto decoded = tallowmark::decodeMemoItemsInParts(text, parts);
         ASSERT_TRUE(decoded) << parts << " parts";
         EXPECT_EQ(*decoded, items) << parts << " parts";
     }
@@ -247,11 +248,13 @@ TEST(MemoItemCoding, CollectionDecodedInPartsEqualsTheCollection) {
     auto last = broken.rfind("\"remindRepeate\":5");
     ASSERT_NE(last, std::string::npos);
     broken.replace(last, 17, "\"remindRepeate\":\"5\"");
+    std::string brokenCopy = broken;
     EXPECT_FALSE(tallowmark::decodeMemoItemsInParts(broken, 4));
-    EXPECT_FALSE(tallowmark::decodeMemoItemsInPlace(broken));
+    EXPECT_FALSE(tallowmark::decodeMemoItemsInPlace(brokenCopy));
 
-    EXPECT_FALSE(tallowmark::decodeMemoItemsInParts(" " + bytes, 4));
     std::string spaced = " " + bytes;
+    std::string spacedCopy = spaced;
+    EXPECT_FALSE(tallowmark::decodeMemoItemsInParts(spacedCopy, 4));
     auto whole = tallowmark::decodeMemoItemsInPlace(spaced);
     ASSERT_TRUE(whole);
     EXPECT_EQ(*whole, items);

@@ -42,7 +42,8 @@ std::vector<MemoItem> collection(std::size_t count) {
     return items;
 }
 
-std::vector<std::string> ids(const std::vector<MemoItem>& items) {
+template <typename Memos>
+std::vector<std::string> ids(const Memos& items) {
     std::vector<std::string> out;
     for (const auto& m : items)
         out.push_back(m.id.uuidString());
@@ -112,7 +113,7 @@ TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
         MainQueue::runPending();
         store.removeItem(2);
         ASSERT_TRUE(Preferences::standard().flush());
-        std::string expected = tallowmark::encodeMemoItems(store.items());
+        std::string expected = tallowmark::encodeMemoItems(store.items().newestFirst());
         closeStandard();
         EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey), expected);
         Memo reopened{tallowmark::FolderItem{}};
@@ -202,7 +203,7 @@ TEST_F(MemoStoreTest, AFailedSaveIsToldAndKeptUntilItSucceeds) {
     EXPECT_EQ(told.back(), "");
     closeStandard();
     Memo reopened{tallowmark::FolderItem{}};
-    EXPECT_EQ(ids(reopened.items()), ids({memo}));
+    EXPECT_EQ(ids(reopened.items()), ids(std::vector<MemoItem>{memo}));
 }
 
 TEST_F(MemoStoreTest, AStoreThatCannotOpenIsToldAndLeftAsItWas) {

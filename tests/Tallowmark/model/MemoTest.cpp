@@ -467,3 +467,37 @@ TEST_F(MemoTest, LargeCollectionsAreStoredAsOneEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collection large enough to be read in parts, written by another program whose extra member
+// nests objects that look like the start of a memo: the parts are cut in the wrong places and
+// fail, and the collection still loads whole.
+TEST_F(MemoTest, LargeCollectionWhosePartsCannotBeCutRightStillLoads) {
+    const std::string lookalike =
+        ",\"extra\":[{\"id\":\"" + foundation::Uuid::make().uuidString() + "\",\"type\":\"x\"}," +
+        "{\"id\":\"" + foundation::Uuid::make().uuidString() + "\",\"type\":\"y\"}]";
+    const std::string padding(400, 'p');
+    std::vector<MemoItem> items;
+    for (int i = 0; i < 24000; ++i)
+        items.push_back(memo("1", "memo " + std::to_string(i) + padding, kMay6Noon - i));
+    const std::string encoded = tallowmark::encodeMemoItems(items);
+    std::string bytes;
+    std::size_t from = 0;
+    for (std::size_t at = encoded.find(",\"dateStr\""); at != std::string::npos;
+         from = at, at = encoded.find(",\"dateStr\"", at + 1))
+        bytes.append(encoded, from, at - from).append(lookalike);
+    bytes.append(encoded, from);
+    ASSERT_GT(bytes.size(), 8u * 1024 * 1024);  // read in parts
+    {
+        std::string text = bytes;
+        ASSERT_FALSE(tallowmark::decodeMemoItemsInParts(text, 4));
+    }
+    Preferences::standard().setData(Memo::kStorageKey, bytes);
+    Memo store{tallowmark::FolderItem{}};
+    ASSERT_EQ(store.items().size(), items.size());
+    EXPECT_EQ(store.items().back().text, items.back().text);
+    EXPECT_TRUE(Preferences::standard().data(Memo::kStorageKey).has_value());
+}
+
+}  // namespace

@@ -19,7 +19,7 @@ TEST(SearchIndex, FindsExactlyTheTextsAMatcherFinds) {
     for (std::size_t i = 0; i < texts.size(); ++i)
         items[i].text = texts[i];
     tallowmark::SearchIndex index;
-    index.build(items);
+    index.build(tallowmark::MemoItems::fromNewestFirst(items));
     const std::vector<std::size_t> everyOther = {0, 2, 4, 6};
     for (std::string needle : {"b", "bc", "ab", "dab", "bx", "cx", "x", "é", "caf", "e", "zz"}) {
         tallowmark::TextMatcher matcher(needle);
