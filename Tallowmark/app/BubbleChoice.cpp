@@ -1,7 +1,11 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 
+#include <cmath>
+
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/bubbles/CheckBoxCellList.hpp"
+#include "Tallowmark/bubbles/RemindCell.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
@@ -22,6 +26,22 @@ ui::Element textBubble(ui::View& owner, const MemoItem& memo, double width,
             if (tap)
                 tap(memo);
         });
+}
+
+ui::Element todoBubble(ui::View& owner, const MemoItem& memo, double width,
+                       const BubbleActions& actions) {
+    return owner
+        .embed<CheckBoxCellList>("todo-" + memo.id.uuidString(),
+                                 {memo, actions.memoList, actions.isEditMode}, true)
+        .frame(std::nullopt, Main::todoListHeight(memo.todoList, width - 66));
+}
+
+ui::Element reminderBubble(ui::View& owner, const MemoItem& memo, double width,
+                           const BubbleActions& actions) {
+    return owner
+        .embed<RemindCell>("remind-" + memo.id.uuidString(),
+                           {memo, actions.memoList, actions.isEditMode}, false)
+        .frame(std::abs(width - 58), 56);
 }
 
 }  // namespace
@@ -45,6 +65,12 @@ ui::Element bubbleColumn(ui::View& owner, const MemoItem& memo, double width,
     switch (kindLook(memo.type).bubble) {
         case BubbleKind::text:
             bubble = textBubble(owner, memo, width, actions);
+            break;
+        case BubbleKind::todoList:
+            bubble = todoBubble(owner, memo, width, actions);
+            break;
+        case BubbleKind::reminder:
+            bubble = reminderBubble(owner, memo, width, actions);
             break;
         default:
             break;  // the bubbles of the other kinds come with their own views

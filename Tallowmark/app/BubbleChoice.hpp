@@ -10,9 +10,13 @@
 
 namespace tallowmark {
 
+class Memo;
+
 // What the bubbles do for the screen showing them.
 struct BubbleActions {
     ui::Action<void(const MemoItem&)> tapText;
+    Memo* memoList = nullptr;  // the screen's store: to-do ticks and reminder edits go there
+    bool isEditMode = false;
     bool operator==(const BubbleActions&) const = default;
 };
 

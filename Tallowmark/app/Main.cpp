@@ -196,7 +196,9 @@ ui::Element Main::row(const MemoItem& memo, double width) {
     const std::string id = memo.id.uuidString();
     rowIds();
     bool opensDay = dayOpeners_.count(id) != 0;
-    BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); }};
+    BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); },
+                          .memoList = memoList_.get(),
+                          .isEditMode = *isEdit_};
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     Element body = HStack({.alignment = Alignment::top, .spacing = 0},
