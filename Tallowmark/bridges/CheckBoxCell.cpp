@@ -38,7 +38,8 @@ CheckBoxCell::CheckBoxCell(Inputs inputs, Seeds seeds)
       isEdit_(seeds.isEdit),
       isModify_(seeds.isModify),
       isList_(seeds.isList),
-      isAdd_(seeds.isAdd) {
+      isAdd_(seeds.isAdd),
+      firstTodo_(this->inputs().todo) {
     // An editor row of an existing list starts from the row's own text and check.
     if (isCanEdit_ && isModify_ && !this->inputs().todo.text.empty()) {
         text_ = this->inputs().todo.text;
@@ -67,7 +68,9 @@ ui::Element CheckBoxCell::body() {
                               .backgroundColor = Color::clear(),
                               .isCanEdit = isCanEdit_,
                               .isScrollEnabled = true},
-            .todoItem = in.todo,
+            // An editor row's text view restores the row as first handed in (a line cleared
+            // in an existing list); a bubble row's shows the row as stored.
+            .todoItem = isCanEdit_ ? firstTodo_ : in.todo,
             .strtext = "",
             .todoitem_ClassText = isCanEdit_ ? std::string() : in.todo.text,
         };

@@ -66,6 +66,7 @@ class CheckBoxCell : public ui::ViewWith<CheckBoxCellInputs> {
     bool isModify_;
     bool isList_;
     bool isAdd_;
+    TodoItem firstTodo_;
 };
 
 }  // namespace tallowmark
