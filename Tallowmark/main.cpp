@@ -16,16 +16,16 @@
 
 #include "Tallowmark/app/ReminderDelivery.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
-#include "Tallowmark/app/WindowlessRunning.hpp"
-#include "platform/app/Autostart.hpp"
-#include "platform/notify/NotificationCenter.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
+#include "Tallowmark/app/WindowlessRunning.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/app/Autostart.hpp"
 #include "platform/app/DesktopEntry.hpp"
 #include "platform/app/SingleInstance.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/notify/NotificationCenter.hpp"
 #include "platform/ui/host/Window.hpp"
 
 namespace {

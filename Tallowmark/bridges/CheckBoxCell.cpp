@@ -60,8 +60,9 @@ ui::Element CheckBoxCell::body() {
         Binding<bool> check([this] { return isCanEdit_ ? *isCheck_ : inputs().todo.isCheck; },
                             [this](bool on) { setCheck(on); });
         YYTextView::Inputs textInputs{
-            .text = Binding<std::string>([this] { return isCanEdit_ ? *text_ : inputs().todo.text; },
-                                         [this](std::string typed) { textChanged(typed); }),
+            .text =
+                Binding<std::string>([this] { return isCanEdit_ ? *text_ : inputs().todo.text; },
+                                     [this](std::string typed) { textChanged(typed); }),
             .isDel = check,
             .configuration = {.font = uiFont(uiFontPingFang17()),
                               .textColor = Color::named("Color_Black_White"),
@@ -74,12 +75,12 @@ ui::Element CheckBoxCell::body() {
             .strtext = "",
             .todoitem_ClassText = isCanEdit_ ? std::string() : in.todo.text,
         };
-        Element column = VStack(
-            {embed<YYTextView>("text", std::move(textInputs), isModify_, isList_, isAdd_)
-                 .frame(std::abs(w - 30), h),
-             when(isCanEdit_, [&] {
-                 return Fill(Color::named("Line-Color")).frame(std::abs(w - 30), 1);
-             })});
+        Element column =
+            VStack({embed<YYTextView>("text", std::move(textInputs), isModify_, isList_, isAdd_)
+                        .frame(std::abs(w - 30), h),
+                    when(isCanEdit_, [&] {
+                        return Fill(Color::named("Line-Color")).frame(std::abs(w - 30), 1);
+                    })});
         Element row = HStack({YYCheckBox{check, in.isEditMode}.element(), column})
                           .contentShape(Rectangle())
                           .onTapGesture([this] { tapRow(); });
@@ -124,8 +125,8 @@ void CheckBoxCell::textChanged(const std::string& text) {
 void CheckBoxCell::writeEditorRow() {
     const Inputs& in = inputs();
     std::vector<TodoItem> rows = in.todos.get();
-    auto found = std::find_if(rows.begin(), rows.end(),
-                              [&](const TodoItem& row) { return row.id == cid_; });
+    auto found =
+        std::find_if(rows.begin(), rows.end(), [&](const TodoItem& row) { return row.id == cid_; });
     if (found == rows.end())
         return;
     *found = TodoItem{.id = cid_, .title = "", .isCheck = *isCheck_, .text = *text_};

@@ -36,8 +36,7 @@ ui::Element CheckBoxCellList::body() {
                                       .isEdit = true,
                                       .isList = isList_};
             double width = std::abs(w - 30);
-            rows.push_back(embed<CheckBoxCell>("row-" + todo.id.uuidString(), std::move(row),
-                                               seeds)
+            rows.push_back(embed<CheckBoxCell>("row-" + todo.id.uuidString(), std::move(row), seeds)
                                .frame(width, rowHeight(todo.text, width))
                                .accessibilityIdentifier("todo.row." + todo.id.uuidString()));
             rows.push_back(Spacer(5));

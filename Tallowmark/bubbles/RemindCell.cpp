@@ -29,17 +29,16 @@ ui::Element RemindCell::body() {
     using namespace ui;
     return GeometryReader([this](const GeometryProxy& proxy) {
         const MemoItem& memo = inputs().memoItem;
-        Element texts =
-            VStack({Text(memo.text)
-                        .font(Font::custom("PingFang SC", 15))
-                        .foregroundColor(Color::named("Color_Black_White"))
-                        .frame(wideLeading()),
-                    Text(memo.address)
-                        .font(Font::custom("PingFang SC", 11))
-                        .foregroundColor(Color::named("Color209209209"))
-                        .frame(wideLeading())
-                        .fixedSize(false, true)
-                        .accessibilityIdentifier("remind.address")});
+        Element texts = VStack({Text(memo.text)
+                                    .font(Font::custom("PingFang SC", 15))
+                                    .foregroundColor(Color::named("Color_Black_White"))
+                                    .frame(wideLeading()),
+                                Text(memo.address)
+                                    .font(Font::custom("PingFang SC", 11))
+                                    .foregroundColor(Color::named("Color209209209"))
+                                    .frame(wideLeading())
+                                    .fixedSize(false, true)
+                                    .accessibilityIdentifier("remind.address")});
         Element row = HStack({Image("Search_Remaind")
                                   .foregroundColor(Color::named("Reminder_Color"))
                                   .frame(40, 40),
@@ -57,8 +56,9 @@ ui::Element RemindCell::body() {
                                // The editor starts from the memo as stored when it opens.
                                const MemoItem& stored = inputs().memoItem;
                                return embed<AddRemindView>(
-                                   "editor", AddRemindView::Inputs{.memoList = inputs().memoList,
-                                                                   .dismiss = [dismiss] { dismiss(); }},
+                                   "editor",
+                                   AddRemindView::Inputs{.memoList = inputs().memoList,
+                                                         .dismiss = [dismiss] { dismiss(); }},
                                    stored, stored.remindDate);
                            });
         return FillStack(Alignment::leading, {card});

@@ -52,9 +52,9 @@ ui::Element AddRemindView::body() {
     return GeometryReader([this](const GeometryProxy& proxy) {
         double w = proxy.width();
         Element cards = VStack({titleCard(w), Spacer(5), repeatCard(w), Spacer(5), dateCard(w)});
-        Element content = VStack({header().padding(Edge::top, 5),
-                                  ScrollView(cards, ScrollOptions{.showsIndicators = false}),
-                                  Spacer(30)});
+        Element content =
+            VStack({header().padding(Edge::top, 5),
+                    ScrollView(cards, ScrollOptions{.showsIndicators = false}), Spacer(30)});
         return ZStack({Fill(Color::named("Color_282830")).ignoresSafeArea(),
                        content.frame(w, proxy.height())});
     });
@@ -65,15 +65,14 @@ ui::Element AddRemindView::header() {
     auto label = [](const char* key) {
         return Text(foundation::localized(key)).font(pingFang(17)).frame(60, 30);
     };
-    return HStack({Button(label("Cancel"), [this] { cancel(); })
-                       .accessibilityIdentifier("remind.cancel"),
-                   Spacer(),
-                   Text(foundation::localized("Reminder"))
-                       .font(pingFang(17))
-                       .foregroundColor(Color::named("Color_Black_White")),
-                   Spacer(),
-                   Button(label("Done"), [this] { saveReminder(); })
-                       .accessibilityIdentifier("remind.done")});
+    return HStack(
+        {Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("remind.cancel"),
+         Spacer(),
+         Text(foundation::localized("Reminder"))
+             .font(pingFang(17))
+             .foregroundColor(Color::named("Color_Black_White")),
+         Spacer(),
+         Button(label("Done"), [this] { saveReminder(); }).accessibilityIdentifier("remind.done")});
 }
 
 ui::Element AddRemindView::titleCard(double width) {

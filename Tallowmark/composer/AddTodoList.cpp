@@ -71,10 +71,10 @@ ui::Element AddTodoList::header() {
     auto label = [](const char* key) {
         return Text(foundation::localized(key)).font(uiFont(fontPingFang17())).frame(50, 30);
     };
-    return HStack({Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("todo.cancel"),
-                   Spacer(), Text(foundation::localized("Todo")).font(uiFont(fontPingFang17())),
-                   Spacer(),
-                   Button(label("Done"), [this] { done(); }).accessibilityIdentifier("todo.done")});
+    return HStack(
+        {Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("todo.cancel"),
+         Spacer(), Text(foundation::localized("Todo")).font(uiFont(fontPingFang17())), Spacer(),
+         Button(label("Done"), [this] { done(); }).accessibilityIdentifier("todo.done")});
 }
 
 ui::Element AddTodoList::row(const TodoItem& todo, double width) {
@@ -88,10 +88,11 @@ ui::Element AddTodoList::row(const TodoItem& todo, double width) {
                               .isList = false,
                               .isAdd = *isAdd_};
     const std::string id = todo.id.uuidString();
-    Element remove = Button(Image("Todo_Delete").foregroundColor(Color::named("Audio_Color")).frame(32, 32),
-                            [this, rowId = todo.id] { deleteRow(rowId); })
-                         .offset(0, 5)
-                         .accessibilityIdentifier("todo.delete." + id);
+    Element remove =
+        Button(Image("Todo_Delete").foregroundColor(Color::named("Audio_Color")).frame(32, 32),
+               [this, rowId = todo.id] { deleteRow(rowId); })
+            .offset(0, 5)
+            .accessibilityIdentifier("todo.delete." + id);
     return HStack({Spacer(5),
                    embed<CheckBoxCell>("row-" + id, std::move(inputs), seeds)
                        .frame(rowWidth, rowHeight(todo.text, std::abs(width - 80)))

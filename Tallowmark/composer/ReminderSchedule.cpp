@@ -95,8 +95,8 @@ notify::CalendarTrigger trigger(foundation::Date date, std::int64_t repeatIndex)
             c = {.month = p.month, .day = p.day, .hour = p.hour, .minute = p.minute};
             break;
         default:  // once: never, and the weekday and weekend names that schedule the same way
-            c = {.year = p.year, .month = p.month, .day = p.day, .hour = p.hour,
-                 .minute = p.minute};
+            c = {
+                .year = p.year, .month = p.month, .day = p.day, .hour = p.hour, .minute = p.minute};
             return {c, false};
     }
     return {c, true};

@@ -29,8 +29,8 @@ class ReminderDeliveryTest : public notifytest::CenterFixture {
     void SetUp() override {
         CenterFixture::SetUp();
         appDelegate.willFinishLaunching();
-        delivery = std::make_unique<tallowmark::ReminderDelivery>(appDelegate,
-                                                                  [this] { ++deliveries; });
+        delivery =
+            std::make_unique<tallowmark::ReminderDelivery>(appDelegate, [this] { ++deliveries; });
         center->setDelegate(delivery.get());
         observers.observe(tallowmark::NotificationName::RemindDidReceive,
                           [this](const foundation::Notification& n) {
@@ -59,7 +59,7 @@ TEST_F(ReminderDeliveryTest, OpeningTheNotificationPostsTheRemindersIdOnce) {
     advanceTo(localDate(2024, 5, 6, 12, 5));
     ASSERT_TRUE(waitForNotifyCalls(1));
     uint id = server.calls()[0].id;
-    server.open(id + 1000);  // not ours: ignored
+    server.open(id + 1000);     // not ours: ignored
     server.open(id, "snooze");  // not the notification itself
     server.open(id);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return !opened.empty(); }));
@@ -74,8 +74,8 @@ class WindowlessRunningTest : public notifytest::CenterFixture {
     std::unique_ptr<tallowmark::WindowlessRunning> running;
     void SetUp() override {
         CenterFixture::SetUp();
-        running = std::make_unique<tallowmark::WindowlessRunning>(window, *center,
-                                                                  [this] { ++quits; });
+        running =
+            std::make_unique<tallowmark::WindowlessRunning>(window, *center, [this] { ++quits; });
         window.show();
     }
     void TearDown() override {

@@ -31,14 +31,10 @@ TEST(ReminderTrigger, EachRepeatMatchesTheChosenDatesParts) {
         bool repeats;
     };
     const Case cases[] = {
-        {0, {2024, 5, 6, 15, 25, {}, {}}, false},
-        {1, {{}, {}, {}, {}, 25, {}, {}}, true},
-        {2, {{}, {}, {}, 15, 25, {}, {}}, true},
-        {3, {{}, {}, {}, 15, 25, {}, 2}, true},
-        {4, {{}, {}, 6, 15, 25, {}, {}}, true},
-        {5, {{}, 5, 6, 15, 25, {}, {}}, true},
-        {6, {2024, 5, 6, 15, 25, {}, {}}, false},
-        {7, {2024, 5, 6, 15, 25, {}, {}}, false},
+        {0, {2024, 5, 6, 15, 25, {}, {}}, false},  {1, {{}, {}, {}, {}, 25, {}, {}}, true},
+        {2, {{}, {}, {}, 15, 25, {}, {}}, true},   {3, {{}, {}, {}, 15, 25, {}, 2}, true},
+        {4, {{}, {}, 6, 15, 25, {}, {}}, true},    {5, {{}, 5, 6, 15, 25, {}, {}}, true},
+        {6, {2024, 5, 6, 15, 25, {}, {}}, false},  {7, {2024, 5, 6, 15, 25, {}, {}}, false},
         {8, {2024, 5, 6, 15, 25, {}, {}}, false},   // outside the table: once
         {-3, {2024, 5, 6, 15, 25, {}, {}}, false},  // outside the table: once
     };
@@ -249,8 +245,8 @@ TEST_F(ReminderEditorTest, ARepeatOutsideTheTableShowsAndSchedulesAsNever) {
     memo.remindRepeate = 42;
     memo.remindDate = localDate(2024, 5, 7, 9, 30);
     store->setItems({memo});
-    auto& editor = host->show<AddRemindView>(AddRemindView::Inputs{.memoList = store.get()},
-                                             memo, memo.remindDate);
+    auto& editor = host->show<AddRemindView>(AddRemindView::Inputs{.memoList = store.get()}, memo,
+                                             memo.remindDate);
     host->pump();
     EXPECT_EQ(editor.repeatIndex(), 0);
     EXPECT_TRUE(host->exists(ui::byText(foundation::localized("Never"))));
