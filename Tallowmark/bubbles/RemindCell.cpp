@@ -42,7 +42,8 @@ ui::Element RemindCell::body() {
         Element row = HStack({Image("Search_Remaind")
                                   .foregroundColor(Color::named("Reminder_Color"))
                                   .frame(40, 40),
-                              Spacer(), texts})
+                              // The texts take the width; the spacer keeps its minimum.
+                              Spacer(), texts.layoutPriority(1)})
                           .padding(horizontalEdges, 10)
                           .frame(wideLeading())
                           .clipped();
