@@ -7,6 +7,7 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/MemoBuilder.hpp"
@@ -45,6 +46,17 @@ TEST(ReminderTrigger, EachRepeatMatchesTheChosenDatesParts) {
     }
 }
 
+TEST(ReminderTrigger, ADailyReminderKeepsItsLocalTimeAcrossADaylightSavingChange) {
+    foundation::useTimeZoneForTests("Europe/Berlin");
+    Date chosen = localDate(2024, 3, 30, 9, 0);  // the clocks go forward that night
+    notify::CalendarTrigger daily = Schedule::trigger(chosen, 2);
+    auto next = daily.nextDate(chosen);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(notifytest::localText(*next), "2024-03-31 09:00:00");
+    EXPECT_DOUBLE_EQ(next->unixTime() - chosen.unixTime(), 23 * 3600);
+    foundation::useTimeZoneForTests("UTC");
+}
+
 TEST(ReminderLabel, DateTextTwoBlanksAndTheRepeatName) {
     foundation::useTimeZoneForTests("UTC");
     foundation::useLocaleForTests("en_US");
@@ -80,8 +92,11 @@ class ReminderScheduleTest : public notifytest::CenterFixture {
     }
     Schedule::Outcome save(const Schedule::Draft& draft, const MemoItem& memoItem = MemoItem{}) {
         outcomes.clear();
-        Schedule::save(draft, memoItem, *store, *center,
-                       [this](Schedule::Outcome o) { outcomes.push_back(o); });
+        Schedule::save(draft, memoItem, *store, *center, [this](Schedule::Outcome o) {
+            // The store is touched on the main thread only.
+            EXPECT_TRUE(foundation::MainQueue::isMainThread());
+            outcomes.push_back(o);
+        });
         settle();
         EXPECT_EQ(outcomes.size(), 1u);
         return outcomes.empty() ? Schedule::Outcome::nothingToSave : outcomes.back();
