@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <fstream>
+#include <iterator>
 
 #include "Tallowmark/app/AppDelegate.hpp"
 #include "Tallowmark/app/WindowlessRunning.hpp"
@@ -122,6 +124,18 @@ TEST(AutostartEntry, StartsTheProgramWindowlessAtLogin) {
     EXPECT_NE(text.find("Exec=\"/opt/tallow mark/tallowmark\" --windowless\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
+}
+
+TEST_F(WindowlessRunningTest, TheAutostartEntryIsWrittenWhereTheDesktopLooks) {
+    setenv("XDG_CONFIG_HOME", (dataHome / "config").c_str(), 1);
+    auto path = app::autostartEntryPath();
+    EXPECT_EQ(path, dataHome / "config/autostart/tallowmark.desktop");
+    std::string error;
+    ASSERT_TRUE(app::installAutostartEntry("/usr/bin/tallowmark", path, &error)) << error;
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, app::autostartEntryText("/usr/bin/tallowmark"));
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
