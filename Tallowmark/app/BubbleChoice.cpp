@@ -10,9 +10,9 @@
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
+#include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {
 namespace {

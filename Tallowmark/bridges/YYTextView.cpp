@@ -2,14 +2,17 @@
 
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/controls/TextEditor.hpp"
 #include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/controls/TextEditor.hpp"
 
 namespace tallowmark {
 
 YYTextView::YYTextView(Inputs inputs, bool isModify, bool isList, bool isAdd)
-    : ViewWith(std::move(inputs)), isModify_(isModify), isList_(isList), isAdd_(isAdd) {}
+    : ViewWith(std::move(inputs)),
+      isModify_(isModify),
+      isList_(isList),
+      isAdd_(isAdd) {}
 
 void YYTextView::update() {
     const Inputs& in = inputs();
