@@ -30,9 +30,9 @@ struct CheckBoxCellInputs {
 class CheckBoxCell : public ui::ViewWith<CheckBoxCellInputs> {
   public:
     struct Seeds {
-        std::string text;
+        std::string text{};
         bool isCheck = false;
-        foundation::Uuid cid;
+        foundation::Uuid cid{};
         bool isCanEdit = false;
         bool isEdit = false;
         bool isModify = false;
