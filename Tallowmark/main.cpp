@@ -2,6 +2,9 @@
 //   tallowmark                      open the conversation
 //   tallowmark --action <type>      a quick action of the desktop entry
 //   tallowmark --install-desktop-entry   install the desktop entry (with its quick actions)
+//                                        and the autostart entry that delivers reminders
+//   tallowmark --windowless         deliver pending reminders without opening the window
+//                                   (at login); ends at once when none is pending
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,15 +14,19 @@
 #include <QScreen>
 #include <iostream>
 
+#include "Tallowmark/app/ReminderDelivery.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
+#include "Tallowmark/app/WindowlessRunning.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/app/Autostart.hpp"
 #include "platform/app/DesktopEntry.hpp"
 #include "platform/app/HostNotices.hpp"
 #include "platform/app/SingleInstance.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/notify/NotificationCenter.hpp"
 #include "platform/ui/host/Window.hpp"
 
 namespace {
@@ -50,6 +57,13 @@ bool installEntry() {
         return false;
     }
     std::cout << "Installed " << path.string() << "\n";
+    auto autostart = app::autostartEntryPath();
+    if (!app::installAutostartEntry(QCoreApplication::applicationFilePath().toStdString(),
+                                    autostart, &error)) {
+        std::cerr << "tallowmark: cannot write " << autostart << ": " << error << "\n";
+        return false;
+    }
+    std::cout << "Installed " << autostart.string() << "\n";
     return true;
 }
 
@@ -65,7 +79,9 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     QCommandLineOption actionOption("action", "Run a quick action.", "type");
     QCommandLineOption installOption("install-desktop-entry", "Install the desktop entry.");
-    parser.addOptions({actionOption, installOption});
+    QCommandLineOption windowlessOption(app::kWindowlessOption,
+                                        "Deliver pending reminders without a window.");
+    parser.addOptions({actionOption, installOption, windowlessOption});
     parser.addHelpOption();
     parser.process(application);
 
@@ -80,7 +96,11 @@ int main(int argc, char** argv) {
 
     // Decided before anything opens the store: one program per data folder writes it.
     app::SingleInstance instance;
-    switch (instance.start(action.empty() ? "open" : "action " + action)) {
+    const bool windowless = parser.isSet(windowlessOption);
+    const std::string request = windowless       ? "windowless"
+                                : action.empty() ? "open"
+                                                 : "action " + action;
+    switch (instance.start(request)) {
         case app::SingleInstance::Start::handedOver:
             return 0;
         case app::SingleInstance::Start::unreachable:
@@ -113,12 +133,30 @@ int main(int argc, char** argv) {
         window.raise();
         window.activateWindow();
     });
-    instance.onRequest([&shared](const std::string& request) { shared.handleRequest(request); });
+    instance.onRequest([&shared](const std::string& request) {
+        if (request != "windowless")  // already running: nothing more to do at login
+            shared.handleRequest(request);
+    });
+
+    // Reminders: delivered while the program runs, with or without its window.
+    std::unique_ptr<tallowmark::WindowlessRunning> running;
+    tallowmark::ReminderDelivery delivery(program.appDelegate(), [&running] {
+        if (running)
+            running->delivered();
+    });
+    notify::NotificationCenter& reminders = notify::NotificationCenter::current();
+    reminders.setDelegate(&delivery);
+    reminders.start();
+    if (windowless && !reminders.hasPendingRequests())
+        return 0;
+    running = std::make_unique<tallowmark::WindowlessRunning>(window, reminders,
+                                                              [] { QCoreApplication::quit(); });
     // The window keeps the keyboard itself until the user picks a field: no field starts
     // editing just because it comes first.
     window.setFocusPolicy(Qt::StrongFocus);
     window.setFocus();
-    window.show();
+    if (!windowless)
+        window.show();
     int status = application.exec();
     // Memo saves are written on a background thread; finish them before the process ends.
     foundation::Preferences::flushAll();

@@ -5,6 +5,8 @@
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bubbles/PlayAudioCell.hpp"
+#include "Tallowmark/bubbles/CheckBoxCellList.hpp"
+#include "Tallowmark/bubbles/RemindCell.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
@@ -35,6 +37,20 @@ ui::Element voiceBubble(ui::View& owner, const MemoItem& memo, double width,
             if (tap)
                 tap(memo);
         });
+ui::Element todoBubble(ui::View& owner, const MemoItem& memo, double width,
+                       const BubbleActions& actions) {
+    return owner
+        .embed<CheckBoxCellList>("todo-" + memo.id.uuidString(),
+                                 {memo, actions.memoList, actions.isEditMode}, true)
+        .frame(std::nullopt, Main::todoListHeight(memo.todoList, width - 66));
+}
+
+ui::Element reminderBubble(ui::View& owner, const MemoItem& memo, double width,
+                           const BubbleActions& actions) {
+    return owner
+        .embed<RemindCell>("remind-" + memo.id.uuidString(),
+                           {memo, actions.memoList, actions.isEditMode}, false)
+        .frame(std::abs(width - 58), 56);
 }
 
 }  // namespace
@@ -61,6 +77,12 @@ ui::Element bubbleColumn(ui::View& owner, const MemoItem& memo, double width,
             break;
         case BubbleKind::voice:
             bubble = voiceBubble(owner, memo, width, actions);
+            break;
+        case BubbleKind::todoList:
+            bubble = todoBubble(owner, memo, width, actions);
+            break;
+        case BubbleKind::reminder:
+            bubble = reminderBubble(owner, memo, width, actions);
             break;
         default:
             break;  // the bubbles of the other kinds come with their own views

@@ -10,10 +10,14 @@
 
 namespace tallowmark {
 
+class Memo;
+
 // What the bubbles do for the screen showing them.
 struct BubbleActions {
     ui::Action<void(const MemoItem&)> tapText;
     ui::Action<void(const MemoItem&)> tapVoice;
+    Memo* memoList = nullptr;  // the screen's store: to-do ticks and reminder edits go there
+    bool isEditMode = false;
     bool operator==(const BubbleActions&) const = default;
 };
 

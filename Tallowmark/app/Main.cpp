@@ -234,7 +234,9 @@ ui::Element Main::row(const MemoItem& memo, double width) {
 ui::Element Main::rowBody(ui::View& owner, const MemoItem& memo, double width) {
     using namespace ui;
     BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); },
-                          .tapVoice = [this](const MemoItem& tapped) { tapVoiceBubble(tapped); }};
+                          .tapVoice = [this](const MemoItem& tapped) { tapVoiceBubble(tapped); },
+                          .memoList = memoList_.get(),
+                          .isEditMode = *isEdit_};
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     return HStack({.alignment = Alignment::top, .spacing = 0},

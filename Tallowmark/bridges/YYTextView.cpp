@@ -21,6 +21,14 @@ void YYTextView::update() {
         std::string fromRow = *isModify_ ? in.todoItem.text : in.todoitem_ClassText;
         if (fromRow != *shown_)
             shown_.set(fromRow);
+        // A line shown again from its row is the caller's line too: what is on screen is what
+        // gets saved.
+        if (fromRow != in.text.get()) {
+            foundation::MainQueue::async([text = in.text, fromRow, alive = alive()] {
+                if (!alive.expired() && text.get() != fromRow)
+                    text.set(fromRow);
+            });
+        }
     }
     // A new row asks for the focus once: the reset runs after this evaluation.
     auto resetAdd = [this, alive = alive()] {

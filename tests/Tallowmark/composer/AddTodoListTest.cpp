@@ -1,0 +1,165 @@
+#include "Tallowmark/composer/AddTodoList.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "support/FreshData.hpp"
+#include "support/MemoBuilder.hpp"
+
+namespace {
+
+using tallowmark::AddTodoList;
+using tallowmark::Memo;
+using tallowmark::MemoItem;
+using tallowmark::TodoItem;
+
+class AddTodoListTest : public testsupport::FreshData {
+  protected:
+    std::unique_ptr<Memo> store;
+    std::unique_ptr<ui::TestHost> host;
+    foundation::Observers observers;
+    int freshPosts = 0;
+    int dismissals = 0;
+
+    void SetUp() override {
+        FreshData::SetUp();
+        foundation::setLanguageForTests("en");
+        store = std::make_unique<Memo>(tallowmark::FolderItem{});
+        observers.observe(tallowmark::NotificationName::AddTodoListFreshNotification,
+                          [this](const foundation::Notification&) { ++freshPosts; });
+        host = std::make_unique<ui::TestHost>(QSizeF(390, 844));
+    }
+    void TearDown() override {
+        host.reset();
+        store.reset();
+        foundation::setTableFolderForTests("");
+        FreshData::TearDown();
+    }
+    AddTodoList& openNew() {
+        auto& editor = host->show<AddTodoList>(
+            AddTodoList::Inputs{.memoList = store.get(), .dismiss = [this] { ++dismissals; }},
+            std::vector<TodoItem>{TodoItem{}}, "", MemoItem{}, false, true);
+        host->pump();
+        return editor;
+    }
+    AddTodoList& openExisting(const MemoItem& memo) {
+        auto& editor = host->show<AddTodoList>(
+            AddTodoList::Inputs{.memoList = store.get(), .dismiss = [this] { ++dismissals; }},
+            std::vector<TodoItem>{TodoItem{}}, "", memo, true, false);
+        host->pump();
+        return editor;
+    }
+    ui::Query editRow(const TodoItem& row) const {
+        return ui::byId("todo.edit." + row.id.uuidString());
+    }
+    void typeInto(const TodoItem& row, const std::string& text) {
+        ASSERT_TRUE(host->type(ui::byId("todo.edit." + row.id.uuidString()), text));
+    }
+    void settle() {
+        host->pump();
+        while (foundation::MainQueue::runPending() > 0)
+            host->pump();
+    }
+};
+
+TEST_F(AddTodoListTest, DoneKeepsTheTypedRowsInOrderAsANewList) {
+    auto& editor = openNew();
+    editor.addRow();
+    host->pump();
+    editor.addRow();
+    host->pump();
+    ASSERT_EQ(editor.todos().size(), 3u);
+    std::vector<TodoItem> rows = editor.todos();  // top first
+    typeInto(rows[0], "Milk");
+    typeInto(rows[2], "Bread");
+    ASSERT_TRUE(host->tap(ui::byId("todo.done")));
+    settle();
+    ASSERT_EQ(store->items().size(), 1u);
+    const MemoItem& memo = store->items()[0];
+    EXPECT_EQ(memo.type, "7");
+    EXPECT_EQ(memo.text, "Todo");
+    ASSERT_EQ(memo.todoList.size(), 2u);
+    EXPECT_EQ(memo.todoList[0].text, "Milk");
+    EXPECT_EQ(memo.todoList[1].text, "Bread");
+    EXPECT_EQ(memo.folderID, store->folder.id.uuidString());
+    EXPECT_EQ(freshPosts, 1);
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(AddTodoListTest, OnlyBlankRowsSaveNothingAndClose) {
+    auto& editor = openNew();
+    editor.addRow();
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("todo.done")));
+    settle();
+    EXPECT_TRUE(store->items().empty());
+    EXPECT_EQ(freshPosts, 0);
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(AddTodoListTest, EditingRewritesTheRowsAndKeepsEverythingElse) {
+    MemoItem memo = testsupport::memoOf("7", "Groceries");
+    memo.tag = {"Tag_Food"};
+    memo.isFavourite = true;
+    memo.todoList = {TodoItem{.text = "Milk"}, TodoItem{.isCheck = true, .text = "Eggs"}};
+    store->setItems({memo});
+    auto& editor = openExisting(memo);
+    ASSERT_EQ(editor.todos(), memo.todoList);
+    typeInto(memo.todoList[0], " and oats");
+    ASSERT_TRUE(host->tap(ui::byId("todo.delete." + memo.todoList[1].id.uuidString())));
+    ASSERT_TRUE(host->tap(ui::byId("todo.done")));
+    settle();
+    ASSERT_EQ(store->items().size(), 1u);
+    MemoItem expected = memo;
+    expected.todoList = {TodoItem{.id = memo.todoList[0].id, .text = "Milk and oats"}};
+    EXPECT_EQ(store->items()[0], expected);
+    EXPECT_EQ(freshPosts, 0);
+}
+
+// Clearing a line of an existing list shows its text again: that text is what is saved.
+TEST_F(AddTodoListTest, AClearedAndRestoredLineIsWrittenBackIntoTheList) {
+    MemoItem memo = testsupport::memoOf("7", "Todo");
+    memo.todoList = {TodoItem{.text = "Milk"}, TodoItem{.text = "Eggs"}};
+    store->setItems({memo});
+    auto& editor = openExisting(memo);
+    ASSERT_TRUE(host->clearText(editRow(memo.todoList[0])));
+    settle();
+    EXPECT_TRUE(host->exists(ui::byText("Milk")));
+    ASSERT_EQ(editor.todos().size(), 2u);
+    EXPECT_EQ(editor.todos()[0].text, "Milk");
+    ASSERT_TRUE(host->tap(ui::byId("todo.done")));
+    settle();
+    EXPECT_EQ(store->items()[0].todoList.size(), 2u);
+}
+
+TEST_F(AddTodoListTest, ARefusedListKeepsTheEditorOpenAndPostsNothing) {
+    // A table whose "Todo" is empty: the store refuses a memo without text.
+    std::string folder = (dataHome / "l10n").string();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/en.json") << R"({"Todo": ""})";
+    foundation::setTableFolderForTests(folder);
+    foundation::setLanguageForTests("en");
+
+    auto& editor = openNew();
+    typeInto(editor.todos()[0], "Milk");
+    EXPECT_FALSE(editor.done());
+    settle();
+    EXPECT_TRUE(store->items().empty());
+    EXPECT_EQ(freshPosts, 0);
+    EXPECT_EQ(dismissals, 0);
+    EXPECT_EQ(editor.todos()[0].text, "Milk");
+}
+
+TEST_F(AddTodoListTest, RowHeightsStayBetweenTwentyAndAHundred) {
+    EXPECT_DOUBLE_EQ(AddTodoList::rowHeight("", 300), 20);
+    EXPECT_DOUBLE_EQ(AddTodoList::rowHeight(std::string(3000, 'w'), 300), 100);
+}
+
+}  // namespace
