@@ -13,15 +13,15 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/layout/GeometryReader.hpp"
-#include "platform/ui/host/Host.hpp"
-#include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/layout/Navigation.hpp"
 #include "platform/ui/core/Node.hpp"
+#include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/layout/GeometryReader.hpp"
+#include "platform/ui/layout/Navigation.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {
 namespace {
@@ -73,6 +73,7 @@ std::uint64_t Main::rowRevision(std::size_t index, double width) {
         return 0;
     const std::string& id = ids[index];
     std::uint64_t revision = ui::mixIdentity(rowRevisions_.of(id), dayOpeners_.count(id));
+    revision = ui::mixIdentity(revision, std::uint64_t(*isEdit_));
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
 
@@ -127,7 +128,7 @@ ui::Element Main::body() {
                                        [this](const std::string& type) {
                                            search(*searchText_, type);
                                            if (type.size() >= 3)
-                                               isSearching_.set(false);
+                                               endSearchEditing();
                                        })
                 .onChange<std::size_t>(memoList_->itemsTemp.size(),
                                        [this](const std::size_t&) { applyEmptyRule(); })
@@ -137,11 +138,17 @@ ui::Element Main::body() {
                 });
         return FillStack(Alignment::leading, {layers});
     });
-    return NavigationStack(std::move(bar), std::move(content));
+    return NavigationStack(std::move(bar), std::move(content))
+        .fullScreenCover(
+            showSettingView_.binding(),
+            [this](const ui::DismissAction& dismiss) { return settingsSheet(dismiss); })
+        .alert(isShowDeleteView_.binding(), bulkDeleteAlert());
 }
 
 ui::Element Main::column(double width, double /*height*/) {
     using namespace ui;
+    if (*isSearching_)
+        return VStack({searchRow(), Spacer(5), searchPanel().layoutPriority(1)});
     return VStack({searchRow(), Spacer(5),
                    when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
                    composerElement()});
@@ -153,18 +160,14 @@ ui::Element Main::searchRow() {
         return YY_SearchBar::titled(foundation::localized("Search"), searchText_.binding(),
                                     isSearching_.binding(), [] {})
             .showsCancelButton(*isSearching_)
-            .onCancel([this] {
-                searchText_.set("");
-                searchType_.set("");
-                search("", "");
-            })
+            .onCancel([this] { cancelSearch(); })
             .returnKeyType(YY_SearchBar::ReturnKey::search)
             .element()
             .frame(std::nullopt, 60)
             .accessibilityIdentifier("search.field")
             .layoutPriority(1);
     });
-    return HStack({Spacer(5), field});
+    return HStack({Spacer(5), searchTokenPicture(), field});
 }
 
 ui::Element Main::list(double width) {
@@ -187,6 +190,7 @@ ui::Element Main::list(double width) {
                               }),
                           ScrollOptions())
             .background(Fill(Color::named("Main-BG")).ignoresSafeArea())
+            .alert(isShowDeleteAlert_.binding(), deleteAlert())
             .accessibilityIdentifier("memo.list");
     });
 }
@@ -200,7 +204,7 @@ ui::Element Main::row(const MemoItem& memo, double width) {
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     Element body = HStack({.alignment = Alignment::top, .spacing = 0},
-                          {kindMarker(memo),
+                          {*isEdit_ ? selectionBox(memo) : kindMarker(memo),
                            bubbleColumn(*this, memo, width, actions).padding(Edge::leading, 5)})
                        .padding(Edge::leading, 8)
                        .padding(Edge::trailing, 16)
@@ -238,7 +242,7 @@ ui::Element Main::dayHeader(const MemoItem& memo) {
 
 ui::Element Main::composerElement() {
     if (*isEdit_)
-        return {};  // the edit bar takes its place
+        return editBarElement();
     // One location provider per composer: it is made with the composer, not per evaluation.
     AddMemo* kept = composer();
     AddMemo& made = kept ? *kept
@@ -252,10 +256,6 @@ void Main::tapTextBubble(const MemoItem& memo) {
                                   : NotificationName::TAP_TEXT_EDIT_Notification;
     foundation::NotificationCenter::defaultCenter().post(notice, static_cast<const void*>(this),
                                                          foundation::UserInfo{{"memo", memo}});
-}
-
-void Main::toggleEditMode() {
-    // Bulk selection arrives with its edit bar; until then the button changes nothing.
 }
 
 void Main::applyEmptyRule() {
@@ -288,6 +288,7 @@ void Main::registerObservers() {
     });
     if (!memoList_->storeProblem().empty())
         ui::presentAlert({Memo::kStoreProblemOpenTitle, memoList_->storeProblem()});
+    registerSelectionObservers();
     observers_.observe(NotificationName::AddTodoListFreshNotification,
                        [this](const foundation::Notification&) { scrollToNewest(0.1); });
     observers_.observe(NotificationName::RECORD_END, [this](const foundation::Notification&) {

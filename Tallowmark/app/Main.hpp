@@ -11,10 +11,11 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
-#include "platform/ui/layout/ScrollView.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
 
 namespace tallowmark {
 
@@ -44,7 +45,30 @@ class Main : public ui::View {
 
     // The text-bubble tap: asks the composer to edit that memo.
     void tapTextBubble(const MemoItem& memo);
+
+    // Bulk selection (MainSelection.cpp): the selection holds identifier texts in the order
+    // they were chosen.
     void toggleEditMode();
+    void updateSelection(const foundation::Notification& notice);
+    void setAllSelected(const foundation::Notification& notice);
+    const std::vector<std::string>& editSelectArray() const { return editSelectArray_.get(); }
+
+    // Deletion (MainDeletion.cpp). The row's delete button asks first.
+    void rowDeleteAction(const MemoItem& memo);
+    ui::Alert deleteAlert();
+    void confirmDelete();
+    void deleteMemo(std::size_t index);
+    ui::Alert bulkDeleteAlert();
+    void deleteSelection();
+    bool isShowDeleteAlert() const { return isShowDeleteAlert_.get(); }
+    bool isShowDeleteView() const { return isShowDeleteView_.get(); }
+
+    // Search by kind and tag (MainSearch.cpp).
+    std::string searchTokenImage() const;
+    void clearSearch();
+    void cancelSearch();
+    void endSearchEditing();
+    const std::string& searchType() const { return searchType_.get(); }
 
   private:
     ui::Element column(double width, double height);
@@ -54,6 +78,12 @@ class Main : public ui::View {
     ui::Element dayHeader(const MemoItem& memo);
     ui::Element kindMarker(const MemoItem& memo);
     ui::Element composerElement();
+    ui::Element editBarElement();
+    ui::Element selectionBox(const MemoItem& memo);
+    ui::Element searchPanel();
+    ui::Element searchTokenPicture();
+    ui::Element settingsSheet(const ui::DismissAction& dismiss);
+    void registerSelectionObservers();
     void registerObservers();
     void scrollToNewest(double delay);
     void applyEmptyRule();
@@ -72,6 +102,10 @@ class Main : public ui::View {
     ui::State<bool> isRecording_{false};
     ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
+    ui::State<MemoItem> memoItem_;
+    ui::State<MemoItem> editMemoItem_;
+    ui::State<bool> isShowDeleteAlert_{false};
+    ui::State<bool> isShowDeleteView_{false};
     ui::ScrollProxy scrollProxy_;
     // Identifier texts of the shown memos and of those opening a day, made again only after the
     // list changed.
