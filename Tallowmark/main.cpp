@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <iostream>
 
+#include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "platform/app/Application.hpp"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     window.show();
     int status = application.exec();
     // Memo saves are written on a background thread; finish them before the process ends.
+    tallowmark::MemoFolder::waitForRemovals();
     foundation::Preferences::flushAll();
     return status;
 }

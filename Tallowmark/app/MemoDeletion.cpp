@@ -69,7 +69,7 @@ void MemoDeletion::letGo(const std::vector<MemoItem>& removed, const void* sende
         folders.push_back(memo.id);
         identifiers.push_back(memo.id.uuidString());
     }
-    MemoFolder::remove(folders);
+    MemoFolder::removeLater(std::move(folders));
     reminders().removePendingRequests(identifiers);
     auto& bus = foundation::NotificationCenter::defaultCenter();
     for (const MemoItem& memo : removed)

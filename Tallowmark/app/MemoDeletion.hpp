@@ -1,7 +1,8 @@
 #pragma once
-// Deleting memos: out of the store, their media folders removed, their pending reminders
-// withdrawn, and "TRASH_ITEM" posted for each so that a composer editing one of them lets it go.
-// Recordings in "AudioFiles", imported files in "Files" and earlier exports stay on disk.
+// Deleting memos: out of the store, their media folders removed (on a worker thread:
+// MemoFolder::waitForRemovals()), their pending reminders withdrawn, and "TRASH_ITEM" posted for
+// each so that a composer editing one of them lets it go. Recordings in "AudioFiles", imported
+// files in "Files" and earlier exports stay on disk.
 
 #include <cstddef>
 #include <string>

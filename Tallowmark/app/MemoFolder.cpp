@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "platform/foundation/Log.hpp"
@@ -110,6 +112,32 @@ bool MemoFolder::remove(const std::vector<foundation::Uuid>& ids) {
     for (const foundation::Uuid& id : ids)
         removedAll = removeEntry(images.get(), id.uuidString().c_str()) && removedAll;
     return removedAll;
+}
+
+namespace {
+
+std::mutex removalsMutex;
+std::shared_future<void> lastRemoval;
+
+}  // namespace
+
+void MemoFolder::removeLater(std::vector<foundation::Uuid> ids) {
+    std::lock_guard lock(removalsMutex);
+    lastRemoval = std::async(std::launch::async, [before = lastRemoval, ids = std::move(ids)] {
+                      if (before.valid())
+                          before.wait();
+                      remove(ids);
+                  }).share();
+}
+
+void MemoFolder::waitForRemovals() {
+    std::shared_future<void> last;
+    {
+        std::lock_guard lock(removalsMutex);
+        last = lastRemoval;
+    }
+    if (last.valid())
+        last.wait();
 }
 
 bool MemoFolder::remove(const std::string& identifier) {

@@ -21,6 +21,13 @@ class MemoFolder {
     // The same for an identifier text: only a canonical identifier (upper-case 8-4-4-4-12) names
     // a memo's folder; any other text is refused and removes nothing.
     static bool remove(const std::string& identifier);
+
+    // remove(ids) on a worker thread, after any removal asked for before: deleting many memos
+    // never waits for the disk on the main thread.
+    static void removeLater(std::vector<foundation::Uuid> ids);
+    // Waits until every removal asked for so far has finished (tests, and before the program
+    // exits).
+    static void waitForRemovals();
 };
 
 }  // namespace tallowmark

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
@@ -54,6 +55,7 @@ TEST_F(DeletionTest, OkRemovesTheMemoItsFolderAndItsReminderOnly) {
     host->pump();
     ASSERT_TRUE(host->tapAlertButton("OK"));
     host->pump();
+    tallowmark::MemoFolder::waitForRemovals();
 
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Beach"});
     EXPECT_FALSE(fs::exists(folder));
@@ -117,6 +119,7 @@ TEST_F(DeletionTest, BulkDeletionTakesTheSelectionInOneChange) {
     ASSERT_TRUE(host->tapAlertButton("OK"));
     host->pump();
 
+    tallowmark::MemoFolder::waitForRemovals();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"memo 0", "memo 3", "memo 4"}));
     for (std::size_t i = 0; i < memos.size(); ++i) {
@@ -153,6 +156,7 @@ TEST_F(DeletionTest, BulkCancelAndAHostileFolderLeaveEverythingElse) {
     ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
     ASSERT_TRUE(host->tapAlertButton("OK"));
     host->pump();
+    tallowmark::MemoFolder::waitForRemovals();
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Plain"});
     EXPECT_TRUE(fs::exists(target / "precious.txt"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(imagesFolder() / linked.id.uuidString())));
