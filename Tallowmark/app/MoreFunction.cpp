@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/app/StoreReview.hpp"
@@ -93,7 +94,8 @@ void MoreFunction::openWebPage(const std::string& address) {
 }
 
 void MoreFunction::appear() {
-    isiCloud_.set(foundation::Preferences::standard().boolean("iCloud").value_or(false));
+    // The switch shows what the sync does: on until it is switched off.
+    isiCloud_.set(!CloudManager::isSwitchedOff());
     reviewObservers().observe(NotificationName::ShowScoreView, [](const foundation::Notification&) {
         if (requestReview())
             foundation::Preferences::standard().setBoolean("scoreOK", true);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Tallowmark/app/MoreFunction.hpp"
+#include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/StoreReview.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
@@ -37,17 +38,21 @@ TEST_F(SettingsSheetTest, TheCloudSwitchIsStoredAndShownAgain) {
     openSettings();
     auto* sheet = screen->findChild<MoreFunction>("settings");
     ASSERT_NE(sheet, nullptr);
-    EXPECT_FALSE(sheet->isiCloud()) << "off when nothing is stored";
+    EXPECT_TRUE(sheet->isiCloud()) << "syncing runs until it is switched off";
+    ASSERT_TRUE(host->tap(ui::byId("settings.icloud")));
+    EXPECT_EQ(preferences.boolean("iCloud"), false);
+    EXPECT_TRUE(tallowmark::CloudManager::isSwitchedOff());
+    closeSettings();
+
+    openSettings();
+    sheet = screen->findChild<MoreFunction>("settings");
+    EXPECT_FALSE(sheet->isiCloud()) << "shown as stored";
     ASSERT_TRUE(host->tap(ui::byId("settings.icloud")));
     EXPECT_EQ(preferences.boolean("iCloud"), true);
     closeSettings();
-
-    preferences.setBoolean("iCloud", true);
+    preferences.setBoolean("iCloud", false);
     openSettings();
-    sheet = screen->findChild<MoreFunction>("settings");
-    EXPECT_TRUE(sheet->isiCloud());
-    ASSERT_TRUE(host->tap(ui::byId("settings.icloud")));
-    EXPECT_EQ(preferences.boolean("iCloud"), false);
+    EXPECT_FALSE(screen->findChild<MoreFunction>("settings")->isiCloud());
 }
 
 TEST_F(SettingsSheetTest, ReviewNoticeWorksOnceTheSheetHasAppearedAndStoresScoreOK) {
