@@ -13,15 +13,15 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/core/Node.hpp"
-#include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/drawing/Shape.hpp"
-#include "platform/ui/drawing/Text.hpp"
-#include "platform/ui/host/Host.hpp"
 #include "platform/ui/layout/GeometryReader.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/layout/Navigation.hpp"
+#include "platform/ui/core/Node.hpp"
+#include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
+#include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {
 namespace {

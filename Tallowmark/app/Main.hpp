@@ -13,9 +13,9 @@
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
-#include "platform/ui/layout/ScrollView.hpp"
 
 namespace tallowmark {
 
