@@ -14,9 +14,9 @@
 #include "platform/app/Application.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Navigation.hpp"
 #include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "support/ManualTime.hpp"
 #include "support/MemoBuilder.hpp"
 
