@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "Tallowmark/app/ReminderDelivery.hpp"
+#include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/app/WindowlessRunning.hpp"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
         window.show();
     int status = application.exec();
     // Memo saves are written on a background thread; finish them before the process ends.
+    tallowmark::MemoFolder::waitForRemovals();
     foundation::Preferences::flushAll();
     return status;
 }

@@ -8,9 +8,7 @@ namespace tallowmark {
 
 using foundation::Notification;
 
-// Bulk selection, bulk deletion and bulk export add their rows here, one line each, e.g.
-//     {NotificationName::DeleteCheckAllhNotificationName,
-//      [](Main& s, const Notification& n) { s.deleteCheckedMemos(n); }, false},
+// Bulk selection and deletion register their own observers (Main::registerSelectionObservers).
 const std::vector<ConversationEvent>& screenEvents() {
     static const std::vector<ConversationEvent> kEvents = {
         {NotificationName::RECORD_START, [](Main& s, const Notification&) { s.startRecording(); },
@@ -19,6 +17,8 @@ const std::vector<ConversationEvent>& screenEvents() {
          [](Main& s, const Notification& n) { s.replaceChangedMemo(n); }, false},
         {NotificationName::FromiCloudOK, [](Main& s, const Notification&) { s.memoList().load(); },
          false},
+        {NotificationName::ShareCheckAllhNotificationName,
+         [](Main& s, const Notification&) { s.shareSelection(); }, false},
     };
     return kEvents;
 }

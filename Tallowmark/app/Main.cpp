@@ -81,7 +81,7 @@ std::uint64_t Main::rowRevision(std::size_t index, double width) {
         return 0;
     const std::string& id = ids[index];
     std::uint64_t revision = ui::mixIdentity(rowRevisions_.of(id), dayOpeners_.count(id));
-    revision = ui::mixIdentity(revision, *isEdit_);  // rows swipe only outside bulk edit
+    revision = ui::mixIdentity(revision, std::uint64_t(*isEdit_));
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
 
@@ -136,7 +136,7 @@ ui::Element Main::body() {
                                        [this](const std::string& type) {
                                            search(*searchText_, type);
                                            if (type.size() >= 3)
-                                               isSearching_.set(false);
+                                               endSearchEditing();
                                        })
                 .onChange<std::size_t>(memoList_->itemsTemp.size(),
                                        [this](const std::size_t&) { applyEmptyRule(); })
@@ -147,11 +147,18 @@ ui::Element Main::body() {
                 });
         return FillStack(Alignment::leading, {rowActionCovers(std::move(layers)), sharingLayer()});
     });
-    return NavigationStack(std::move(bar), std::move(content));
+    return NavigationStack(std::move(bar), std::move(content))
+        .fullScreenCover(
+            showSettingView_.binding(),
+            [this](const ui::DismissAction& dismiss) { return settingsSheet(dismiss); })
+        .alert(isShowDeleteView_.binding(), bulkDeleteAlert());
 }
 
 ui::Element Main::column(double width, double /*height*/) {
     using namespace ui;
+    if (*isSearching_)
+        return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
+                       searchPanel().layoutPriority(1)});
     return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
                    when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
                    composerElement()});
@@ -163,18 +170,14 @@ ui::Element Main::searchRow() {
         return YY_SearchBar::titled(foundation::localized("Search"), searchText_.binding(),
                                     isSearching_.binding(), [] {})
             .showsCancelButton(*isSearching_)
-            .onCancel([this] {
-                searchText_.set("");
-                searchType_.set("");
-                search("", "");
-            })
+            .onCancel([this] { cancelSearch(); })
             .returnKeyType(YY_SearchBar::ReturnKey::search)
             .element()
             .frame(std::nullopt, 60)
             .accessibilityIdentifier("search.field")
             .layoutPriority(1);
     });
-    return HStack({Spacer(5), field});
+    return HStack({Spacer(5), searchTokenPicture(), field});
 }
 
 ui::Element Main::list(double width) {
@@ -201,6 +204,7 @@ ui::Element Main::list(double width) {
                 applyEmptyRule();
                 registerListObservers();
             })
+            .alert(isShowDeleteAlert_.binding(), deleteAlert())
             .accessibilityIdentifier("memo.list");
     });
 }
@@ -240,7 +244,7 @@ ui::Element Main::rowBody(ui::View& owner, const MemoItem& memo, double width) {
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     return HStack({.alignment = Alignment::top, .spacing = 0},
-                  {kindMarker(memo),
+                  {*isEdit_ ? selectionBox(owner, memo) : kindMarker(memo),
                    bubbleColumn(owner, memo, width, actions).padding(Edge::leading, 5)})
         .padding(Edge::leading, 8)
         .padding(Edge::trailing, 16)
@@ -277,7 +281,7 @@ ui::Element Main::dayHeader(const MemoItem& memo) {
 
 ui::Element Main::composerElement() {
     if (*isEdit_)
-        return {};  // the edit bar takes its place
+        return editBarElement();
     // One location provider per composer: it is made with the composer, not per evaluation.
     AddMemo* kept = composer();
     AddMemo& made = kept ? *kept
@@ -311,10 +315,6 @@ void Main::tapTextBubble(const MemoItem& memo) {
                                                          foundation::UserInfo{{"memo", memo}});
 }
 
-void Main::toggleEditMode() {
-    // Bulk selection arrives with its edit bar; until then the button changes nothing.
-}
-
 void Main::applyEmptyRule() {
     if (!memoList_->itemsTemp.empty()) {
         if (*showBKImage_)
@@ -334,6 +334,7 @@ void Main::registerObservers() {
     });
     if (!memoList_->storeProblem().empty())
         ui::presentAlert({Memo::kStoreProblemOpenTitle, memoList_->storeProblem()});
+    registerSelectionObservers();
     registerEvents(*this, observers_, screenEvents());
     // The list's observers too: a conversation without memos shows no list, and the first
     // recording must still be able to end.

@@ -16,6 +16,7 @@
 #include "Tallowmark/swipe/SwipeCellStyle.hpp"
 #include "Tallowmark/model/MemoItem_Class.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
@@ -53,7 +54,29 @@ class Main : public ui::View {
     // The voice-bubble tap: reports the memo to the selection in bulk-edit mode, otherwise plays
     // its recording in the playback panel (nothing when that recording is the one loaded).
     void tapVoiceBubble(const MemoItem& memo);
+
+    // Bulk selection (MainSelection.cpp): the selection holds identifier texts in the order
+    // they were chosen.
     void toggleEditMode();
+    void updateSelection(const foundation::Notification& notice);
+    void setAllSelected(const foundation::Notification& notice);
+    const std::vector<std::string>& editSelectArray() const { return editSelectArray_.get(); }
+
+    // Deletion (MainDeletion.cpp). The row's delete button asks first.
+    void rowDeleteAction(const MemoItem& memo);
+    ui::Alert deleteAlert();
+    void confirmDelete();
+    void deleteMemo(std::size_t index);
+    ui::Alert bulkDeleteAlert();
+    void deleteSelection();
+    bool isShowDeleteView() const { return isShowDeleteView_.get(); }
+
+    // Search by kind and tag (MainSearch.cpp).
+    std::string searchTokenImage() const;
+    void clearSearch();
+    void cancelSearch();
+    void endSearchEditing();
+    const std::string& searchType() const { return searchType_.get(); }
 
     // Sharing: the row's share button calls shareMemo; the observer of
     // "ShareCheckAllhNotificationName" calls shareSelection, which packs editSelectArray.
@@ -109,6 +132,12 @@ class Main : public ui::View {
     ui::Element kindMarker(const MemoItem& memo);
     ui::Element composerElement();
     ui::Element sharingLayer();
+    ui::Element editBarElement();
+    ui::Element selectionBox(ui::View& owner, const MemoItem& memo);
+    ui::Element searchPanel();
+    ui::Element searchTokenPicture();
+    ui::Element settingsSheet(const ui::DismissAction& dismiss);
+    void registerSelectionObservers();
     void registerObservers();
     void registerListObservers();
     void startCloudPass();
@@ -138,13 +167,15 @@ class Main : public ui::View {
     // main-loop turn that left a different count.
     std::size_t cloudCount_ = 0;
     bool cloudCheckQueued_ = false;
+    ui::State<MemoItem> memoItem_;
+    ui::State<bool> isShowDeleteAlert_{false};
+    ui::State<bool> isShowDeleteView_{false};
     ui::ScrollProxy scrollProxy_;
     // Set by the row actions.
     ui::State<MemoItem> editMemoItem_{MemoItem()};
     ui::State<std::optional<MemoItem>> editTodoItem_{std::nullopt};
     ui::State<std::optional<MemoItem>> shareMemoItem_{std::nullopt};
     ui::State<std::optional<MemoItem>> tagMemoItem_{std::nullopt};
-    ui::State<bool> isShowDeleteAlert_{false};
     ui::State<std::string> tagName_{""};
     // Identifier texts of the shown memos and of those opening a day, made again only after the
     // list changed.

@@ -107,8 +107,7 @@ void Main::renameChosenMemo(const std::string& name) {
 }
 
 void Main::deleteRowMemo(const MemoItem& memo) {
-    editMemoItem_ = memo;
-    isShowDeleteAlert_ = !*isShowDeleteAlert_;
+    rowDeleteAction(memo);
 }
 
 void Main::shareRowMemo(const MemoItem& memo) {

@@ -337,8 +337,14 @@ TEST_F(MainTest, SearchTextFiltersTheRowsAndCancelShowsAllAgain) {
     ASSERT_TRUE(host->type(ui::byId("search.field"), "bread"));
     host->pump();
     EXPECT_EQ(screen.memoList().itemsTemp.size(), 2u);
+    EXPECT_TRUE(screen.isSearching());
+    // While the field is edited the search panel stands in the list's place.
+    EXPECT_TRUE(host->exists(ui::byId("search.panel")));
+    EXPECT_FALSE(host->exists(ui::byText("Buy bread")));
+    ASSERT_TRUE(host->pressReturn(ui::byId("search.field")));
     EXPECT_TRUE(host->exists(ui::byText("Buy bread")));
     EXPECT_FALSE(host->exists(ui::byText("Fix the bike")));
+    ASSERT_TRUE(host->focus(ui::byId("search.field")));
     EXPECT_TRUE(screen.isSearching());
     EXPECT_FALSE(screen.showBKImage());  // a search that finds nothing is not an empty collection
     ASSERT_TRUE(host->type(ui::byId("search.field"), " and jam"));

@@ -1,0 +1,60 @@
+// The conversation's deletions: one memo from its row, or the bulk selection, each after an alert.
+
+#include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/MemoDeletion.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Placeholders.hpp"
+#include "platform/ui/host/Animation.hpp"
+
+namespace tallowmark {
+
+void Main::rowDeleteAction(const MemoItem& memo) {
+    editMemoItem_.set(memo);
+    isShowDeleteAlert_.set(!*isShowDeleteAlert_);
+}
+
+// The memo's text is inserted as it stands: a "%@" or "%n" typed in a memo stays literal.
+ui::Alert Main::deleteAlert() {
+    ui::Alert alert;
+    alert.title = foundation::localized("Delete");
+    alert.message = foundation::localized("Delete %@?", {editMemoItem_->text});
+    alert.buttons = {
+        ui::AlertButton::plain(foundation::localized("OK"), [this] { confirmDelete(); }),
+        ui::AlertButton::plain(foundation::localized("Cancel"))};
+    return alert;
+}
+
+void Main::confirmDelete() {
+    if (editMemoItem_->type == "0")
+        return;
+    const auto& items = memoList_->items();
+    const foundation::Uuid id = editMemoItem_->id;
+    auto found = std::find_if(items.begin(), items.end(),
+                              [&](const MemoItem& memo) { return memo.id == id; });
+    if (found == items.end())
+        return;
+    std::size_t index = std::size_t(found - items.begin());
+    ui::withAnimation([&] { deleteMemo(index); });
+}
+
+void Main::deleteMemo(std::size_t index) {
+    MemoDeletion::deleteMemo(*memoList_, index, static_cast<const void*>(this));
+}
+
+ui::Alert Main::bulkDeleteAlert() {
+    ui::Alert alert;
+    alert.title = foundation::localized("Delete");
+    alert.buttons = {
+        ui::AlertButton::plain(foundation::localized("OK"), [this] { deleteSelection(); }),
+        ui::AlertButton::plain(foundation::localized("Cancel"))};
+    return alert;
+}
+
+// The selection stays as it is: its keys of deleted memos match nothing any more.
+void Main::deleteSelection() {
+    std::vector<std::string> chosen = *editSelectArray_;
+    ui::withAnimation(
+        [&] { MemoDeletion::deleteMemos(*memoList_, chosen, static_cast<const void*>(this)); });
+}
+
+}  // namespace tallowmark

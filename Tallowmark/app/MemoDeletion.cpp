@@ -1,0 +1,79 @@
+#include "Tallowmark/app/MemoDeletion.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "Tallowmark/app/MemoFolder.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/notify/NotificationCenter.hpp"
+
+namespace tallowmark {
+namespace {
+
+notify::NotificationCenter* chosenCenter = nullptr;
+
+notify::NotificationCenter& reminders() {
+    return chosenCenter ? *chosenCenter : notify::NotificationCenter::current();
+}
+
+}  // namespace
+
+void MemoDeletion::useReminderCenter(notify::NotificationCenter* center) {
+    chosenCenter = center;
+}
+
+bool MemoDeletion::deleteMemo(Memo& store, std::size_t index, const void* sender) {
+    if (index >= store.items().size())
+        return false;
+    MemoItem removed = store.items()[index];
+    store.removeItem(index);
+    letGo({removed}, sender);
+    return true;
+}
+
+std::size_t MemoDeletion::deleteMemos(Memo& store, const std::vector<std::string>& ids,
+                                      const void* sender) {
+    std::unordered_set<std::string> chosen(ids.begin(), ids.end());
+    std::vector<MemoItem> kept;
+    std::vector<MemoItem> removed;
+    kept.reserve(store.items().size());
+    for (const MemoItem& memo : store.items()) {
+        if (chosen.count(memo.id.uuidString()))
+            removed.push_back(memo);
+        else
+            kept.push_back(memo);
+    }
+    if (removed.empty())
+        return 0;
+    // One change of the collection, stored in one write, instead of one per memo.
+    if (removed.size() == 1) {
+        const auto& items = store.items();
+        auto at = std::find_if(items.begin(), items.end(),
+                               [&](const MemoItem& memo) { return memo.id == removed[0].id; });
+        store.removeItem(std::size_t(at - items.begin()));
+    } else {
+        store.setItems(std::move(kept));
+    }
+    letGo(removed, sender);
+    return removed.size();
+}
+
+// Whatever became of a folder, the memo is gone: its reminder must not fire for it.
+void MemoDeletion::letGo(const std::vector<MemoItem>& removed, const void* sender) {
+    std::vector<foundation::Uuid> folders;
+    std::vector<std::string> identifiers;
+    folders.reserve(removed.size());
+    identifiers.reserve(removed.size());
+    for (const MemoItem& memo : removed) {
+        folders.push_back(memo.id);
+        identifiers.push_back(memo.id.uuidString());
+    }
+    MemoFolder::removeLater(std::move(folders));
+    reminders().removePendingRequests(identifiers);
+    auto& bus = foundation::NotificationCenter::defaultCenter();
+    for (const MemoItem& memo : removed)
+        bus.post(NotificationName::TRASH_ITEM, sender, foundation::UserInfo{{"memo", memo}});
+}
+
+}  // namespace tallowmark

@@ -1,0 +1,36 @@
+#pragma once
+// Deleting memos: out of the store, their media folders removed (on a worker thread:
+// MemoFolder::waitForRemovals()), their pending reminders withdrawn, and "TRASH_ITEM" posted for
+// each so that a composer editing one of them lets it go. Recordings in "AudioFiles", imported
+// files in "Files" and earlier exports stay on disk.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/model/Memo.hpp"
+
+namespace notify {
+class NotificationCenter;
+}
+
+namespace tallowmark {
+
+class MemoDeletion {
+  public:
+    // Where reminders are withdrawn: the program's notification centre unless one is set here.
+    static void useReminderCenter(notify::NotificationCenter* center);
+
+    // Deletes the memo at `index` of the store's items. False when there is none.
+    static bool deleteMemo(Memo& store, std::size_t index, const void* sender);
+    // Deletes every stored memo whose identifier text is one of `ids` (compared as whole texts),
+    // in one change of the store; identifiers of memos no longer stored are skipped. Returns how
+    // many memos went.
+    static std::size_t deleteMemos(Memo& store, const std::vector<std::string>& ids,
+                                   const void* sender);
+
+  private:
+    static void letGo(const std::vector<MemoItem>& removed, const void* sender);
+};
+
+}  // namespace tallowmark

@@ -1,0 +1,203 @@
+#include "Tallowmark/app/MoreFunction.hpp"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include "Tallowmark/model/CloudManager.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/app/Application.hpp"
+#include "platform/app/StoreReview.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "platform/ui/controls/Controls.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/drawing/Image.hpp"
+#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/layout/Navigation.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
+#include "platform/ui/layout/Spacer.hpp"
+#include "platform/ui/layout/Stack.hpp"
+
+namespace tallowmark {
+namespace {
+
+constexpr const char* kPageScheme = "tallowmark:";
+
+// The review notice is answered for the rest of the process once the sheet has appeared, also
+// after it has closed: its registration belongs to the process, not to the sheet.
+foundation::Observers& reviewObservers() {
+    static auto* observers = new foundation::Observers();
+    return *observers;
+}
+
+ui::Element card(std::vector<ui::Element> rows) {
+    using namespace ui;
+    Element content =
+        VStack({.alignment = Alignment::leading}, std::move(rows))
+            .background(
+                RoundedRectangle(10, CornerStyle::continuous).fill(Color::named("ButtonColor")))
+            .padding(Edge::top, 20);
+    return HStack({Spacer(16), content, Spacer(16)});
+}
+
+ui::Element label(const std::string& key) {
+    return ui::Text(foundation::localized(key))
+        .foregroundColor(ui::Color::named("Color_Black_White"));
+}
+
+}  // namespace
+
+std::string MoreFunction::address(const char* key, const char* fallback) {
+    auto stored = foundation::Preferences::standard().string(key);
+    return stored && !stored->empty() ? *stored : std::string(fallback);
+}
+
+std::optional<std::string> MoreFunction::shippedPage(const std::string& address) {
+    if (!address.starts_with(kPageScheme))
+        return std::nullopt;
+    QString page = QString::fromStdString(address.substr(std::strlen(kPageScheme)));
+    static const QRegularExpression plainName("^[a-z]+$");
+    if (!plainName.match(page).hasMatch())
+        return std::nullopt;
+    QFile file(":/pages/" + page + ".txt");
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll().toStdString();
+}
+
+bool MoreFunction::requestReview() {
+    return app::StoreReview::requestReview();
+}
+
+void MoreFunction::rowAction(int index) {
+    if (index == 0)
+        shareAction_.set(!*shareAction_);
+    else if (index == 1)
+        requestReview();
+}
+
+void MoreFunction::openWebPage(const std::string& address) {
+    if (shippedPage(address)) {
+        page_.set(address);
+        return;
+    }
+    if (address.starts_with(kPageScheme)) {
+        foundation::logError("No such page in the program", address);
+        return;
+    }
+    app::Application::openURL(address);
+}
+
+void MoreFunction::appear() {
+    // The switch shows what the sync does: on until it is switched off.
+    isiCloud_.set(!CloudManager::isSwitchedOff());
+    reviewObservers().observe(NotificationName::ShowScoreView, [](const foundation::Notification&) {
+        if (requestReview())
+            foundation::Preferences::standard().setBoolean("scoreOK", true);
+    });
+}
+
+ui::Element MoreFunction::cloudCard() {
+    using namespace ui;
+    Binding<bool> stored([this] { return isiCloud_.get(); },
+                         [this](bool on) {
+                             isiCloud_.set(on);
+                             foundation::Preferences::standard().setBoolean("iCloud", on);
+                         });
+    Element row = HStack({Image("Setup_iCloud"), Text(foundation::localized("iCloud")), Spacer(),
+                          Toggle(stored).accessibilityIdentifier("settings.icloud")})
+                      .frame(std::nullopt, 40);
+    return card({VStack({.alignment = Alignment::leading}, {row})
+                     .padding(Edge::leading | Edge::trailing, 20)});
+}
+
+ui::Element MoreFunction::actionCard() {
+    using namespace ui;
+    std::vector<Element> rows;
+    for (int index = 0; index < 3; ++index) {
+        std::vector<Element> buttons{Image(imageData_[std::size_t(index)])};
+        if (index < 2) {
+            buttons.push_back(Button(label(arrayData_[std::size_t(index)]), [this, index] {
+                                  rowAction(index);
+                              }).accessibilityIdentifier("settings.row" + std::to_string(index)));
+        } else {
+            buttons.push_back(Button(label("Terms of use"), [this] {
+                                  openWebPage(address(kTermsKey, kDefaultTerms));
+                              }).accessibilityIdentifier("settings.terms"));
+            buttons.push_back(Button(label("Privacy policy"), [this] {
+                                  openWebPage(address(kPrivacyKey, kDefaultPrivacy));
+                              }).accessibilityIdentifier("settings.privacy"));
+        }
+        buttons.push_back(Spacer());
+        std::vector<Element> column{HStack(std::move(buttons)).frame(std::nullopt, 40)};
+        if (index < 2)
+            column.push_back(Divider());
+        rows.push_back(VStack({.alignment = Alignment::leading}, std::move(column))
+                           .padding(Edge::leading, 20));
+    }
+    return card(std::move(rows))
+        .sheet(shareAction_.binding(), [this] { return shareItems(); })
+        .sheet(Binding<bool>([this] { return page_->has_value(); },
+                             [this](bool shown) {
+                                 if (!shown)
+                                     page_.set(std::nullopt);
+                             }),
+               [this](const DismissAction& dismiss) {
+                   return pageSheet(page_->has_value() ? shippedPage(**page_).value_or("") : "",
+                                    dismiss);
+               });
+}
+
+// What sharing the program offers: its picture, its name and its link, which can be copied or
+// opened.
+ui::Element MoreFunction::shareItems() {
+    using namespace ui;
+    const std::string link = address(kShareLinkKey, kDefaultShareLink);
+    return VStack(
+               {Image("ShareIcon"), Text(foundation::localized("Memo")),
+                Text(link).accessibilityIdentifier("settings.sharelink"),
+                HStack({Button(foundation::localized("Copy link"),
+                               [link] {
+                                   if (auto* clipboard = QGuiApplication::clipboard())
+                                       clipboard->setText(QString::fromStdString(link));
+                               })
+                            .accessibilityIdentifier("settings.copylink"),
+                        Button(foundation::localized("Open"), [this, link] { openWebPage(link); })
+                            .accessibilityIdentifier("settings.openlink")})})
+        .padding(20);
+}
+
+ui::Element MoreFunction::pageSheet(const std::string& text, const ui::DismissAction& dismiss) {
+    using namespace ui;
+    NavigationBar bar;
+    bar.trailing = Button(label("Close"), [dismiss] {
+                       dismiss();
+                   }).accessibilityIdentifier("settings.page.close");
+    return NavigationStack(
+        std::move(bar),
+        ScrollView(Text(text).accessibilityIdentifier("settings.page").padding(20)));
+}
+
+ui::Element MoreFunction::body() {
+    using namespace ui;
+    NavigationBar bar;
+    bar.title = "";
+    bar.trailing =
+        Button(label("Close"), [this] { dismiss_(); }).accessibilityIdentifier("settings.close");
+    FrameLimits fill;
+    fill.maxWidth = infinity;
+    fill.maxHeight = infinity;
+    Element content =
+        ZStack(Alignment::leading,
+               {Fill(Color::named("Main-Top")).ignoresSafeArea(), Fill(Color::named("Main-BG")),
+                VStack({Image("illustrate_Update"), cloudCard(), actionCard()}).frame(fill)})
+            .onAppear([this] { appear(); });
+    return NavigationStack(std::move(bar), std::move(content)).accessibilityIdentifier("settings");
+}
+
+}  // namespace tallowmark

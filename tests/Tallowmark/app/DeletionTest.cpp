@@ -1,0 +1,165 @@
+// Deleting memos from the conversation: one from its row and the bulk selection, each confirmed.
+
+#include <gtest/gtest.h>
+
+#include "Tallowmark/app/MemoFolder.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "tests/Tallowmark/app/ConversationFixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tallowmark::MemoItem;
+
+class DeletionTest : public apptest::ConversationFixture {};
+
+TEST_F(DeletionTest, TheAlertNamesTheMemoByItsTextAsWritten) {
+    MemoItem odd = memo("1", "50%@ of %n %d");
+    store({odd});
+    show();
+    screen->rowDeleteAction(odd);
+    host->pump();
+    ASSERT_TRUE(host->alertShown());
+    EXPECT_EQ(host->alertTitle(), "Delete");
+    EXPECT_TRUE(host->exists(ui::byText("Delete “50%@ of %n %d”?")));
+}
+
+TEST_F(DeletionTest, CancelLeavesMemoFolderAndReminder) {
+    MemoItem reminder = memo("8", "Dentist");
+    store({reminder});
+    show();
+    fs::path folder = giveFolder(reminder);
+    scheduleReminder(reminder);
+    screen->rowDeleteAction(reminder);
+    host->pump();
+    ASSERT_TRUE(host->tapAlertButton("Cancel"));
+    EXPECT_FALSE(screen->isShowDeleteAlert());
+    EXPECT_EQ(screen->memoList().items().size(), 1u);
+    EXPECT_TRUE(fs::exists(folder));
+    EXPECT_TRUE(reminderPending(reminder));
+}
+
+TEST_F(DeletionTest, OkRemovesTheMemoItsFolderAndItsReminderOnly) {
+    MemoItem reminder = memo("8", "Dentist", 1);
+    MemoItem other = memo("2", "Beach", 2);
+    store({reminder, other});
+    show();
+    fs::path folder = giveFolder(reminder);
+    fs::path otherFolder = giveFolder(other);
+    scheduleReminder(reminder);
+    scheduleReminder(other);
+    apptest::TrashRecorder trash;
+
+    screen->rowDeleteAction(reminder);
+    host->pump();
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+    tallowmark::MemoFolder::waitForRemovals();
+
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"Beach"});
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(otherFolder));
+    EXPECT_FALSE(reminderPending(reminder));
+    EXPECT_TRUE(reminderPending(other));
+    EXPECT_EQ(trash.texts, std::vector<std::string>{"Dentist"});
+    // Stored as well: a new start reads only what is left.
+    foundation::Preferences::standard().flush();
+    tallowmark::Memo again(tallowmark::FolderItem{});
+    ASSERT_EQ(again.items().size(), 1u);
+    EXPECT_EQ(again.items()[0].text, "Beach");
+}
+
+TEST_F(DeletionTest, TheComposerLetsGoOfTheMemoItWasEditing) {
+    MemoItem edited = memo("1", "Draft one", 1);
+    store({edited, memo("1", "Another", 2)});
+    show();
+    tallowmark::AddMemo* composer = screen->composer();
+    ASSERT_NE(composer, nullptr);
+    screen->tapTextBubble(edited);
+    host->pump();
+    ASSERT_EQ(composer->textItem().id, edited.id);
+
+    screen->rowDeleteAction(edited);
+    host->pump();
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+    EXPECT_NE(composer->textItem().id, edited.id);
+    ASSERT_TRUE(host->type(ui::byId("composer.editor"), "Written after"));
+    ASSERT_TRUE(host->tap(ui::byId("composer.send")));
+    host->pump();
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"Written after", "Another"}))
+        << "a new memo, not an update of the deleted one";
+}
+
+TEST_F(DeletionTest, BulkDeletionTakesTheSelectionInOneChange) {
+    std::vector<MemoItem> memos;
+    for (int i = 0; i < 6; ++i)
+        memos.push_back(memo(i % 2 ? "8" : "2", "memo " + std::to_string(i), i));
+    store(memos);
+    show();
+    for (const MemoItem& m : memos) {
+        giveFolder(m);
+        scheduleReminder(m);
+    }
+    apptest::TrashRecorder trash;
+    std::vector<std::string> chosen{memos[1].id.uuidString(), memos[2].id.uuidString(),
+                                    memos[5].id.uuidString()};
+    screen->toggleEditMode();
+    host->pump();
+    for (const std::string& key : chosen)
+        ASSERT_TRUE(host->tap(ui::byId("select." + key)));
+    ASSERT_EQ(screen->editSelectArray(), chosen);
+
+    int changes = 0;
+    auto counting = screen->memoList().changes().subscribe(
+        [&](const foundation::CollectionChange&) { ++changes; });
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    ASSERT_TRUE(host->alertShown());
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+
+    tallowmark::MemoFolder::waitForRemovals();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"memo 0", "memo 3", "memo 4"}));
+    for (std::size_t i = 0; i < memos.size(); ++i) {
+        SCOPED_TRACE(i);
+        bool gone = i == 1 || i == 2 || i == 5;
+        EXPECT_EQ(fs::exists(imagesFolder() / memos[i].id.uuidString()), !gone);
+        EXPECT_EQ(reminderPending(memos[i]), !gone);
+    }
+    EXPECT_EQ(trash.texts, (std::vector<std::string>{"memo 1", "memo 2", "memo 5"}));
+    // The selection stays; a second deletion finds nothing more to remove.
+    EXPECT_EQ(screen->editSelectArray(), chosen);
+    screen->deleteSelection();
+    host->pump();
+    EXPECT_EQ(screen->memoList().items().size(), 3u);
+}
+
+TEST_F(DeletionTest, BulkCancelAndAHostileFolderLeaveEverythingElse) {
+    MemoItem linked = memo("2", "Linked", 1);
+    store({linked, memo("1", "Plain", 2)});
+    show();
+    fs::path target = dataHome / "elsewhere";
+    fs::create_directories(target);
+    std::ofstream(target / "precious.txt") << "keep";
+    fs::create_directories(imagesFolder());
+    fs::create_directory_symlink(target, imagesFolder() / linked.id.uuidString());
+
+    screen->toggleEditMode();
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("select." + linked.id.uuidString())));
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    ASSERT_TRUE(host->tapAlertButton("Cancel"));
+    EXPECT_EQ(screen->memoList().items().size(), 2u);
+
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+    tallowmark::MemoFolder::waitForRemovals();
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"Plain"});
+    EXPECT_TRUE(fs::exists(target / "precious.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(imagesFolder() / linked.id.uuidString())));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Bulk-edit mode: the Edit button, selection boxes, All, and the edit bar's buttons.
+
+#include <gtest/gtest.h>
+
+#include "Tallowmark/app/CheckBoxForSelect.hpp"
+#include "Tallowmark/app/EditView.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "tests/Tallowmark/app/ConversationFixture.hpp"
+
+namespace {
+
+using tallowmark::AudioHelper;
+using tallowmark::MemoItem;
+
+class SelectionTest : public apptest::ConversationFixture {
+  protected:
+    std::vector<MemoItem> memos;
+
+    void SetUp() override {
+        ConversationFixture::SetUp();
+        memos = {memo("1", "alpha", 1), memo("2", "beta", 2), memo("6", "gamma", 3)};
+        store(memos);
+        show();
+    }
+    std::string key(std::size_t i) const { return memos[i].id.uuidString(); }
+    bool tapBox(std::size_t i) { return host->tap(ui::byId("select." + key(i))); }
+    // Share and Delete are disabled exactly while the bar's isCheck is false (tapping them then
+    // posts nothing, as ShareAndDeletePostTheirNotices shows).
+    bool buttonsEnabled() const {
+        auto* bar = screen->findChild<tallowmark::EditView>("editbar");
+        return bar && bar->isCheck();
+    }
+    bool shareEnabled() const { return buttonsEnabled(); }
+    bool deleteEnabled() const { return buttonsEnabled(); }
+    void enterEditMode() {
+        ASSERT_TRUE(host->tap(ui::byId("nav.edit")));
+        ASSERT_TRUE(screen->isEdit());
+    }
+};
+
+TEST_F(SelectionTest, EditModeShowsBoxesAndTheBarAndEmptiesTheSelection) {
+    AudioHelper::shared().setEditSelectArray({"left over"});
+    enterEditMode();
+    EXPECT_TRUE(host->exists(ui::byText("Done")));
+    EXPECT_TRUE(host->exists(ui::byId("edit.bar")));
+    EXPECT_FALSE(host->exists(ui::byId("composer")));
+    EXPECT_TRUE(host->exists(ui::byId("select." + key(0))));
+    EXPECT_TRUE(AudioHelper::shared().editSelectArray().empty());
+    EXPECT_FALSE(shareEnabled());
+    EXPECT_FALSE(deleteEnabled());
+
+    ASSERT_TRUE(tapBox(0));
+    ASSERT_TRUE(host->tap(ui::byId("nav.edit")));
+    EXPECT_FALSE(screen->isEdit());
+    EXPECT_TRUE(host->exists(ui::byText("Edit")));
+    EXPECT_TRUE(host->exists(ui::byId("composer")));
+    EXPECT_FALSE(host->exists(ui::byId("edit.bar")));
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    EXPECT_TRUE(AudioHelper::shared().editSelectArray().empty());
+}
+
+TEST_F(SelectionTest, SomeFollowTheTapsInOrderAndEnableTheButtons) {
+    enterEditMode();
+    ASSERT_TRUE(tapBox(0));  // A
+    EXPECT_TRUE(shareEnabled());
+    EXPECT_TRUE(deleteEnabled());
+    ASSERT_TRUE(tapBox(1));  // B
+    ASSERT_TRUE(tapBox(0));  // A off
+    ASSERT_TRUE(tapBox(0));  // A on again
+    EXPECT_EQ(screen->editSelectArray(), (std::vector<std::string>{key(1), key(0)}));
+    EXPECT_EQ(AudioHelper::shared().editSelectArray(), screen->editSelectArray());
+
+    // A tap on the bubble of a selected memo turns its box off.
+    screen->tapTextBubble(memos[0]);
+    host->pump();
+    EXPECT_EQ(screen->editSelectArray(), std::vector<std::string>{key(1)});
+    ASSERT_TRUE(tapBox(1));
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    EXPECT_FALSE(shareEnabled());
+    EXPECT_FALSE(deleteEnabled());
+}
+
+TEST_F(SelectionTest, AllSelectsEveryStoredMemoOnceAndAgainSelectsNone) {
+    ASSERT_TRUE(host->type(ui::byId("search.field"), "alp"));
+    ASSERT_TRUE(host->pressReturn(ui::byId("search.field")));
+    ASSERT_EQ(shownTexts(), std::vector<std::string>{"alpha"});
+    enterEditMode();
+    ASSERT_TRUE(tapBox(0));
+    ASSERT_TRUE(host->tap(ui::byId("edit.all")));  // the bar believed something was selected
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    EXPECT_FALSE(shareEnabled());
+
+    ASSERT_TRUE(host->tap(ui::byId("edit.all")));
+    EXPECT_EQ(screen->editSelectArray(), (std::vector<std::string>{key(0), key(1), key(2)}))
+        << "memos hidden by the search are taken too, in the store's order";
+    EXPECT_TRUE(shareEnabled());
+    EXPECT_TRUE(deleteEnabled());
+
+    ASSERT_TRUE(host->tap(ui::byId("edit.all")));
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    EXPECT_FALSE(deleteEnabled());
+}
+
+TEST_F(SelectionTest, ShareAndDeletePostTheirNotices) {
+    enterEditMode();
+    std::vector<std::string> posted;
+    foundation::Observers observers;
+    for (const char* name : {tallowmark::NotificationName::ShareCheckAllhNotificationName,
+                             tallowmark::NotificationName::DeleteCheckAllhNotificationName})
+        observers.observe(name, [&posted, name](const foundation::Notification& n) {
+            const bool* isCheck = n.info<bool>("isCheck");
+            posted.push_back(std::string(name) + (isCheck && *isCheck ? " true" : " false"));
+        });
+    ASSERT_TRUE(host->tap(ui::byId("edit.share")));
+    EXPECT_TRUE(posted.empty()) << "disabled while nothing is selected";
+    ASSERT_TRUE(tapBox(2));
+    ASSERT_TRUE(host->tap(ui::byId("edit.share")));
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    EXPECT_EQ(posted, (std::vector<std::string>{"ShareCheckAllhNotificationName true",
+                                                "DeleteCheckAllhNotificationName true"}));
+    EXPECT_TRUE(host->alertShown());
+}
+
+TEST(CheckBoxForSelectShape, RawTextsRoundTrip) {
+    using Style = tallowmark::CheckBoxForSelect::CheckBoxStyle;
+    EXPECT_EQ(Style::shapeFrom("circle"), Style::CheckBoxShape::circle);
+    EXPECT_EQ(Style::shapeFrom("square"), Style::CheckBoxShape::square);
+    EXPECT_EQ(Style::shapeFrom("Circle"), std::nullopt);
+    EXPECT_EQ(Style{}.symbolName(true), "checkmark.circle.fill");
+    EXPECT_EQ(Style{Style::CheckBoxShape::square}.symbolName(false), "square");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The settings sheet: the stored switch, the review dialog and the pages shipped with the program.
+
+#include <gtest/gtest.h>
+
+#include "Tallowmark/app/MoreFunction.hpp"
+#include "Tallowmark/model/CloudManager.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/app/StoreReview.hpp"
+#include "tests/Tallowmark/app/ConversationFixture.hpp"
+
+namespace {
+
+using tallowmark::MoreFunction;
+
+class SettingsSheetTest : public apptest::ConversationFixture {
+  protected:
+    void SetUp() override {
+        ConversationFixture::SetUp();
+        store({memo("1", "hello")});
+        show();
+    }
+    void openSettings() {
+        ASSERT_TRUE(host->tap(ui::byId("nav.settings")));
+        ASSERT_TRUE(host->exists(ui::byId("settings")));
+    }
+    void closeSettings() {
+        ASSERT_TRUE(host->tap(ui::byId("settings.close")));
+        ASSERT_FALSE(host->exists(ui::byId("settings")));
+    }
+    static void postScoreNotice() {
+        foundation::NotificationCenter::defaultCenter().post(
+            tallowmark::NotificationName::ShowScoreView);
+    }
+};
+
+TEST_F(SettingsSheetTest, TheCloudSwitchIsStoredAndShownAgain) {
+    auto& preferences = foundation::Preferences::standard();
+    openSettings();
+    auto* sheet = screen->findChild<MoreFunction>("settings");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isiCloud()) << "syncing runs until it is switched off";
+    ASSERT_TRUE(host->tap(ui::byId("settings.icloud")));
+    EXPECT_EQ(preferences.boolean("iCloud"), false);
+    EXPECT_TRUE(tallowmark::CloudManager::isSwitchedOff());
+    closeSettings();
+
+    openSettings();
+    sheet = screen->findChild<MoreFunction>("settings");
+    EXPECT_FALSE(sheet->isiCloud()) << "shown as stored";
+    ASSERT_TRUE(host->tap(ui::byId("settings.icloud")));
+    EXPECT_EQ(preferences.boolean("iCloud"), true);
+    closeSettings();
+    preferences.setBoolean("iCloud", false);
+    openSettings();
+    EXPECT_FALSE(screen->findChild<MoreFunction>("settings")->isiCloud());
+}
+
+TEST_F(SettingsSheetTest, ReviewNoticeWorksOnceTheSheetHasAppearedAndStoresScoreOK) {
+    // The notice's registration outlives the sheet for the rest of the process, so this test
+    // only counts dialogs from here on.
+    auto& preferences = foundation::Preferences::standard();
+    openSettings();
+    int shown = app::StoreReview::requestsShown();
+    ASSERT_TRUE(host->tap(ui::byId("settings.row1")));
+    EXPECT_EQ(app::StoreReview::requestsShown(), shown + 1);
+    EXPECT_TRUE(host->alertShown());
+    EXPECT_EQ(host->alertTitle(), "Enjoying Tallowmark?");
+    EXPECT_FALSE(preferences.boolean("scoreOK").has_value()) << "Grade never stores it";
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    closeSettings();
+
+    postScoreNotice();
+    host->pump();
+    EXPECT_EQ(app::StoreReview::requestsShown(), shown + 2);
+    EXPECT_EQ(preferences.boolean("scoreOK"), true);
+}
+
+TEST_F(SettingsSheetTest, TermsAndPrivacyOpenThePagesShippedWithTheProgram) {
+    openSettings();
+    ASSERT_TRUE(host->tap(ui::byId("settings.terms")));
+    EXPECT_TRUE(host->exists(ui::byTextContaining("Tallowmark — Terms of use")));
+    ASSERT_TRUE(host->tap(ui::byId("settings.page.close")));
+    EXPECT_FALSE(host->exists(ui::byTextContaining("Tallowmark — Terms of use")));
+    ASSERT_TRUE(host->tap(ui::byId("settings.privacy")));
+    EXPECT_TRUE(host->exists(ui::byTextContaining("Tallowmark — Privacy policy")));
+}
+
+TEST(SettingsAddresses, OnlyPlainPageNamesAreShippedPages) {
+    EXPECT_TRUE(MoreFunction::shippedPage(MoreFunction::kDefaultTerms).has_value());
+    EXPECT_TRUE(MoreFunction::shippedPage(MoreFunction::kDefaultPrivacy).has_value());
+    EXPECT_TRUE(MoreFunction::shippedPage(MoreFunction::kDefaultShareLink).has_value());
+    for (const char* refused : {"tallowmark:../assets/colors", "tallowmark:", "tallowmark:none",
+                                "https://example.org/terms", "tallowmark:Terms"})
+        EXPECT_FALSE(MoreFunction::shippedPage(refused).has_value()) << refused;
+}
+
+TEST_F(SettingsSheetTest, TheShareSheetOffersTheStoredLink) {
+    foundation::Preferences::standard().setString(MoreFunction::kShareLinkKey,
+                                                  "https://example.org/tallowmark");
+    openSettings();
+    ASSERT_TRUE(host->tap(ui::byId("settings.row0")));
+    EXPECT_TRUE(host->exists(ui::byText("https://example.org/tallowmark")));
+}
+
+}  // namespace
