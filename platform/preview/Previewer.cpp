@@ -144,7 +144,9 @@ Element Previewer::body() {
                                      "Done", [this] { done(); }, "preview.done")
                                      .disabled(*busy_),
                       .background = Color::named("Main-BG")};
-    return NavigationStack(std::move(bar), fill(content()))
+    // Another file is another identity: its panes are made anew, never kept showing the last
+    // file's picture or document.
+    return NavigationStack(std::move(bar), fill(content().id(looked_.native())))
         .alert(failed_.binding(),
                Alert{.title = text("The change could not be saved"), .message = *failure_});
 }

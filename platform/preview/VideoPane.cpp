@@ -3,6 +3,7 @@
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSlider>
@@ -39,13 +40,32 @@ QString clockText(double seconds) {
         .arg(tenths % 10);
 }
 
+// Qt's GStreamer backend without its plug-ins decodes nothing (and its player crashes when made),
+// so a player is made only when the backend can decode some format.
+static bool canPlayVideos() {
+    static const bool available =
+        !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
+    return available;
+}
+
 VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     : QWidget(parent), path_(std::move(path)) {
-    auto* video = new QVideoWidget(this);
-    player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
-    player_->setVideoOutput(video);
+    QWidget* screen = nullptr;
+    if (canPlayVideos()) {
+        auto* video = new QVideoWidget(this);
+        player_ = new QMediaPlayer(this);
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+        player_->setVideoOutput(video);
+        screen = video;
+    } else {
+        auto* note = new QLabel(
+            QString::fromStdString(foundation::localized("This computer cannot play videos")),
+            this);
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        screen = note;
+    }
 
     play_ = button("Play", this);
     slider_ = new QSlider(Qt::Horizontal, this);
@@ -66,35 +86,40 @@ VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     trimming->addWidget(trim_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 8);
-    layout->addWidget(video, 1);
+    layout->addWidget(screen, 1);
     layout->addLayout(transport);
     layout->addLayout(trimming);
 
     connect(play_, &QPushButton::clicked, this, [this] { togglePlay(); });
     connect(slider_, &QSlider::sliderMoved, this, [this](int tenths) { seek(tenths / 10.0); });
-    connect(player_, &QMediaPlayer::positionChanged, this,
-            [this](qint64 ms) { showPosition(ms / 1000.0); });
-    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] {
-        play_->setText(
-            QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
-    });
-    connect(player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& why) {
-                foundation::logError("cannot play " + path_.native(), why.toStdString());
-            });
     connect(setStart_, &QPushButton::clicked, this, [this] { setTrimStart(position_); });
     connect(setEnd_, &QPushButton::clicked, this, [this] { setTrimEnd(position_); });
     connect(trim_, &QPushButton::clicked, this, [this] { requestTrim(); });
+    if (player_) {
+        connect(player_, &QMediaPlayer::positionChanged, this,
+                [this](qint64 ms) { showPosition(ms / 1000.0); });
+        connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] {
+            play_->setText(
+                QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
+        });
+        connect(player_, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString& why) {
+                    foundation::logError("cannot play " + path_.native(), why.toStdString());
+                });
+    }
     reload();
 }
 
 VideoView::~VideoView() {
-    player_->stop();
+    if (player_)
+        player_->stop();
 }
 
 void VideoView::reload() {
-    player_->stop();
-    player_->setSource(QUrl());
+    if (player_) {
+        player_->stop();
+        player_->setSource(QUrl());
+    }
     std::string error;
     duration_ = videoDuration(path_, &error).value_or(0);
     if (duration_ <= 0)
@@ -102,7 +127,8 @@ void VideoView::reload() {
     start_ = 0;
     end_ = duration_;
     slider_->setRange(0, static_cast<int>(std::lround(duration_ * 10)));
-    player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
+    if (player_)
+        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
     showPosition(0);
     refreshRange();
 }
@@ -113,10 +139,12 @@ void VideoView::requestTrim() {
 }
 
 bool VideoView::isPlaying() const {
-    return player_->playbackState() == QMediaPlayer::PlayingState;
+    return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
 }
 
 void VideoView::togglePlay() {
+    if (!player_)
+        return;
     if (isPlaying())
         player_->pause();
     else
@@ -125,7 +153,8 @@ void VideoView::togglePlay() {
 
 void VideoView::seek(double seconds) {
     seconds = std::clamp(seconds, 0.0, duration_);
-    player_->setPosition(static_cast<qint64>(std::llround(seconds * 1000)));
+    if (player_)
+        player_->setPosition(static_cast<qint64>(std::llround(seconds * 1000)));
     showPosition(seconds);
 }
 
@@ -159,14 +188,16 @@ void VideoView::refreshRange() {
     range_->setText(rangeText());
     trim_->setEnabled(canTrim());
     bool usable = !busy_ && duration_ > 0;
-    for (QWidget* control : {static_cast<QWidget*>(play_), static_cast<QWidget*>(slider_),
-                             static_cast<QWidget*>(setStart_), static_cast<QWidget*>(setEnd_)})
+    // Without a player the range is still set by the slider's position.
+    play_->setEnabled(usable && player_);
+    for (QWidget* control : {static_cast<QWidget*>(slider_), static_cast<QWidget*>(setStart_),
+                             static_cast<QWidget*>(setEnd_)})
         control->setEnabled(usable);
 }
 
 void VideoView::setBusy(bool busy) {
     busy_ = busy;
-    if (busy) {
+    if (busy && player_) {
         player_->stop();
         player_->setSource(QUrl());
     }

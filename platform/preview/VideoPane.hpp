@@ -51,8 +51,8 @@ class VideoView : public QWidget {
     void refreshRange();
 
     std::filesystem::path path_;
-    QMediaPlayer* player_;
-    QAudioOutput* audio_;
+    QMediaPlayer* player_ = nullptr;  // none where nothing can play videos
+    QAudioOutput* audio_ = nullptr;
     QPushButton* play_;
     QSlider* slider_;
     QLabel* time_;

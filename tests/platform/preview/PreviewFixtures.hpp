@@ -84,6 +84,24 @@ inline std::optional<double> probedSeconds(const fs::path& path) {
     }
 }
 
+// The video frames a player shows (decoded and not hidden by an edit list), as ffprobe counts.
+inline int shownFrames(const fs::path& path) {
+    std::string text = output(
+        "ffprobe -v error -count_frames -select_streams v "
+        "-show_entries stream=nb_read_frames -of csv=p=0 " +
+        quoted(path));
+    return std::atoi(text.c_str());
+}
+
+// Whether the first video packet is a key frame (a player can decode from the start).
+inline bool startsWithKeyFrame(const fs::path& path) {
+    return output(
+               "ffprobe -v error -select_streams v -show_entries packet=flags "
+               "-read_intervals %+#1 -of csv=p=0 " +
+               quoted(path))
+               .rfind('K', 0) == 0;
+}
+
 // A PDF of `pages` empty pages.
 inline fs::path makePdf(const fs::path& path, int pages) {
     std::vector<std::string> objects;

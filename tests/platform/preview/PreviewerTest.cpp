@@ -1,6 +1,10 @@
 #include "platform/preview/Previewer.hpp"
 
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QPdfView>
 
 #include "PreviewFixtures.hpp"
 #include "platform/cloud/AtomicFile.hpp"
@@ -161,7 +165,13 @@ TEST_F(PreviewerTest, AFailedSaveLeavesTheOldFileAndKeepsTheStrokes) {
 
 TEST_F(PreviewerTest, APictureIsShownAndSavedTheRightWayUp) {
     auto path = folder / "turned.jpg";
-    ASSERT_TRUE(run("convert -size 40x20 xc:white -orient RightTop " + quoted(path)));
+    {  // stored 40 × 20 with an EXIF orientation that turns it upright to 20 × 40
+        QImage stored(40, 20, QImage::Format_RGB32);
+        stored.fill(Qt::white);
+        QImageWriter writer(QString::fromStdString(path.string()), "jpeg");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        ASSERT_TRUE(writer.write(stored));
+    }
     auto& presenter = open(path);
     ASSERT_NE(presenter.previewer()->markup(), nullptr);
     EXPECT_EQ(presenter.previewer()->markup()->picture().size(), QSize(20, 40));
@@ -197,7 +207,8 @@ TEST_F(PreviewerTest, AVideoIsTrimmedInPlaceAndTheTrimAnnounced) {
 
 TEST_F(PreviewerTest, APdfShowsItsPageCount) {
     open(makePdf(folder / "pages.pdf", 3));
-    EXPECT_EQ(host.textOf(byId("preview.pages")), "3 pages");
+    EXPECT_TRUE(host.exists(byText("3 pages")));
+    EXPECT_NE(findWidget<QPdfView>(host), nullptr);
 }
 
 TEST_F(PreviewerTest, ATextFileShowsItsText) {
@@ -222,9 +233,11 @@ TEST_F(PreviewerTest, AnyOtherFileShowsItsNameSizeAndKind) {
     auto path = folder / "archive.zip";
     writeBytes(path, std::string("PK\x03\x04", 4) + std::string(2044, '\0'));
     open(path);
-    EXPECT_EQ(host.textOf(byId("preview.name")), "archive.zip");
-    EXPECT_EQ(host.textOf(byId("preview.size")), "2.0 KB");
-    EXPECT_FALSE(host.textOf(byId("preview.kind")).value_or("").empty());
+    EXPECT_TRUE(host.exists(byText("archive.zip")));
+    EXPECT_TRUE(host.exists(byText("2.0 KB")));
+    std::string kind = QMimeDatabase().mimeTypeForName("application/zip").comment().toStdString();
+    ASSERT_FALSE(kind.empty());
+    EXPECT_TRUE(host.exists(byText(kind))) << kind;
 }
 
 TEST_F(PreviewerTest, AHostilePathIsRefusedAndNothingIsOpened) {

@@ -29,6 +29,9 @@ TEST_F(VideoTrimTest, TheTrimmedVideoLastsTheChosenRangeWithinAFrame) {
         auto ours = preview::videoDuration(path);
         ASSERT_TRUE(ours);
         EXPECT_NEAR(*ours, *probed, 1e-3) << "our probe agrees with ffprobe";
+        EXPECT_TRUE(startsWithKeyFrame(path)) << "decodable from its first packet";
+        EXPECT_NEAR(shownFrames(path), (c.end - c.start) * 25, 1.0)
+            << "the frames before the start are hidden, none after the end shown";
         EXPECT_TRUE(leftovers(folder).empty());
     }
 }
@@ -59,8 +62,9 @@ TEST_F(VideoTrimTest, ARefusedOrFailedTrimLeavesTheFileAsItWas) {
         EXPECT_FALSE(preview::trimVideo(c.path, c.start, c.end, &error))
             << c.path << " " << c.start << "–" << c.end;
         EXPECT_FALSE(error.empty());
-        if (fs::exists(c.path))
+        if (fs::exists(c.path)) {
             EXPECT_EQ(bytesOf(c.path), before);
+        }
         EXPECT_TRUE(leftovers(folder).empty());
     }
 }
