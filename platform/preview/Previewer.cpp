@@ -190,10 +190,12 @@ Element Previewer::pictureContent() {
 Element Previewer::markupBar() {
     if (!markup_->canSave())
         return Element();
-    std::vector<Element> items{Button(Image::system("pencil").foregroundColor(
-                                          *penOn_ ? Color::rgb(29, 120, 232) : Color::label()),
-                                      [this] { penOn_ = !*penOn_; })
-                                   .accessibilityIdentifier("preview.pen")};
+    std::vector<Element> items{
+        Button(Image::system("pencil")
+                   .font(Font::system(22))
+                   .foregroundColor(*penOn_ ? Color::rgb(29, 120, 232) : Color::label()),
+               [this] { penOn_ = !*penOn_; })
+            .accessibilityIdentifier("preview.pen")};
     if (*penOn_) {
         for (std::size_t i = 0; i < penColours().size(); ++i) {
             bool chosen = static_cast<std::size_t>(*colour_) == i;
@@ -220,7 +222,7 @@ Element Previewer::markupBar() {
     return HStack(StackOptions{.spacing = 12}, std::move(items))
         .padding(Edge::leading | Edge::trailing, 16)
         .frame(std::nullopt, 50)
-        .background(Color::named("Main-BG"));
+        .background(Fill(Color::named("Main-BG")).ignoresSafeArea(Edge::bottom));
 }
 
 Element Previewer::videoContent() {
