@@ -1,0 +1,71 @@
+#include "platform/preview/FileReplacement.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cloud/AtomicFile.hpp"
+#include "platform/foundation/Log.hpp"
+
+namespace preview {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errnoText() {
+    return std::strerror(errno);
+}
+
+bool syncPath(const fs::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const fs::path& target) : target_(target) {
+    std::string extension = target.extension().string();
+    std::string name = cloud::kTemporaryPrefix;
+    name.append("XXXXXX").append(extension);
+    std::string pattern = (target.parent_path() / name).native();
+    int fd = ::mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+    if (fd < 0) {
+        error_ = "cannot create a temporary file beside " + target.native() + ": " + errnoText();
+        return;
+    }
+    struct stat info {};
+    ::fchmod(fd, ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644);
+    ::close(fd);
+    temporary_ = pattern;
+}
+
+FileReplacement::~FileReplacement() {
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+bool FileReplacement::commit() {
+    if (temporary_.empty())
+        return false;
+    if (!syncPath(temporary_, O_RDONLY)) {
+        error_ = "cannot flush " + temporary_.native() + ": " + errnoText();
+        return false;
+    }
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = "cannot move into place " + target_.native() + ": " + errnoText();
+        return false;
+    }
+    temporary_.clear();
+    if (!syncPath(target_.parent_path(), O_RDONLY | O_DIRECTORY))
+        foundation::logError("cannot flush folder " + target_.parent_path().native(), errnoText());
+    return true;
+}
+
+}  // namespace preview

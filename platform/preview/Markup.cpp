@@ -1,0 +1,96 @@
+#include "platform/preview/Markup.hpp"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "platform/cloud/AtomicFile.hpp"
+
+namespace preview {
+
+namespace {
+
+QByteArray writableFormat(const QByteArray& format) {
+    return QImageWriter::supportedImageFormats().contains(format) ? format : QByteArray();
+}
+
+}  // namespace
+
+Markup::Markup(const std::filesystem::path& path) : path_(path) {
+    QImageReader reader(QString::fromStdString(path.string()));
+    reader.setAutoTransform(true);
+    format_ = writableFormat(reader.format());
+    picture_ = reader.read();
+    if (picture_.isNull())
+        loadError_ = reader.errorString().toStdString();
+}
+
+void Markup::beginStroke(QPointF at, QColor color, double width) {
+    if (width <= 0)
+        width = std::max(2.0, std::max(picture_.width(), picture_.height()) / 150.0);
+    strokes_.push_back({color, width, {at}});
+}
+
+void Markup::extendStroke(QPointF to) {
+    if (!strokes_.empty())
+        strokes_.back().points.push_back(to);
+}
+
+void Markup::undo() {
+    if (!strokes_.empty())
+        strokes_.pop_back();
+}
+
+QImage Markup::rendered() const {
+    QImage result = picture_.convertToFormat(picture_.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                        : QImage::Format_RGB32);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawStrokes(painter, strokes_);
+    painter.end();
+    return result;
+}
+
+bool Markup::save(std::string* error) {
+    if (!canSave()) {
+        if (error)
+            *error = "pictures of this format cannot be written";
+        return false;
+    }
+    QImage result = rendered();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format_);
+    writer.setQuality(95);
+    if (!writer.write(result)) {
+        if (error)
+            *error = "cannot encode the picture: " + writer.errorString().toStdString();
+        return false;
+    }
+    if (!cloud::writeReplacing(path_, bytes.toStdString(), error))
+        return false;
+    picture_ = std::move(result);
+    strokes_.clear();
+    return true;
+}
+
+void drawStrokes(QPainter& painter, const std::vector<Stroke>& strokes) {
+    for (const Stroke& stroke : strokes) {
+        QPen pen(stroke.color, stroke.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
+        if (stroke.points.size() == 1) {
+            painter.drawPoint(stroke.points.front());
+            continue;
+        }
+        QPainterPath path(stroke.points.front());
+        for (std::size_t i = 1; i < stroke.points.size(); ++i)
+            path.lineTo(stroke.points[i]);
+        painter.strokePath(path, pen);
+    }
+}
+
+}  // namespace preview

@@ -1,0 +1,209 @@
+#include "platform/preview/VideoPane.hpp"
+
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaFormat>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/preview/VideoTrim.hpp"
+
+namespace preview {
+
+namespace {
+
+constexpr double minimumLength = 0.1;  // seconds a trim keeps at least
+
+QPushButton* button(const char* key, QWidget* parent) {
+    return new QPushButton(QString::fromStdString(foundation::localized(key)), parent);
+}
+
+}  // namespace
+
+QString clockText(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    long tenths = std::lround(seconds * 10);
+    long whole = tenths / 10;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(whole / 3600)
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+}
+
+// Qt's GStreamer backend without its plug-ins decodes nothing (and its player crashes when made),
+// so a player is made only when the backend can decode some format.
+static bool canPlayVideos() {
+    static const bool available =
+        !QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty();
+    return available;
+}
+
+VideoView::VideoView(QWidget* parent, std::filesystem::path path)
+    : QWidget(parent), path_(std::move(path)) {
+    QWidget* screen = nullptr;
+    if (canPlayVideos()) {
+        auto* video = new QVideoWidget(this);
+        player_ = new QMediaPlayer(this);
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+        player_->setVideoOutput(video);
+        screen = video;
+    } else {
+        auto* note = new QLabel(
+            QString::fromStdString(foundation::localized("This computer cannot play videos")),
+            this);
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        screen = note;
+    }
+
+    play_ = button("Play", this);
+    slider_ = new QSlider(Qt::Horizontal, this);
+    time_ = new QLabel(this);
+    range_ = new QLabel(this);
+    setStart_ = button("Start Here", this);
+    setEnd_ = button("End Here", this);
+    trim_ = button("Trim", this);
+
+    auto* transport = new QHBoxLayout;
+    transport->addWidget(play_);
+    transport->addWidget(slider_, 1);
+    transport->addWidget(time_);
+    auto* trimming = new QHBoxLayout;
+    trimming->addWidget(setStart_);
+    trimming->addWidget(range_, 1, Qt::AlignCenter);
+    trimming->addWidget(setEnd_);
+    trimming->addWidget(trim_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 8);
+    layout->addWidget(screen, 1);
+    layout->addLayout(transport);
+    layout->addLayout(trimming);
+
+    connect(play_, &QPushButton::clicked, this, [this] { togglePlay(); });
+    connect(slider_, &QSlider::sliderMoved, this, [this](int tenths) { seek(tenths / 10.0); });
+    connect(setStart_, &QPushButton::clicked, this, [this] { setTrimStart(position_); });
+    connect(setEnd_, &QPushButton::clicked, this, [this] { setTrimEnd(position_); });
+    connect(trim_, &QPushButton::clicked, this, [this] { requestTrim(); });
+    if (player_) {
+        connect(player_, &QMediaPlayer::positionChanged, this,
+                [this](qint64 ms) { showPosition(ms / 1000.0); });
+        connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] {
+            play_->setText(
+                QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
+        });
+        connect(player_, &QMediaPlayer::errorOccurred, this,
+                [this](QMediaPlayer::Error, const QString& why) {
+                    foundation::logError("cannot play " + path_.native(), why.toStdString());
+                });
+    }
+    reload();
+}
+
+VideoView::~VideoView() {
+    if (player_)
+        player_->stop();
+}
+
+void VideoView::reload() {
+    if (player_) {
+        player_->stop();
+        player_->setSource(QUrl());
+    }
+    std::string error;
+    duration_ = videoDuration(path_, &error).value_or(0);
+    if (duration_ <= 0)
+        foundation::logError("cannot read the length of " + path_.native(), error);
+    start_ = 0;
+    end_ = duration_;
+    slider_->setRange(0, static_cast<int>(std::lround(duration_ * 10)));
+    if (player_)
+        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
+    showPosition(0);
+    refreshRange();
+}
+
+void VideoView::requestTrim() {
+    if (canTrim() && trimRequested_)
+        trimRequested_(start_, end_);
+}
+
+bool VideoView::isPlaying() const {
+    return player_ && player_->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void VideoView::togglePlay() {
+    if (!player_)
+        return;
+    if (isPlaying())
+        player_->pause();
+    else
+        player_->play();
+}
+
+void VideoView::seek(double seconds) {
+    seconds = std::clamp(seconds, 0.0, duration_);
+    if (player_)
+        player_->setPosition(static_cast<qint64>(std::llround(seconds * 1000)));
+    showPosition(seconds);
+}
+
+void VideoView::showPosition(double seconds) {
+    position_ = seconds;
+    if (!slider_->isSliderDown())
+        slider_->setValue(static_cast<int>(std::lround(seconds * 10)));
+    time_->setText(clockText(seconds) + QStringLiteral(" / ") + clockText(duration_));
+}
+
+void VideoView::setTrimStart(double seconds) {
+    start_ = std::clamp(seconds, 0.0, std::max(0.0, end_ - minimumLength));
+    refreshRange();
+}
+
+void VideoView::setTrimEnd(double seconds) {
+    end_ = std::clamp(seconds, std::min(duration_, start_ + minimumLength), duration_);
+    refreshRange();
+}
+
+bool VideoView::canTrim() const {
+    return !busy_ && duration_ > 0 && end_ - start_ >= minimumLength &&
+           (start_ > 0 || end_ < duration_);
+}
+
+QString VideoView::rangeText() const {
+    return clockText(start_) + QStringLiteral(" – ") + clockText(end_);
+}
+
+void VideoView::refreshRange() {
+    range_->setText(rangeText());
+    trim_->setEnabled(canTrim());
+    bool usable = !busy_ && duration_ > 0;
+    // Without a player the range is still set by the slider's position.
+    play_->setEnabled(usable && player_);
+    for (QWidget* control : {static_cast<QWidget*>(slider_), static_cast<QWidget*>(setStart_),
+                             static_cast<QWidget*>(setEnd_)})
+        control->setEnabled(usable);
+}
+
+void VideoView::setBusy(bool busy) {
+    busy_ = busy;
+    if (busy && player_) {
+        player_->stop();
+        player_->setSource(QUrl());
+    }
+    refreshRange();
+    if (busy)
+        range_->setText(QString::fromStdString(foundation::localized("Trimming…")));
+}
+
+}  // namespace preview

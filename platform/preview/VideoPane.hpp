@@ -1,0 +1,82 @@
+#pragma once
+// A video with its controls: play and pause, a position slider, and the range to keep when
+// trimming (its start and end are set at the playing position). Playback is Qt Multimedia's;
+// the length comes from the file itself, so trimming works where no playback backend exists.
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+
+#include "platform/ui/hosted/HostedWidget.hpp"
+
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QPushButton;
+class QSlider;
+
+namespace preview {
+
+class VideoView : public QWidget {
+  public:
+    VideoView(QWidget* parent, std::filesystem::path path);
+    ~VideoView() override;
+
+    double duration() const { return duration_; }
+    double trimStart() const { return start_; }
+    double trimEnd() const { return end_; }
+    bool isPlaying() const;
+
+    void togglePlay();
+    void seek(double seconds);
+    double position() const { return position_; }
+    // The range to keep; clamped to the video and to a non-empty range.
+    void setTrimStart(double seconds);
+    void setTrimEnd(double seconds);
+    // Whether the range leaves out a part of the video.
+    bool canTrim() const;
+    // Asks for the trim of the range (the Trim button).
+    void requestTrim();
+    // Runs with the range when the user asks for the trim.
+    void setTrimRequested(std::function<void(double, double)> action) {
+        trimRequested_ = std::move(action);
+    }
+    // While a trim runs the controls are disabled; after it the file is read again.
+    void setBusy(bool busy);
+    void reload();
+    QString rangeText() const;
+
+  private:
+    void showPosition(double seconds);
+    void refreshRange();
+
+    std::filesystem::path path_;
+    QMediaPlayer* player_ = nullptr;  // none where nothing can play videos
+    QAudioOutput* audio_ = nullptr;
+    QPushButton* play_;
+    QSlider* slider_;
+    QLabel* time_;
+    QLabel* range_;
+    QPushButton* setStart_;
+    QPushButton* setEnd_;
+    QPushButton* trim_;
+    double duration_ = 0;
+    double position_ = 0;
+    double start_ = 0;
+    double end_ = 0;
+    bool busy_ = false;
+    std::function<void(double, double)> trimRequested_;
+};
+
+class VideoPane : public ui::HostedWidget {
+  public:
+    VideoPane(QWidget* parent, std::filesystem::path path)
+        : HostedWidget(new VideoView(parent, std::move(path))) {}
+    VideoView& view() const { return *static_cast<VideoView*>(widget()); }
+    std::string content() const override { return view().rangeText().toStdString(); }
+};
+
+// "0:01:05.4": hours, minutes, seconds and tenths.
+QString clockText(double seconds);
+
+}  // namespace preview

@@ -1,0 +1,259 @@
+#include "platform/preview/Previewer.hpp"
+
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QPdfView>
+
+#include "PreviewFixtures.hpp"
+#include "platform/cloud/AtomicFile.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/preview/Markup.hpp"
+#include "platform/preview/PictureCanvas.hpp"
+#include "platform/preview/VideoPane.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "support/ScratchFolder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace previewtest;
+using ui::byId;
+using ui::byText;
+
+// A screen that shows one file in the previewer.
+class Presenter : public ui::View {
+  public:
+    explicit Presenter(preview::PreviewRequest request) : request_(std::move(request)) {}
+    ui::Element body() override { return preview::present(request_); }
+    preview::Previewer* previewer() const {
+        return findChild<preview::Previewer>("preview.previewer");
+    }
+
+  private:
+    preview::PreviewRequest request_;
+};
+
+template <typename W>
+W* findWidget(ui::TestHost& host) {
+    for (QWidget* widget : host.host().surface()->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<W*>(widget))
+            return found;
+    return nullptr;
+}
+
+void send(QWidget* target, QEvent::Type type, QPointF local) {
+    Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons, {});
+    QApplication::sendEvent(target, &event);
+}
+
+class PreviewerTest : public testsupport::ScratchFolder {
+  protected:
+    void TearDown() override {
+        cloud::failWritesAfterForTests(std::nullopt);
+        ScratchFolder::TearDown();
+    }
+
+    Presenter& open(const fs::path& path) {
+        auto& presenter = host.show<Presenter>(preview::PreviewRequest{
+            .path = path,
+            .title = "My memo",
+            .onDone = [this] { ++dones; },
+            .onSaved = [this] { ++saves; },
+        });
+        host.pump();
+        return presenter;
+    }
+
+    // A pen stroke across the picture as the user's mouse, between two widget points.
+    void stroke(QPointF from, QPointF to) {
+        auto* view = findWidget<preview::PictureView>(host);
+        ASSERT_NE(view, nullptr);
+        send(view, QEvent::MouseButtonPress, from);
+        for (int i = 1; i <= 6; ++i)
+            send(view, QEvent::MouseMove, from + (to - from) * (i / 6.0));
+        send(view, QEvent::MouseButtonRelease, to);
+        host.pump();
+    }
+
+    // The middle of the picture's view; a 300 × 200 picture fills its width and 1.3 × 200 points
+    // of its height around this.
+    QPointF centre() {
+        auto* view = findWidget<preview::PictureView>(host);
+        return view ? QPointF(view->width() / 2.0, view->height() / 2.0) : QPointF();
+    }
+
+    QColor savedColourAt(const fs::path& path, QPointF widgetPoint) {
+        auto* view = findWidget<preview::PictureView>(host);
+        QPointF at = view->toPicture(widgetPoint);
+        QImage saved(QString::fromStdString(path.string()));
+        return saved.pixelColor(at.toPoint());
+    }
+
+    ui::TestHost host;
+    int dones = 0;
+    int saves = 0;
+};
+
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+TEST_F(PreviewerTest, MarkupDrawnUndoneDrawnAndSavedChangesThePictureInPlace) {
+    auto path = makePicture(folder / "photo.png", 300, 200);
+    auto& presenter = open(path);
+    ASSERT_NE(presenter.previewer(), nullptr);
+    EXPECT_TRUE(host.exists(byText("My memo"))) << "the title";
+    std::string before = bytesOf(path);
+
+    ASSERT_TRUE(host.tap(byId("preview.pen")));
+    ASSERT_TRUE(host.tap(byId("preview.colour.1")));
+    QPointF first = centre() + QPointF(-140, -60), firstEnd = first + QPointF(100, 0);
+    stroke(first, firstEnd);
+    EXPECT_EQ(presenter.previewer()->markup()->strokes().size(), 1u);
+    ASSERT_TRUE(host.tap(byId("preview.undo")));
+    EXPECT_FALSE(presenter.previewer()->markup()->hasEdits());
+    QPointF second = centre() + QPointF(60, 0), secondEnd = second + QPointF(0, 60);
+    stroke(second, secondEnd);
+    EXPECT_EQ(bytesOf(path), before) << "nothing is written before the save";
+
+    ASSERT_TRUE(host.tap(byId("preview.save")));
+    EXPECT_EQ(saves, 1) << "the save is announced once";
+    EXPECT_NE(bytesOf(path), before);
+    EXPECT_TRUE(leftovers(folder).empty());
+    EXPECT_TRUE(near(savedColourAt(path, (second + secondEnd) / 2), preview::penColours()[1]))
+        << "the second stroke is in the picture";
+    EXPECT_TRUE(near(savedColourAt(path, (first + firstEnd) / 2), Qt::white))
+        << "the undone stroke is not";
+    EXPECT_FALSE(presenter.previewer()->markup()->hasEdits());
+
+    ASSERT_TRUE(host.tap(byId("preview.done")));
+    EXPECT_EQ(dones, 1);
+    EXPECT_EQ(saves, 1) << "Done with nothing new saves nothing";
+}
+
+TEST_F(PreviewerTest, AFailedSaveLeavesTheOldFileAndKeepsTheStrokes) {
+    auto path = makePicture(folder / "photo.png", 300, 200);
+    auto& presenter = open(path);
+    std::string before = bytesOf(path);
+    ASSERT_TRUE(host.tap(byId("preview.pen")));
+    stroke(centre(), centre() + QPointF(60, 40));
+    cloud::failWritesAfterForTests(16);
+
+    ASSERT_TRUE(host.tap(byId("preview.save")));
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_TRUE(leftovers(folder).empty());
+    EXPECT_EQ(saves, 0) << "a failure is not announced";
+    EXPECT_TRUE(host.alertShown());
+    EXPECT_TRUE(presenter.previewer()->markup()->hasEdits());
+
+    ASSERT_TRUE(host.tapAlertButton("OK"));
+    ASSERT_TRUE(host.tap(byId("preview.done")));
+    EXPECT_EQ(dones, 0) << "Done tries the save again and stays while it fails";
+    EXPECT_EQ(bytesOf(path), before);
+
+    cloud::failWritesAfterForTests(std::nullopt);
+    ASSERT_TRUE(host.alertShown() ? host.tapAlertButton("OK") : true);
+    ASSERT_TRUE(host.tap(byId("preview.done")));
+    EXPECT_EQ(dones, 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_NE(bytesOf(path), before);
+}
+
+TEST_F(PreviewerTest, APictureIsShownAndSavedTheRightWayUp) {
+    auto path = folder / "turned.jpg";
+    {  // stored 40 × 20 with an EXIF orientation that turns it upright to 20 × 40
+        QImage stored(40, 20, QImage::Format_RGB32);
+        stored.fill(Qt::white);
+        QImageWriter writer(QString::fromStdString(path.string()), "jpeg");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        ASSERT_TRUE(writer.write(stored));
+    }
+    auto& presenter = open(path);
+    ASSERT_NE(presenter.previewer()->markup(), nullptr);
+    EXPECT_EQ(presenter.previewer()->markup()->picture().size(), QSize(20, 40));
+    ASSERT_TRUE(host.tap(byId("preview.pen")));
+    stroke(centre(), centre() + QPointF(40, 40));
+    ASSERT_TRUE(host.tap(byId("preview.save")));
+    QImageReader plain(QString::fromStdString(path.string()));
+    plain.setAutoTransform(false);
+    EXPECT_EQ(plain.read().size(), QSize(20, 40)) << "written upright, without a turn to apply";
+}
+
+TEST_F(PreviewerTest, AVideoIsTrimmedInPlaceAndTheTrimAnnounced) {
+    auto path = makeVideo(folder / "clip.mp4", 4);
+    auto& presenter = open(path);
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    EXPECT_NEAR(video->duration(), 4.0, 0.05);
+    video->setTrimStart(1.0);
+    video->setTrimEnd(2.5);
+    EXPECT_EQ(host.textOf(byId("preview.video")), "0:00:01.0 – 0:00:02.5");
+
+    video->requestTrim();
+    presenter.previewer()->waitForWorkForTests();
+    host.pump();
+    EXPECT_EQ(saves, 1);
+    EXPECT_NEAR(probedSeconds(path).value_or(0), 1.5, 1.0 / 25 + 1e-3);
+    video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    EXPECT_NEAR(video->duration(), 1.5, 1.0 / 25 + 1e-3) << "the pane reads the file again";
+    EXPECT_EQ(host.textOf(byId("preview.video")), "0:00:00.0 – 0:00:01.5");
+    EXPECT_TRUE(leftovers(folder).empty());
+}
+
+TEST_F(PreviewerTest, APdfShowsItsPageCount) {
+    open(makePdf(folder / "pages.pdf", 3));
+    EXPECT_TRUE(host.exists(byText("3 pages")));
+    EXPECT_NE(findWidget<QPdfView>(host), nullptr);
+}
+
+TEST_F(PreviewerTest, ATextFileShowsItsText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"notes.txt", "first line\nsecond — line\n", "first line\nsecond — line\n"},
+        {"wide.txt", std::string("\xff\xfeh\0i\0", 6), "hi"},
+        {"broken.txt", "ok \xff end", "ok \xef\xbf\xbd end"},
+    };
+    for (const auto& c : cases) {
+        auto path = folder / c.name;
+        writeBytes(path, c.bytes);
+        open(path);
+        EXPECT_EQ(host.textOf(byId("preview.text")), c.shown) << c.name;
+    }
+}
+
+TEST_F(PreviewerTest, AnyOtherFileShowsItsNameSizeAndKind) {
+    auto path = folder / "archive.zip";
+    writeBytes(path, std::string("PK\x03\x04", 4) + std::string(2044, '\0'));
+    open(path);
+    EXPECT_TRUE(host.exists(byText("archive.zip")));
+    EXPECT_TRUE(host.exists(byText("2.0 KB")));
+    std::string kind = QMimeDatabase().mimeTypeForName("application/zip").comment().toStdString();
+    ASSERT_FALSE(kind.empty());
+    EXPECT_TRUE(host.exists(byText(kind))) << kind;
+}
+
+TEST_F(PreviewerTest, AHostilePathIsRefusedAndNothingIsOpened) {
+    auto outside = makePicture(folder / "outside.png", 30, 30);
+    fs::create_directories(folder / "memo");
+    fs::create_symlink(outside, folder / "memo" / "photo.png");
+    std::string before = bytesOf(outside);
+    for (const fs::path& path : {folder / "memo" / "photo.png",
+                                 folder / "memo" / ".." / "outside.png", fs::path("outside.png")}) {
+        auto& presenter = open(path);
+        EXPECT_TRUE(host.exists(byId("preview.refused"))) << path;
+        EXPECT_FALSE(presenter.previewer()->facts()) << path;
+        EXPECT_EQ(findWidget<preview::PictureView>(host), nullptr);
+        EXPECT_FALSE(host.exists(byId("preview.save")));
+    }
+    EXPECT_EQ(bytesOf(outside), before);
+}
+
+}  // namespace
