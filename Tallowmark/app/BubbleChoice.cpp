@@ -2,7 +2,10 @@
 
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/bubbles/FileListCell.hpp"
+#include "Tallowmark/bubbles/ImageListCell.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
+#include "Tallowmark/bubbles/VideoListCell.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/ui/drawing/Image.hpp"
@@ -22,6 +25,25 @@ ui::Element textBubble(ui::View& owner, const MemoItem& memo, double width,
             if (tap)
                 tap(memo);
         });
+}
+
+ui::Element pictureBubble(ui::View& owner, const MemoItem& memo, const BubbleActions& actions) {
+    return owner
+        .embed<ImageListCell>("photo-" + memo.id.uuidString(),
+                              {memo, actions.isEdit, actions.openLocation})
+        .frame(std::nullopt, 200);
+}
+
+ui::Element videoBubble(ui::View& owner, const MemoItem& memo, const BubbleActions& actions) {
+    return owner
+        .embed<VideoListCell>("video-" + memo.id.uuidString(),
+                              {memo, actions.memoList, actions.isEdit})
+        .frame(std::nullopt, 200);
+}
+
+ui::Element fileBubble(ui::View& owner, const MemoItem& memo) {
+    return owner.embed<FileListCell>("file-" + memo.id.uuidString(), {memo})
+        .frame(std::nullopt, 128);
 }
 
 }  // namespace
@@ -45,6 +67,16 @@ ui::Element bubbleColumn(ui::View& owner, const MemoItem& memo, double width,
     switch (kindLook(memo.type).bubble) {
         case BubbleKind::text:
             bubble = textBubble(owner, memo, width, actions);
+            break;
+        case BubbleKind::photos:
+        case BubbleKind::location:
+            bubble = pictureBubble(owner, memo, actions);
+            break;
+        case BubbleKind::video:
+            bubble = videoBubble(owner, memo, actions);
+            break;
+        case BubbleKind::file:
+            bubble = fileBubble(owner, memo);
             break;
         default:
             break;  // the bubbles of the other kinds come with their own views

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/core/View.hpp"
@@ -13,6 +14,9 @@ namespace tallowmark {
 // What the bubbles do for the screen showing them.
 struct BubbleActions {
     ui::Action<void(const MemoItem&)> tapText;
+    Memo* memoList = nullptr;  // the screen's store (bubbles that store changes of their memo)
+    bool isEdit = false;       // bulk-edit mode
+    ui::Action<void(const MemoItem&)> openLocation{};  // a location picture tapped
     bool operator==(const BubbleActions&) const = default;
 };
 

@@ -197,6 +197,8 @@ ui::Element Main::row(const MemoItem& memo, double width) {
     rowIds();
     bool opensDay = dayOpeners_.count(id) != 0;
     BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); }};
+    actions.memoList = memoList_.get();
+    actions.isEdit = *isEdit_;
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     Element body = HStack({.alignment = Alignment::top, .spacing = 0},

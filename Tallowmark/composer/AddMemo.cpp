@@ -110,7 +110,8 @@ AddMemo::AddMemo(Fields f, std::shared_ptr<LocationManager> locationManager, Mem
 
 ui::Element AddMemo::body() {
     using namespace ui;
-    return VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()})
+    return attachmentPresentations(
+               VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()}))
         .onAppear([this] { registerObservers(); })
         .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
         .padding(verticalEdges, 10)
@@ -129,9 +130,14 @@ ui::Element AddMemo::morePanel() {
                                      {"More_Remind", "Reminder_Color"},
                                      {"More_File", "Image_Color"},
                                      {"More_Location", "Map_Color"}};
-    return GeometryReader([](const GeometryProxy& proxy) {
+    return GeometryReader([this](const GeometryProxy& proxy) {
                std::vector<Element> buttons;
                for (const Entry& entry : kEntries) {
+                   if (std::string_view(entry.picture) == "More_File") {
+                       buttons.push_back(fileMenu(pictureLabel(entry.picture, proxy.height(),
+                                                               Color::named(entry.tint))));
+                       continue;
+                   }
                    // What each entry opens comes with its editor.
                    buttons.push_back(
                        Button(pictureLabel(entry.picture, proxy.height(), Color::named(entry.tint)),
@@ -210,6 +216,10 @@ void AddMemo::registerObservers() {
                                textMemo_.set(memo->text);
                            }
                        });
+    observers_.observe(NotificationName::InputImageNAME, [this](const foundation::Notification& n) {
+        if (const auto* caption = std::any_cast<std::string>(&n.object))
+            captionEntered(*caption);
+    });
     observers_.observe(NotificationName::TRASH_ITEM, [this](const foundation::Notification& n) {
         if (n.userInfo.empty())
             return;

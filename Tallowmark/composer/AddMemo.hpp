@@ -4,13 +4,17 @@
 // panel whose buttons start the other memo kinds. Sending adds a text memo, a to-do memo made
 // from the typed lines, or replaces the text memo being edited.
 
+#include <QImage>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Tallowmark/bridges/LocationManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/media/Picker.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
 
@@ -58,6 +62,20 @@ class AddMemo : public ui::View {
     static void hideKeyboard();
     void bumpScoreCount();
 
+    // Attachments: photos and videos from the library or the camera, named in a caption prompt;
+    // files from the file chooser, added under their own name.
+    void chooseSource(ui::Binding<bool> flag);
+    void importPickedMedia();
+    void askCaption();
+    void captionEntered(const std::string& caption);
+    void addPendingMedia(const std::string& caption);
+    void importFile(const std::vector<std::string>& result);
+    // The pending photo or video memo: set once a pick stored its file, cleared once added.
+    const std::optional<MemoItem>& pendingMedia() const { return pendingMedia_; }
+    bool isShowAlbum() const { return isShowAlbum_.get(); }
+    bool isShowVideo() const { return isShowVideo_.get(); }
+    bool openFile() const { return openFile_.get(); }
+
     // State, for the conversation and for tests.
     const std::string& textMemo() const { return textMemo_.get(); }
     void setTextMemo(std::string text) { textMemo_.set(std::move(text)); }
@@ -81,6 +99,12 @@ class AddMemo : public ui::View {
     ui::Element actionArea();
     void registerObservers();
     MemoItem newMemo(const std::string& type) const;
+    ui::Element fileMenu(ui::Element label);
+    ui::Element attachmentPresentations(ui::Element root);
+    void storePickedMedia(const std::string& kind);
+    void mediaStored(std::optional<MemoItem> pending);
+    void addFileMemo(const std::string& uuid, const std::string& pickedName,
+                     const std::string& target, const std::string& cloudName);
 
     ui::State<std::string> textMemo_;
     ui::State<int> textEHeight_;
@@ -101,6 +125,12 @@ class AddMemo : public ui::View {
     ui::State<bool> isTodoMode_;
     ui::State<int> todoButtonWidth_;
     ui::FocusState textEditGeFocus_{false};
+    ui::State<std::optional<media::PickInfo>> imageInfo_{std::nullopt};
+    ui::State<std::optional<std::string>> outImageData_{std::nullopt};
+    ui::State<QImage> outImage_{QImage()};
+    std::optional<MemoItem> pendingMedia_;
+    bool storing_ = false;
+    bool captionDue_ = false;
     double id_;
     Memo& memoList_;
     foundation::Observers observers_;
