@@ -98,7 +98,7 @@ TEST_F(MediaBubblesTest, APhotoShowsRightWayUpWithItsCaption) {
     const std::string id = memo.id.uuidString();
     memo.image = {id + ".jpg"};
     // Stored on its side (left red, right blue) with the orientation that turns it upright.
-    testsupport::makeSplitPicture(folderOf(memo) / (id + ".jpg"), 400, 200, "RightTop");
+    testsupport::makeSplitPicture(folderOf(memo) / (id + ".jpg"), 400, 200, 6);
     auto& cell = showCell<tallowmark::ImageListCell>({memo, false, {}}, 200);
     ASSERT_EQ(cell.images().size(), 1u);
     EXPECT_EQ(cell.images()[0].size(), QSize(200, 400));
@@ -106,7 +106,7 @@ TEST_F(MediaBubblesTest, APhotoShowsRightWayUpWithItsCaption) {
     auto frame = host->frame(ui::byId("photo.0"));
     ASSERT_TRUE(frame);
     EXPECT_DOUBLE_EQ(frame->width(), 200);
-    EXPECT_DOUBLE_EQ(frame->right(), 390);  // the first picture stands at the right
+    EXPECT_DOUBLE_EQ(frame->left(), 0);  // the bubble's pictures start at its leading edge
     QImage shot = host->snapshot();
     // Filled into the square: red above, blue below.
     EXPECT_TRUE(isRed(shot.pixelColor(int(frame->center().x()), int(frame->top() + 20))));
@@ -120,6 +120,10 @@ TEST_F(MediaBubblesTest, TappingAPhotoPreviewsItsFileAndInEditModeSelectsInstead
     testsupport::makeSplitPicture(folderOf(memo) / "a.jpg", 20, 20);
     testsupport::makeSplitPicture(folderOf(memo) / "b.jpg", 20, 20);
     auto& cell = showCell<tallowmark::ImageListCell>({memo, false, {}}, 200);
+    auto first = host->frame(ui::byId("photo.0"));
+    auto second = host->frame(ui::byId("photo.1"));
+    ASSERT_TRUE(first && second);
+    EXPECT_DOUBLE_EQ(first->left(), second->right() + 1);  // the first stands at the right
     ASSERT_TRUE(host->tap(ui::byId("photo.1")));
     EXPECT_TRUE(cell.isShowFullView());
     ASSERT_FALSE(previews.empty());
@@ -309,9 +313,7 @@ TEST_F(MediaBubblesTest, AFileShowsItsNameAndSizeAndOpensOnlyWhenItExists) {
     const fs::path stored = fs::path(AudioHelper::shared().filePath()) / memo.fileName;
     std::ofstream(stored) << std::string(1025, 'x');
     auto& cell = showCell<tallowmark::FileListCell>({memo}, 128);
-    EXPECT_TRUE(host->exists(ui::byText("report.pdf\n1.00 KB")) ||
-                host->exists(ui::byText("report.pdf
-1.00 KB")));
+    EXPECT_TRUE(host->exists(ui::byText("report.pdf\n1.00 KB")));
     auto frame = host->frame(ui::byId("file"));
     ASSERT_TRUE(frame);
     EXPECT_DOUBLE_EQ(frame->width(), 128);
@@ -321,15 +323,14 @@ TEST_F(MediaBubblesTest, AFileShowsItsNameAndSizeAndOpensOnlyWhenItExists) {
     EXPECT_EQ(previews.back().url, stored.string());
     EXPECT_NE(previews.back().inMemo.id, memo.id);  // a default memo: no bubble matches it
 
-    for (const std::string& name : {memo.id.uuidString() + ".missing", std::string("../x.pdf"),
-                                    std::string("")}) {
+    for (const std::string& name :
+         {memo.id.uuidString() + ".missing", std::string("../x.pdf"), std::string("")}) {
         host.reset();
         host = std::make_unique<ui::TestHost>(QSizeF(390, 200), ui::EdgeInsets{});
         MemoItem other = memo;
         other.fileName = name;
         auto& missing = showCell<tallowmark::FileListCell>({other}, 128);
-        EXPECT_TRUE(host->exists(ui::byText("report.pdf
-0.00 bytes"))) << name;
+        EXPECT_TRUE(host->exists(ui::byText("report.pdf\n0.00 bytes"))) << name;
         ASSERT_TRUE(host->tap(ui::byId("file")));
         EXPECT_FALSE(missing.isFullView()) << name;
     }

@@ -64,8 +64,9 @@ TEST_F(MediaFolderTest, AcceptsOnlyPlainNamesThatStayInsideTheFolder) {
     for (const Case& c : cases) {
         auto path = media::fileInFolder(memoFolder.string(), c.name);
         EXPECT_EQ(path.has_value(), c.accepted) << "name: " << c.name;
-        if (path)
+        if (path) {
             EXPECT_EQ(path->parent_path(), memoFolder);
+        }
     }
     EXPECT_FALSE(media::fileInFolder("", "inside.jpg"));
 }
@@ -88,8 +89,7 @@ TEST_F(MediaFilesTest, KindComesFromTheMimeType) {
 TEST_F(MediaFilesTest, PicturesAreDecodedRightWayUpAndScaledDown) {
     // Stored 40 × 20, left red and right blue; turned a quarter clockwise for showing, the red
     // half is on top.
-    const fs::path turned =
-        testsupport::makeSplitPicture(folder / "turned.jpg", 40, 20, "RightTop");
+    const fs::path turned = testsupport::makeSplitPicture(folder / "turned.jpg", 40, 20, 6);
     QImage picture = media::decodePicture(turned.string(), 0);
     ASSERT_EQ(picture.size(), QSize(20, 40));
     EXPECT_TRUE(isRed(picture.pixelColor(10, 5)));
@@ -164,13 +164,13 @@ TEST_F(ThumbnailCacheTest, KeepsPicturesWithinItsBoundAndDecodesChangedFilesAgai
     media::ThumbnailCache cache(2 * 1024 * 1024);  // room for three 400 × 400 pictures
     for (int i = 0; i < 8; ++i) {
         const fs::path path =
-            testsupport::makeSplitPicture(folder / ("p" + std::to_string(i) + ".png"), 400, 400);
+            testsupport::makeSplitPicture(folder / ("p" + std::to_string(i) + ".jpg"), 400, 400);
         EXPECT_EQ(loadNow(cache, path, 400).size(), QSize(400, 400));
         EXPECT_LE(cache.bytes(), cache.maxBytes());
     }
     EXPECT_GT(cache.bytes(), 0);
-    EXPECT_TRUE(cache.cached((folder / "p7.png").string(), 400));
-    EXPECT_FALSE(cache.cached((folder / "p0.png").string(), 400));  // let go for newer ones
+    EXPECT_TRUE(cache.cached((folder / "p7.jpg").string(), 400));
+    EXPECT_FALSE(cache.cached((folder / "p0.jpg").string(), 400));  // let go for newer ones
 
     const fs::path changing = testsupport::makeSplitPicture(folder / "c.png", 40, 20);
     EXPECT_EQ(loadNow(cache, changing, 100).size(), QSize(40, 20));
