@@ -96,7 +96,10 @@ TEST_F(MediaFilesTest, PicturesAreDecodedRightWayUpAndScaledDown) {
     EXPECT_TRUE(isBlue(picture.pixelColor(10, 35)));
 
     const fs::path big = testsupport::makeSplitPicture(folder / "big.jpg", 1200, 800);
-    EXPECT_EQ(media::decodePicture(big.string(), 300).size(), QSize(300, 200));
+    EXPECT_EQ(media::decodePicture(big.string(), 300).size(), QSize(300, 200));  // a quarter
+    EXPECT_EQ(media::decodePicture(big.string(), 500).size(), QSize(600, 400));  // a half
+    const fs::path png = testsupport::makeSplitPicture(folder / "big.png", 1200, 800);
+    EXPECT_EQ(media::decodePicture(png.string(), 500).size(), QSize(500, 333));
     EXPECT_EQ(media::decodePicture(big.string(), 5000).size(), QSize(1200, 800));  // not enlarged
     EXPECT_TRUE(media::decodePicture((folder / "missing.jpg").string(), 100).isNull());
     writeAll(folder / "broken.jpg", "not a picture");
