@@ -1,13 +1,20 @@
 // Pictures and videos for bubbles, and attaching big files:
 // - a bubble thumbnail (≤ 800 pixels a side, right way up) of a 12-megapixel JPEG;
 // - the thumbnail cache's memory after a hundred such pictures;
-// - a video's duration and first frame, against `ffprobe` plus `ffmpeg -frames:v 1`;
+// - a video's duration and first frame, against `ffprobe` plus `ffmpeg -frames:v 1` and against
+//   Qt Multimedia's player (the other library that could do it);
 // - copying a 1 GB file into the files folder, against `cp`, and the main thread meanwhile.
 // Fixtures are made once in $TMPDIR/tallowmark-bench-media (ImageMagick, ffmpeg).
 
 #include <benchmark/benchmark.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +119,41 @@ void BM_VideoFacts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VideoFacts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same facts through Qt Multimedia: a player playing into a video sink, on an event loop,
+// until both the duration and the first frame have arrived.
+void BM_QtMultimediaVideoFacts(benchmark::State& state) {
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(hdVideo().string()));
+    for (auto _ : state) {
+        QMediaPlayer player;
+        QVideoSink sink;
+        player.setVideoSink(&sink);
+        QEventLoop loop;
+        qint64 duration = 0;
+        QImage frame;
+        auto check = [&] {
+            if (duration > 0 && !frame.isNull())
+                loop.quit();
+        };
+        QObject::connect(&player, &QMediaPlayer::durationChanged, [&](qint64 d) {
+            duration = d;
+            check();
+        });
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame& f) {
+            if (frame.isNull())
+                frame = f.toImage();
+            check();
+        });
+        QObject::connect(&player, &QMediaPlayer::errorOccurred, [&] { loop.quit(); });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        player.setSource(url);
+        player.play();
+        loop.exec();
+        if (duration <= 0 || frame.isNull())
+            state.SkipWithError("no facts from Qt Multimedia");
+    }
+}
+BENCHMARK(BM_QtMultimediaVideoFacts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FfprobePlusFfmpegFirstFrame(benchmark::State& state) {
     const std::string path = hdVideo().string();
