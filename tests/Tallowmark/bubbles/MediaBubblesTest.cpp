@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/bubbles/FileListCell.hpp"
 #include "Tallowmark/bubbles/ImageListCell.hpp"
@@ -40,6 +41,16 @@ class CellHost : public ui::View {
     Cell& cell() { return *findChild<Cell>("cell"); }
     typename Cell::Inputs inputs;
     double height;
+};
+
+// The bubble column of one memo, as a conversation row builds it.
+class ColumnHost : public ui::View {
+  public:
+    ColumnHost(MemoItem memo, tallowmark::BubbleActions actions)
+        : memo(std::move(memo)), actions(std::move(actions)) {}
+    ui::Element body() override { return tallowmark::bubbleColumn(*this, memo, 390, actions); }
+    MemoItem memo;
+    tallowmark::BubbleActions actions;
 };
 
 class MediaBubblesTest : public testsupport::FreshData {
@@ -289,6 +300,42 @@ TEST_F(VideoBubbleTest, OtherMemosAndEditModeLeaveItAlone) {
     ASSERT_TRUE(host->tap(ui::byId("video")));
     EXPECT_FALSE(cell.isShowVideoPlay());
     EXPECT_EQ(selections.size(), 1u);
+}
+
+TEST_F(MediaBubblesTest, EachMediaKindGetsItsBubbleAtItsHeight) {
+    struct Case {
+        const char* type;
+        const char* id;
+        double height;
+    };
+    for (const Case& c : {Case{"2", "photo.0", 200}, Case{"6", "photo.0", 200},
+                          Case{"4", "video", 200}, Case{"5", "file", 128}}) {
+        MemoItem memo = memoOfKind(c.type, "Kind");
+        memo.image = {"x.jpg"};
+        memo.fileName = "x.bin";
+        host.reset();
+        host = std::make_unique<ui::TestHost>(QSizeF(390, 400), ui::EdgeInsets{});
+        host->show<ColumnHost>(memo, tallowmark::BubbleActions{});
+        settle();
+        auto frame = host->frame(ui::byId(c.id));
+        ASSERT_TRUE(frame) << c.type;
+        EXPECT_DOUBLE_EQ(frame->height(), c.height) << c.type;
+    }
+}
+
+TEST_F(MediaBubblesTest, ALocationPictureAsksForDirectionsAndNeverPreviews) {
+    MemoItem memo = memoOfKind("6", "Harbour café");
+    memo.image = {"map.jpg"};
+    testsupport::makeSplitPicture(folderOf(memo) / "map.jpg", 40, 40);
+    std::vector<MemoItem> asked;
+    auto& cell = showCell<tallowmark::ImageListCell>(
+        {memo, false, [&](const MemoItem& tapped) { asked.push_back(tapped); }}, 200);
+    EXPECT_TRUE(host->exists(ui::byText("Harbour café")));
+    ASSERT_TRUE(host->tap(ui::byId("photo.0")));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].id, memo.id);
+    EXPECT_FALSE(cell.isShowFullView());
+    EXPECT_TRUE(previews.empty());
 }
 
 TEST(FileSizeText, StepsBy1024WithTwoDecimals) {
