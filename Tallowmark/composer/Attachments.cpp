@@ -141,10 +141,9 @@ void AddMemo::storePickedMedia(const std::string& kind) {
     const fs::path target = movie ? fs::path(folder) / (id + ".mov") : thumbnail;
     std::string source;
     const media::PickInfo info = imageInfo_->value_or(media::PickInfo{});
+    QImage cameraPhoto;
     if (!movie && !outImage_->isNull()) {
-        std::string why;
-        if (!cloud::writeReplacing(target, media::encodeJpeg(*outImage_), &why))
-            foundation::logError("attachments: the camera photo was not written", why);
+        cameraPhoto = *outImage_;  // encoded and written on the worker
     } else {
         source = movie ? info.mediaURL : info.imageURL;
     }
@@ -155,29 +154,35 @@ void AddMemo::storePickedMedia(const std::string& kind) {
     pending.address = "00:00";
     storing_ = true;
     QThreadPool& workers = movie || !source.empty() ? media::copyWorkers() : media::decodeWorkers();
-    workers.start([this, alive = alive(), source, target, movie, thumbnail, pending, id] {
-        StoredMedia stored = storeOnWorker(source, target, movie, thumbnail);
-        foundation::MainQueue::async(
-            [this, alive, stored, target, thumbnail, pending, id, movie]() mutable {
-                if (alive.expired())
-                    return;
-                if (!stored.stored) {
-                    mediaStored(std::nullopt);
-                    return;
-                }
-                if (stored.uploadMedia)
-                    uploadToCloud(target, "Images/" + id + "/" + target.filename().string());
-                if (stored.thumbnail)
-                    uploadToCloud(thumbnail, "Images/" + id + "/" + id + ".jpg");
-                if (movie) {
-                    pending.address = stored.address;
-                    pending.image = {stored.thumbnail ? id + ".jpg" : ""};
-                } else {
-                    pending.image = {id + ".jpg"};
-                }
-                mediaStored(pending);
-            });
-    });
+    workers.start(
+        [this, alive = alive(), source, target, movie, thumbnail, pending, id, cameraPhoto] {
+            if (!cameraPhoto.isNull()) {
+                std::string why;
+                if (!cloud::writeReplacing(target, media::encodeJpeg(cameraPhoto), &why))
+                    foundation::logError("attachments: the camera photo was not written", why);
+            }
+            StoredMedia stored = storeOnWorker(source, target, movie, thumbnail);
+            foundation::MainQueue::async(
+                [this, alive, stored, target, thumbnail, pending, id, movie]() mutable {
+                    if (alive.expired())
+                        return;
+                    if (!stored.stored) {
+                        mediaStored(std::nullopt);
+                        return;
+                    }
+                    if (stored.uploadMedia)
+                        uploadToCloud(target, "Images/" + id + "/" + target.filename().string());
+                    if (stored.thumbnail)
+                        uploadToCloud(thumbnail, "Images/" + id + "/" + id + ".jpg");
+                    if (movie) {
+                        pending.address = stored.address;
+                        pending.image = {stored.thumbnail ? id + ".jpg" : ""};
+                    } else {
+                        pending.image = {id + ".jpg"};
+                    }
+                    mediaStored(pending);
+                });
+        });
 }
 
 void AddMemo::mediaStored(std::optional<MemoItem> pending) {
