@@ -41,11 +41,11 @@ class CameraView : public ui::View {
     ui::State<int> frameCount_{0};
     ui::State<bool> recording_{false};
     ui::State<std::string> problem_{""};
-    std::unique_ptr<QMediaCaptureSession> session_;
     std::unique_ptr<QCamera> camera_;
     std::unique_ptr<QImageCapture> capture_;
     std::unique_ptr<QMediaRecorder> recorder_;
     std::unique_ptr<QVideoSink> sink_;
+    std::unique_ptr<QMediaCaptureSession> session_;  // last: let go first, before its parts
 };
 
 }  // namespace media
