@@ -14,8 +14,9 @@
 #include <QScreen>
 #include <iostream>
 
-#include "Tallowmark/app/ReminderDelivery.hpp"
 #include "Tallowmark/app/MemoFolder.hpp"
+#include "Tallowmark/app/ReminderDelivery.hpp"
+#include "Tallowmark/app/ScreenConnections.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/app/WindowlessRunning.hpp"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     shared.connectScene(options);
     tallowmark::TallowmarkApp::watchActivation();
 
+    tallowmark::connectScreens();
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
     app::HostNotices hostNotices(window);

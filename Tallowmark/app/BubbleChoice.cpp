@@ -7,7 +7,10 @@
 #include "Tallowmark/bubbles/PlayAudioCell.hpp"
 #include "Tallowmark/bubbles/CheckBoxCellList.hpp"
 #include "Tallowmark/bubbles/RemindCell.hpp"
+#include "Tallowmark/bubbles/FileListCell.hpp"
+#include "Tallowmark/bubbles/ImageListCell.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
+#include "Tallowmark/bubbles/VideoListCell.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/ui/drawing/Image.hpp"
@@ -51,6 +54,23 @@ ui::Element reminderBubble(ui::View& owner, const MemoItem& memo, double width,
         .embed<RemindCell>("remind-" + memo.id.uuidString(),
                            {memo, actions.memoList, actions.isEditMode}, false)
         .frame(std::abs(width - 58), 56);
+ui::Element pictureBubble(ui::View& owner, const MemoItem& memo, const BubbleActions& actions) {
+    return owner
+        .embed<ImageListCell>("photo-" + memo.id.uuidString(),
+                              {memo, actions.isEditMode, actions.openLocation})
+        .frame(std::nullopt, 200);
+}
+
+ui::Element videoBubble(ui::View& owner, const MemoItem& memo, const BubbleActions& actions) {
+    return owner
+        .embed<VideoListCell>("video-" + memo.id.uuidString(),
+                              {memo, actions.memoList, actions.isEditMode})
+        .frame(std::nullopt, 200);
+}
+
+ui::Element fileBubble(ui::View& owner, const MemoItem& memo) {
+    return owner.embed<FileListCell>("file-" + memo.id.uuidString(), {memo})
+        .frame(std::nullopt, 128);
 }
 
 }  // namespace
@@ -83,6 +103,16 @@ ui::Element bubbleColumn(ui::View& owner, const MemoItem& memo, double width,
             break;
         case BubbleKind::reminder:
             bubble = reminderBubble(owner, memo, width, actions);
+            break;
+        case BubbleKind::photos:
+        case BubbleKind::location:
+            bubble = pictureBubble(owner, memo, actions);
+            break;
+        case BubbleKind::video:
+            bubble = videoBubble(owner, memo, actions);
+            break;
+        case BubbleKind::file:
+            bubble = fileBubble(owner, memo);
             break;
         default:
             break;  // the bubbles of the other kinds come with their own views

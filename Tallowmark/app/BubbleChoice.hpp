@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/core/View.hpp"
@@ -16,8 +17,9 @@ class Memo;
 struct BubbleActions {
     ui::Action<void(const MemoItem&)> tapText;
     ui::Action<void(const MemoItem&)> tapVoice;
-    Memo* memoList = nullptr;  // the screen's store: to-do ticks and reminder edits go there
-    bool isEditMode = false;
+    Memo* memoList = nullptr;  // the screen's store: bubbles that change their memo store it there
+    bool isEditMode = false;   // bulk-edit mode
+    ui::Action<void(const MemoItem&)> openLocation{};  // a location picture tapped
     bool operator==(const BubbleActions&) const = default;
 };
 

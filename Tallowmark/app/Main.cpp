@@ -5,6 +5,7 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/bubbles/MapDirections.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
@@ -240,7 +241,8 @@ ui::Element Main::rowBody(ui::View& owner, const MemoItem& memo, double width) {
     BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); },
                           .tapVoice = [this](const MemoItem& tapped) { tapVoiceBubble(tapped); },
                           .memoList = memoList_.get(),
-                          .isEditMode = *isEdit_};
+                          .isEditMode = *isEdit_,
+                          .openLocation = [](const MemoItem& tapped) { openMapDirections(tapped); }};
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     return HStack({.alignment = Alignment::top, .spacing = 0},

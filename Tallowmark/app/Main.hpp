@@ -99,8 +99,8 @@ class Main : public ui::View {
     bool isShowDeleteAlert() const { return *isShowDeleteAlert_; }
     // What the editor cover shows for a to-do or reminder memo: the to-do or reminder editor,
     // given by the editors' side.
-    using RowEditor = std::function<ui::Element(const MemoItem& memo, Memo& memoList,
-                                                const ui::DismissAction& dismiss)>;
+    using RowEditor = std::function<ui::Element(ui::View& owner, const MemoItem& memo,
+                                                Memo& memoList, const ui::DismissAction& dismiss)>;
     static RowEditor& rowEditor();
     // What the conversation does on the event bus (registered from ConversationEvents).
     void startRecording();

@@ -130,7 +130,7 @@ ui::Element Main::rowActionCovers(ui::Element content) {
                                                       "no editor for memo kind " + memo.type);
                                  return Element();
                              }
-                             return rowEditor()(memo, *memoList_, dismiss);
+                             return rowEditor()(*this, memo, *memoList_, dismiss);
                          })
         .fullScreenCover(
             tagMemoItem_.binding(), [this](const MemoItem& memo, const DismissAction& dismiss) {

@@ -111,7 +111,9 @@ AddMemo::AddMemo(Fields f, std::shared_ptr<LocationManager> locationManager, Mem
 
 ui::Element AddMemo::body() {
     using namespace ui;
-    return withEditors(VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()})
+    return withEditors(attachmentPresentations(
+                           VStack({when(*isShowMoreButton_, [this] { return morePanel(); }),
+                                   barRow()}))
                            .onAppear([this] { registerObservers(); })
                            .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
                            .padding(verticalEdges, 10)
@@ -134,6 +136,11 @@ ui::Element AddMemo::morePanel() {
     return GeometryReader([this](const GeometryProxy& proxy) {
                std::vector<Element> buttons;
                for (const Entry& entry : kEntries) {
+                   if (std::string_view(entry.picture) == "More_File") {
+                       buttons.push_back(fileMenu(pictureLabel(entry.picture, proxy.height(),
+                                                               Color::named(entry.tint))));
+                       continue;
+                   }
                    auto action = entry.action;
                    buttons.push_back(
                        Button(pictureLabel(entry.picture, proxy.height(), Color::named(entry.tint)),

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <QImage>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Tallowmark/bridges/LocationManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -15,6 +18,7 @@
 #include "platform/foundation/Liveness.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/location/Coordinate.hpp"
+#include "platform/media/Picker.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
 
@@ -61,8 +65,10 @@ class AddMemo : public ui::View {
 
     // The editors the composer presents over itself: the to-do editor for a new list and the
     // reminder editor for a new reminder. Each gets the store to add to and the action that
-    // closes it; the program fills these in where the editors are made.
-    using EditorBuilder = std::function<ui::Element(Memo& memoList, const ui::DismissAction&)>;
+    // closes it; the program fills these in where the editors are made. `owner` is the view
+    // whose body is being built: the editor is embedded in it.
+    using EditorBuilder =
+        std::function<ui::Element(ui::View& owner, Memo& memoList, const ui::DismissAction&)>;
     struct Editors {
         EditorBuilder todoList;
         EditorBuilder remind;
@@ -113,6 +119,19 @@ class AddMemo : public ui::View {
     void requestReminder();
     void handleAuthorization(bool granted);
     static void openSettings(const std::string& url);
+    // Attachments: photos and videos from the library or the camera, named in a caption prompt;
+    // files from the file chooser, added under their own name.
+    void chooseSource(ui::Binding<bool> flag);
+    void importPickedMedia();
+    void askCaption();
+    void captionEntered(const std::string& caption);
+    void addPendingMedia(const std::string& caption);
+    void importFile(const std::vector<std::string>& result);
+    // The pending photo or video memo: set once a pick stored its file, cleared once added.
+    const std::optional<MemoItem>& pendingMedia() const { return pendingMedia_; }
+    bool isShowAlbum() const { return isShowAlbum_.get(); }
+    bool isShowVideo() const { return isShowVideo_.get(); }
+    bool openFile() const { return openFile_.get(); }
 
     // State, for the conversation and for tests.
     const std::string& textMemo() const { return textMemo_.get(); }
@@ -143,6 +162,12 @@ class AddMemo : public ui::View {
                           const std::string& remark, const location::Coordinate& coordinate,
                           CloudManager& cloud);
     MemoItem newMemo(const std::string& type) const;
+    ui::Element fileMenu(ui::Element label);
+    ui::Element attachmentPresentations(ui::Element root);
+    void storePickedMedia(const std::string& kind);
+    void mediaStored(std::optional<MemoItem> pending);
+    void addFileMemo(const std::string& uuid, const std::string& pickedName,
+                     const std::string& target, const std::string& cloudName);
 
     ui::State<std::string> textMemo_;
     ui::State<int> textEHeight_;
@@ -163,6 +188,12 @@ class AddMemo : public ui::View {
     ui::State<bool> isTodoMode_;
     ui::State<int> todoButtonWidth_;
     ui::FocusState textEditGeFocus_{false};
+    ui::State<std::optional<media::PickInfo>> imageInfo_{std::nullopt};
+    ui::State<std::optional<std::string>> outImageData_{std::nullopt};
+    ui::State<QImage> outImage_{QImage()};
+    std::optional<MemoItem> pendingMedia_;
+    bool storing_ = false;
+    bool captionDue_ = false;
     double id_;
     Memo& memoList_;
     foundation::Observers observers_;

@@ -45,6 +45,10 @@ AddMemo::Editors& AddMemo::editors() {
 // notice acts once and never on a composer that is gone.
 void AddMemo::registerObservers() {
     using foundation::Notification;
+    observers_.observe(NotificationName::InputImageNAME, [this](const Notification& n) {
+        if (const auto* caption = std::any_cast<std::string>(&n.object))
+            captionEntered(*caption);
+    });
     observers_.observe("todoListHeight", [this](const Notification& n) { applyTodoListHeight(n); });
     observers_.observe(notificationNameImages,
                        [this](const Notification&) { isShowAddMoreView_.set(false); });
@@ -136,11 +140,11 @@ ui::Element AddMemo::withEditors(ui::Element content) {
         .fullScreenCover(todoListHidden_.binding(),
                          [this](const ui::DismissAction& dismiss) {
                              auto& build = editors().todoList;
-                             return build ? build(memoList_, dismiss) : ui::Element();
+                             return build ? build(*this, memoList_, dismiss) : ui::Element();
                          })
         .sheet(isShowRemindView_.binding(), [this](const ui::DismissAction& dismiss) {
             auto& build = editors().remind;
-            return build ? build(memoList_, dismiss) : ui::Element();
+            return build ? build(*this, memoList_, dismiss) : ui::Element();
         });
 }
 

@@ -158,7 +158,7 @@ TEST_F(RowActionsTest, EditButtonActsByMemoKindAfterItsHaptic) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         std::vector<std::string> editorFor;
-        Main::rowEditor() = [&](const MemoItem& m, Memo&, const ui::DismissAction&) {
+        Main::rowEditor() = [&](ui::View&, const MemoItem& m, Memo&, const ui::DismissAction&) {
             editorFor.push_back(m.text);
             return ui::Text("Editor of " + m.text);
         };

@@ -39,12 +39,13 @@ class ComposerEventsTest : public testsupport::ManualTime {
         foundation::setLanguageForTests("en");
         setenv("TALLOWMARK_POSITION", "48.8584,2.2945", 1);
         location::PositionSource::resetForTests();
-        AddMemo::editors().todoList = [this](Memo& memoList, const ui::DismissAction& dismiss) {
+        AddMemo::editors().todoList = [this](ui::View&, Memo& memoList,
+                                             const ui::DismissAction& dismiss) {
             todoEditorStore = &memoList;
             closeTodoEditor = dismiss;
             return ui::Text("To-do editor");
         };
-        AddMemo::editors().remind = [this](Memo& memoList, const ui::DismissAction&) {
+        AddMemo::editors().remind = [this](ui::View&, Memo& memoList, const ui::DismissAction&) {
             remindEditorStore = &memoList;
             return ui::Text("Reminder editor");
         };

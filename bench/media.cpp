@@ -1,0 +1,212 @@
+// Pictures and videos for bubbles, and attaching big files:
+// - a bubble thumbnail (≤ 800 pixels a side, right way up) of a 12-megapixel JPEG;
+// - the thumbnail cache's memory after a hundred such pictures;
+// - a video's duration and first frame, against `ffprobe` plus `ffmpeg -frames:v 1` and against
+//   Qt Multimedia's player (the other library that could do it);
+// - copying a 1 GB file into the files folder, against `cp`, and the main thread meanwhile.
+// Fixtures are made once in $TMPDIR/tallowmark-bench-media (ImageMagick, ffmpeg).
+
+#include <benchmark/benchmark.h>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/media/FileCopy.hpp"
+#include "platform/media/PictureDecoder.hpp"
+#include "platform/media/ThumbnailCache.hpp"
+#include "platform/media/VideoProbe.hpp"
+#include "platform/media/Workers.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path fixtures() {
+    const char* tmp = std::getenv("TMPDIR");
+    fs::path folder = fs::path(tmp ? tmp : "/tmp") / "tallowmark-bench-media";
+    fs::create_directories(folder);
+    return folder;
+}
+
+void run(const std::string& command) {
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0)
+        std::abort();
+}
+
+fs::path bigJpeg() {
+    fs::path path = fixtures() / "twelve-megapixels.jpg";
+    if (!fs::exists(path))
+        run("convert -size 4000x3000 plasma:fractal -quality 92 -orient RightTop '" +
+            path.string() + "'");
+    return path;
+}
+
+fs::path hdVideo() {
+    fs::path path = fixtures() / "ten-seconds-1080p.mp4";
+    if (!fs::exists(path))
+        run("ffmpeg -y -f lavfi -i testsrc2=duration=10:size=1920x1080:rate=30 -pix_fmt yuv420p "
+            "-c:v libx264 -preset veryfast '" +
+            path.string() + "'");
+    return path;
+}
+
+fs::path gigabyte() {
+    fs::path path = fixtures() / "one-gigabyte.bin";
+    if (!fs::exists(path) || fs::file_size(path) != (std::uintmax_t(1) << 30))
+        run("head -c 1073741824 /dev/urandom > '" + path.string() + "'");
+    return path;
+}
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void BM_ThumbnailOf12MegapixelJpeg(benchmark::State& state) {
+    const std::string path = bigJpeg().string();
+    for (auto _ : state) {
+        QImage picture = media::decodePicture(path, 800);
+        benchmark::DoNotOptimize(picture);
+        if (std::max(picture.width(), picture.height()) != 1000)  // the decoder's quarter size
+            state.SkipWithError("not scaled");
+    }
+}
+BENCHMARK(BM_ThumbnailOf12MegapixelJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ThumbnailCacheAfterAHundredPictures(benchmark::State& state) {
+    const fs::path source = bigJpeg();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 100; ++i) {
+        fs::path link = fixtures() / ("link-" + std::to_string(i) + ".jpg");
+        if (!fs::exists(link))
+            fs::create_symlink(source, link);
+        paths.push_back(link.string());
+    }
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        media::ThumbnailCache cache;
+        int done = 0;
+        for (const auto& path : paths)
+            cache.load(path, 800, [&](const QImage&) { ++done; });
+        while (done < int(paths.size())) {
+            media::waitForWorkersForTests();
+            foundation::MainQueue::runPending();
+            peak = std::max(peak, cache.bytes());
+        }
+    }
+    state.counters["peak_MB"] = double(peak) / (1 << 20);
+    state.counters["limit_MB"] = double(media::ThumbnailCache::kMaxBytes) / (1 << 20);
+}
+BENCHMARK(BM_ThumbnailCacheAfterAHundredPictures)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_VideoFacts(benchmark::State& state) {
+    const std::string path = hdVideo().string();
+    for (auto _ : state) {
+        auto facts = media::probeVideo(path);
+        if (!facts || facts->firstFrame.isNull())
+            state.SkipWithError("no facts");
+        benchmark::DoNotOptimize(facts);
+    }
+}
+BENCHMARK(BM_VideoFacts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same facts through Qt Multimedia: a player playing into a video sink, on an event loop,
+// until both the duration and the first frame have arrived.
+void BM_QtMultimediaVideoFacts(benchmark::State& state) {
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(hdVideo().string()));
+    for (auto _ : state) {
+        QMediaPlayer player;
+        QVideoSink sink;
+        player.setVideoSink(&sink);
+        QEventLoop loop;
+        qint64 duration = 0;
+        QImage frame;
+        auto check = [&] {
+            if (duration > 0 && !frame.isNull())
+                loop.quit();
+        };
+        QObject::connect(&player, &QMediaPlayer::durationChanged, [&](qint64 d) {
+            duration = d;
+            check();
+        });
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame& f) {
+            if (frame.isNull())
+                frame = f.toImage();
+            check();
+        });
+        QObject::connect(&player, &QMediaPlayer::errorOccurred, [&] { loop.quit(); });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        player.setSource(url);
+        player.play();
+        loop.exec();
+        if (duration <= 0 || frame.isNull())
+            state.SkipWithError("no facts from Qt Multimedia");
+    }
+}
+BENCHMARK(BM_QtMultimediaVideoFacts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FfprobePlusFfmpegFirstFrame(benchmark::State& state) {
+    const std::string path = hdVideo().string();
+    const std::string frame = (fixtures() / "frame.jpg").string();
+    for (auto _ : state) {
+        run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'");
+        run("ffmpeg -v error -y -i '" + path + "' -frames:v 1 '" + frame + "'");
+    }
+}
+BENCHMARK(BM_FfprobePlusFfmpegFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttachAGigabyte(benchmark::State& state) {
+    const fs::path source = gigabyte();
+    const fs::path target = fixtures() / "attached.bin";
+    double longestMainTurn = 0;
+    for (auto _ : state) {
+        fs::remove(target);
+        bool finished = false;
+        Clock::time_point start = Clock::now();
+        media::copyFileInBackground(source.string(), target.string(),
+                                    [&](bool copied) { finished = copied; });
+        longestMainTurn = std::max(longestMainTurn, ms(Clock::now() - start));
+        while (!finished) {
+            Clock::time_point turn = Clock::now();
+            foundation::MainQueue::runPending();
+            longestMainTurn = std::max(longestMainTurn, ms(Clock::now() - turn));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    state.counters["longest_main_turn_ms"] = longestMainTurn;
+    fs::remove(target);
+}
+BENCHMARK(BM_AttachAGigabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_CpAGigabyte(benchmark::State& state) {
+    const fs::path source = gigabyte();
+    const fs::path target = fixtures() / "cp.bin";
+    for (auto _ : state) {
+        fs::remove(target);
+        run("cp '" + source.string() + "' '" + target.string() + "' && sync '" + target.string() +
+            "'");
+    }
+    fs::remove(target);
+}
+BENCHMARK(BM_CpAGigabyte)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

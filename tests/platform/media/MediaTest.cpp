@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/media/FileCopy.hpp"
+#include "platform/media/MediaFolder.hpp"
+#include "platform/media/MediaKind.hpp"
+#include "platform/media/PictureDecoder.hpp"
+#include "platform/media/ThumbnailCache.hpp"
+#include "platform/media/VideoProbe.hpp"
+#include "platform/media/Workers.hpp"
+#include "support/MediaFixtures.hpp"
+#include "support/ScratchFolder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool isRed(QColor c) {
+    return c.red() > 180 && c.blue() < 80;
+}
+bool isBlue(QColor c) {
+    return c.blue() > 180 && c.red() < 80;
+}
+
+class MediaFolderTest : public testsupport::ScratchFolder {};
+
+TEST_F(MediaFolderTest, AcceptsOnlyPlainNamesThatStayInsideTheFolder) {
+    const fs::path memoFolder = folder / "memo";
+    fs::create_directories(memoFolder);
+    writeAll(folder / "outside.jpg", "secret");
+    fs::create_symlink(folder / "outside.jpg", memoFolder / "link.jpg");
+    fs::create_symlink("../outside.jpg", memoFolder / "relative-link.jpg");
+    writeAll(memoFolder / "inside.jpg", "mine");
+    fs::create_symlink("inside.jpg", memoFolder / "inner-link.jpg");
+    struct Case {
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {{"inside.jpg", true},
+                          {"not-yet-there.mov", true},
+                          {"inner-link.jpg", true},
+                          {"", false},
+                          {".", false},
+                          {"..", false},
+                          {"../outside.jpg", false},
+                          {"sub/inside.jpg", false},
+                          {"/etc/passwd", false},
+                          {"link.jpg", false},
+                          {"relative-link.jpg", false},
+                          {std::string("a\0b", 3), false}};
+    for (const Case& c : cases) {
+        auto path = media::fileInFolder(memoFolder.string(), c.name);
+        EXPECT_EQ(path.has_value(), c.accepted) << "name: " << c.name;
+        if (path) {
+            EXPECT_EQ(path->parent_path(), memoFolder);
+        }
+    }
+    EXPECT_FALSE(media::fileInFolder("", "inside.jpg"));
+}
+
+class MediaFilesTest : public testsupport::ScratchFolder {};
+
+TEST_F(MediaFilesTest, KindComesFromTheMimeType) {
+    const fs::path picture = testsupport::makeSplitPicture(folder / "p.jpg", 8, 8);
+    const fs::path video = testsupport::makeVideo(folder / "v.mp4", 0.5);
+    writeAll(folder / "notes.txt", "hello");
+    writeAll(folder / "paper.pdf", "%PDF-1.4\n");
+    EXPECT_EQ(media::mediaKind(picture.string()), "image");
+    EXPECT_EQ(media::mediaKind(video.string()), "movie");
+    EXPECT_EQ(media::mediaKind((folder / "notes.txt").string()), "text/plain");
+    EXPECT_EQ(media::mediaKind((folder / "paper.pdf").string()), "application/pdf");
+    EXPECT_NE(media::picturesAndVideosFilter().find("*.jpg"), std::string::npos);
+    EXPECT_NE(media::picturesAndVideosFilter().find("*.mp4"), std::string::npos);
+}
+
+TEST_F(MediaFilesTest, PicturesAreDecodedRightWayUpAndScaledDown) {
+    // Stored 40 × 20, left red and right blue; turned a quarter clockwise for showing, the red
+    // half is on top.
+    const fs::path turned = testsupport::makeSplitPicture(folder / "turned.jpg", 40, 20, 6);
+    QImage picture = media::decodePicture(turned.string(), 0);
+    ASSERT_EQ(picture.size(), QSize(20, 40));
+    EXPECT_TRUE(isRed(picture.pixelColor(10, 5)));
+    EXPECT_TRUE(isBlue(picture.pixelColor(10, 35)));
+
+    const fs::path big = testsupport::makeSplitPicture(folder / "big.jpg", 1200, 800);
+    EXPECT_EQ(media::decodePicture(big.string(), 300).size(), QSize(300, 200));  // a quarter
+    EXPECT_EQ(media::decodePicture(big.string(), 500).size(), QSize(600, 400));  // a half
+    const fs::path png = testsupport::makeSplitPicture(folder / "big.png", 1200, 800);
+    EXPECT_EQ(media::decodePicture(png.string(), 500).size(), QSize(500, 333));
+    EXPECT_EQ(media::decodePicture(big.string(), 5000).size(), QSize(1200, 800));  // not enlarged
+    EXPECT_TRUE(media::decodePicture((folder / "missing.jpg").string(), 100).isNull());
+    writeAll(folder / "broken.jpg", "not a picture");
+    EXPECT_TRUE(media::decodePicture((folder / "broken.jpg").string(), 100).isNull());
+}
+
+TEST_F(MediaFilesTest, VideoFactsGiveTheDurationAndTheFirstFrame) {
+    const fs::path video = testsupport::makeVideo(folder / "v.mp4", 2, 160, 120, "green");
+    auto facts = media::probeVideo(video.string());
+    ASSERT_TRUE(facts);
+    EXPECT_NEAR(facts->seconds, 2.0, 0.15);
+    ASSERT_EQ(facts->firstFrame.size(), QSize(160, 120));
+    QColor middle = facts->firstFrame.pixelColor(80, 60);
+    EXPECT_GT(middle.green(), 100);
+    EXPECT_LT(middle.red(), 60);
+
+    auto durationOnly = media::probeVideo(video.string(), false);
+    ASSERT_TRUE(durationOnly);
+    EXPECT_TRUE(durationOnly->firstFrame.isNull());
+
+    writeAll(folder / "fake.mp4", std::string(4096, 'x'));
+    EXPECT_FALSE(media::probeVideo((folder / "fake.mp4").string()));
+    EXPECT_FALSE(media::probeVideo((folder / "missing.mp4").string()));
+}
+
+TEST_F(MediaFilesTest, CopiesWholeAndNeverReplacesATarget) {
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 % 251);
+    writeAll(folder / "source.bin", bytes);
+    ASSERT_TRUE(media::copyFile((folder / "source.bin").string(), (folder / "copy.bin").string()));
+    EXPECT_EQ(readAll(folder / "copy.bin"), bytes);
+
+    writeAll(folder / "kept.bin", "older");
+    std::string error;
+    EXPECT_FALSE(
+        media::copyFile((folder / "source.bin").string(), (folder / "kept.bin").string(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readAll(folder / "kept.bin"), "older");
+
+    EXPECT_FALSE(media::copyFile((folder / "missing").string(), (folder / "x.bin").string()));
+    EXPECT_FALSE(media::copyFile(folder.string(), (folder / "y.bin").string()));  // a folder
+    // Nothing half-written is left behind.
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tallowmark-"), std::string::npos);
+}
+
+class ThumbnailCacheTest : public testsupport::ScratchFolder {
+  protected:
+    QImage loadNow(media::ThumbnailCache& cache, const fs::path& path, int side) {
+        QImage result;
+        bool done = false;
+        cache.load(path.string(), side, [&](const QImage& picture) {
+            result = picture;
+            done = true;
+        });
+        media::waitForWorkersForTests();
+        foundation::MainQueue::runPending();
+        EXPECT_TRUE(done);
+        return result;
+    }
+};
+
+TEST_F(ThumbnailCacheTest, KeepsPicturesWithinItsBoundAndDecodesChangedFilesAgain) {
+    media::ThumbnailCache cache(2 * 1024 * 1024);  // room for three 400 × 400 pictures
+    for (int i = 0; i < 8; ++i) {
+        const fs::path path =
+            testsupport::makeSplitPicture(folder / ("p" + std::to_string(i) + ".jpg"), 400, 400);
+        EXPECT_EQ(loadNow(cache, path, 400).size(), QSize(400, 400));
+        EXPECT_LE(cache.bytes(), cache.maxBytes());
+    }
+    EXPECT_GT(cache.bytes(), 0);
+    EXPECT_TRUE(cache.cached((folder / "p7.jpg").string(), 400));
+    EXPECT_FALSE(cache.cached((folder / "p0.jpg").string(), 400));  // let go for newer ones
+
+    const fs::path changing = testsupport::makeSplitPicture(folder / "c.png", 40, 20);
+    EXPECT_EQ(loadNow(cache, changing, 100).size(), QSize(40, 20));
+    testsupport::makeSplitPicture(folder / "c.png", 30, 30);
+    EXPECT_EQ(loadNow(cache, changing, 100).size(), QSize(30, 30));
+    EXPECT_TRUE(loadNow(cache, folder / "none.png", 100).isNull());
+    EXPECT_EQ(media::ThumbnailCache::shared().maxBytes(), 64 * 1024 * 1024);
+}
+
+}  // namespace
