@@ -40,6 +40,8 @@ ui::Element voiceBubble(ui::View& owner, const MemoItem& memo, double width,
             if (tap)
                 tap(memo);
         });
+}
+
 ui::Element todoBubble(ui::View& owner, const MemoItem& memo, double width,
                        const BubbleActions& actions) {
     return owner
@@ -54,6 +56,8 @@ ui::Element reminderBubble(ui::View& owner, const MemoItem& memo, double width,
         .embed<RemindCell>("remind-" + memo.id.uuidString(),
                            {memo, actions.memoList, actions.isEditMode}, false)
         .frame(std::abs(width - 58), 56);
+}
+
 ui::Element pictureBubble(ui::View& owner, const MemoItem& memo, const BubbleActions& actions) {
     return owner
         .embed<ImageListCell>("photo-" + memo.id.uuidString(),

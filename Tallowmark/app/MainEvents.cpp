@@ -69,7 +69,7 @@ void Main::scrollToNewest(double delay) {
 // The pass uploads the media of every stored memo the cloud does not know, whatever the search
 // shows.
 void Main::startCloudPass() {
-    cloudM_.loactItems = memoList_->items();
+    cloudM_.loactItems = memoList_->items().newestFirst();
     cloudM_.prepareContainer();
     cloudM_.startQuery();
 }

@@ -97,7 +97,7 @@ void SharePresenter::shareSelection(const std::vector<std::string>& selection) {
     packing_.set(true);
     // The file checks and the combined text are the worker's: a thousand media files cost the
     // main thread nothing but this copy of the list.
-    auto gather = [items = memoList_.items(), selection, text = *textPath] {
+    auto gather = [items = memoList_.items().newestFirst(), selection, text = *textPath] {
         BulkSharePlan plan = planBulkShare(items, selection);
         if (writeUtf32File(text, joinPieces(plan.pieces)))
             plan.files.push_back(text);
