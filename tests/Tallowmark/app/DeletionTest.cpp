@@ -97,7 +97,10 @@ TEST_F(DeletionTest, BulkDeletionTakesTheSelectionInOneChange) {
     for (int i = 0; i < 6; ++i)
         memos.push_back(memo(i % 2 ? "8" : "2", "memo " + std::to_string(i), i));
     store(memos);
-    show();
+    // Tall enough for every row to be tapped without scrolling.
+    host = std::make_unique<ui::TestHost>(QSizeF{ui::windowWidth, 1600});
+    screen = &host->show<tallowmark::Main>();
+    host->pump();
     for (const MemoItem& m : memos) {
         giveFolder(m);
         scheduleReminder(m);

@@ -238,6 +238,7 @@ TEST_F(RowActionsTest, DeleteAndShareHandTheMemoToTheirScreens) {
     EXPECT_EQ(screen->editMemoItem().id, stored(1).id);
     EXPECT_TRUE(screen->isShowDeleteAlert());
     EXPECT_EQ(screen->memoList().items().size(), 2u);  // nothing deleted before confirming
+    ASSERT_TRUE(host->tapAlertButton("Cancel"));
     swipeRow(0, -100);
     ASSERT_TRUE(host->tap(button("Left_Share", 0)));
     ASSERT_TRUE(screen->shareMemoItem().has_value());

@@ -114,11 +114,12 @@ TEST_F(SelectionTest, ShareAndDeletePostTheirNotices) {
     ASSERT_TRUE(host->tap(ui::byId("edit.share")));
     EXPECT_TRUE(posted.empty()) << "disabled while nothing is selected";
     ASSERT_TRUE(tapBox(2));
-    ASSERT_TRUE(host->tap(ui::byId("edit.share")));
     ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
-    EXPECT_EQ(posted, (std::vector<std::string>{"ShareCheckAllhNotificationName true",
-                                                "DeleteCheckAllhNotificationName true"}));
     EXPECT_TRUE(host->alertShown());
+    ASSERT_TRUE(host->tapAlertButton("Cancel"));
+    ASSERT_TRUE(host->tap(ui::byId("edit.share")));
+    EXPECT_EQ(posted, (std::vector<std::string>{"DeleteCheckAllhNotificationName true",
+                                                "ShareCheckAllhNotificationName true"}));
 }
 
 TEST(CheckBoxForSelectShape, RawTextsRoundTrip) {
