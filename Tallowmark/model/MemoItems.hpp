@@ -21,16 +21,22 @@ class MemoItems {
 
     MemoItems() = default;
     // Takes memos in the order they are shown and stored: newest first.
+    // Memos given with room for the adds of a session (see capacityFor) are turned around where
+    // they lie; others are moved once into memory with that room.
     static MemoItems fromNewestFirst(std::vector<MemoItem> newestFirst) {
-        std::reverse(newestFirst.begin(), newestFirst.end());
-        return fromOldestFirst(std::move(newestFirst));
-    }
-    static MemoItems fromOldestFirst(std::vector<MemoItem> oldestFirst) {
         MemoItems items;
-        items.kept_ = std::move(oldestFirst);
-        items.makeRoom();
+        if (newestFirst.capacity() >= capacityFor(newestFirst.size())) {
+            std::reverse(newestFirst.begin(), newestFirst.end());
+            items.kept_ = std::move(newestFirst);
+        } else {
+            items.kept_.reserve(capacityFor(newestFirst.size()));
+            std::move(newestFirst.rbegin(), newestFirst.rend(), std::back_inserter(items.kept_));
+        }
         return items;
     }
+    // Room for `count` memos and the adds of a session, made once when the memos are taken:
+    // growing the memory later would move the whole collection in the middle of an add.
+    static std::size_t capacityFor(std::size_t count) { return count + count / 8 + 256; }
 
     std::size_t size() const { return kept_.size(); }
     bool empty() const { return kept_.empty(); }
@@ -60,9 +66,6 @@ class MemoItems {
     }
 
   private:
-    // Room for the adds of a session, made once when the memos are taken: growing the memory
-    // later would move the whole collection in the middle of an add.
-    void makeRoom() { kept_.reserve(kept_.size() + kept_.size() / 8 + 256); }
 
     std::vector<MemoItem> kept_;
 };

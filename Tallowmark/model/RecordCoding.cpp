@@ -6,6 +6,8 @@
 #include <iterator>
 #include <thread>
 
+#include "Tallowmark/model/MemoItems.hpp"
+
 namespace tallowmark::json {
 
 namespace {
@@ -318,7 +320,7 @@ std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string& text,
     for (const auto& items : decoded)
         total += items.size();
     std::vector<MemoItem> all;
-    all.reserve(total);
+    all.reserve(MemoItems::capacityFor(total));  // the store takes them where they lie
     for (auto& items : decoded)
         all.insert(all.end(), std::make_move_iterator(items.begin()),
                    std::make_move_iterator(items.end()));
