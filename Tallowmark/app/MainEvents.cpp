@@ -69,8 +69,11 @@ void Main::scrollToNewest(double delay) {
 // The pass uploads the media of every stored memo the cloud does not know, whatever the search
 // shows.
 void Main::startCloudPass() {
-    cloudM_.loactItems = memoList_->items().newestFirst();
     cloudM_.prepareContainer();
+    // Without a cloud folder there is no pass, and no copy of the collection for one.
+    if (!cloudM_.iCloudubiquityURL)
+        return;
+    cloudM_.loactItems = memoList_->items().newestFirst();
     cloudM_.startQuery();
 }
 
