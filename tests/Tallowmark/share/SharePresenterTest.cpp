@@ -109,7 +109,8 @@ TEST_F(SharePresenterTest, ABulkShareIsOneArchiveThatOtherToolsRead) {
     store->setItems({note, gone, named, two, one});
     presenter().shareSelection({one.id.uuidString(), note.id.uuidString(), two.id.uuidString(),
                                 gone.id.uuidString(), named.id.uuidString()});
-    host->pump();
+    // Laid out without running the main queue, where a fast worker's outcome may already wait.
+    host->host().update();
     EXPECT_TRUE(presenter().isPacking());
     EXPECT_TRUE(host->exists(ui::byId("archive.progress")));
     finishPacking();
@@ -162,7 +163,7 @@ TEST_F(SharePresenterTest, CancelLeavesNoArchiveAndNoSheet) {
     MemoItem picture = photo("big.jpg", std::string(4 << 20, 'p'));
     store->setItems({picture});
     presenter().shareSelection({picture.id.uuidString()});
-    host->pump();
+    host->host().update();  // the outcome of a fast worker waits on the main queue
     ASSERT_TRUE(host->tap(ui::byId("archive.cancel")));
     finishPacking();
     EXPECT_FALSE(presenter().isPacking());
