@@ -1,0 +1,109 @@
+// Scrolling a conversation of 10,000 photo and video memos whose pictures are on disk: the
+// longest main-thread frame (layout and paint) while thumbnails are decoded on the workers.
+// One 1600 × 1200 JPEG made once with ImageMagick is linked into every memo's folder.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/WindowGroup.hpp"
+#include "Tallowmark/model/Memo.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Paths.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "platform/ui/host/Host.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMemos = 10000;
+
+fs::path picture() {
+    fs::path path = fs::temp_directory_path() / "tallowmark-bench-scroll-picture.jpg";
+    if (!fs::exists(path) && std::system(("convert -size 1600x1200 plasma:fractal -quality 90 '" +
+                                          path.string() + "' >/dev/null 2>&1")
+                                             .c_str()) != 0)
+        std::abort();
+    return path;
+}
+
+// Every other memo is a video (its first frame stored as its picture, its duration as text).
+void storeMediaMemos() {
+    fs::path images = foundation::paths::documentsDirectory() / "Images";
+    fs::path source = picture();
+    std::vector<tallowmark::MemoItem> memos;
+    memos.reserve(kMemos);
+    double now = foundation::Date::now().unixTime();
+    for (int i = 0; i < kMemos; ++i) {
+        tallowmark::MemoItem memo;
+        bool video = i % 2 == 1;
+        memo.type = video ? "4" : "2";
+        memo.text = (video ? "Video " : "Photo ") + std::to_string(i);
+        std::string id = memo.id.uuidString();
+        std::string name = id + ".jpg";
+        memo.image = {name};
+        memo.fileName = video ? id + ".mp4" : "";
+        memo.address = video ? "0:00:12" : "";
+        memo.createDate = foundation::Date::fromUnix(now - 600.0 * i);
+        fs::create_directories(images / id);
+        fs::create_hard_link(source, images / id / name);
+        memos.push_back(std::move(memo));
+    }
+    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
+                                                tallowmark::encodeMemoItems(memos));
+}
+
+void BM_ScrollPhotoAndVideoMemos(benchmark::State& state) {
+    storeMediaMemos();
+    ui::Host host;
+    auto& group = host.emplaceRoot<tallowmark::WindowGroup>();
+    foundation::MainQueue::runPending();
+    host.update();
+    const ui::ScrollProxy& list = group.main().listScroller();
+    QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
+    double direction = 1;
+    int steps = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        if (++steps % 400 == 0)
+            direction = -direction;
+        auto start = Clock::now();
+        foundation::MainQueue::runPending();  // thumbnails that arrived from the workers
+        list.setOffset(list.offset() + 40 * direction);
+        host.update();
+        host.surface()->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["offset"] = list.offset();
+}
+BENCHMARK(BM_ScrollPhotoAndVideoMemos)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto dataHome =
+        fs::temp_directory_path() / ("tallowmark-bench-scroll-" + std::to_string(::getpid()));
+    fs::create_directories(dataHome);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(dataHome, ignored);
+    return 0;
+}
