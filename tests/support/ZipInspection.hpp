@@ -1,6 +1,6 @@
 #pragma once
-// What outside tools make of a zip archive: `unzip -t` and Python's zipfile, run as the user
-// would run them. The system's Python is preferred: a version manager's shim starts slowly.
+// Reads a zip archive with the tools a recipient would use: `unzip -t` and Python's zipfile.
+// /usr/bin/python3 comes first: a version manager's shim starts slowly.
 
 #include <array>
 #include <cstdio>
