@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/ScreenConnections.hpp"
+#include "Tallowmark/bubbles/PreviewLink.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/feedback/Feedback.hpp"
@@ -229,6 +231,23 @@ TEST_F(RowActionsTest, RenameWithAnEmptyNameOrAGoneMemoChangesNothing) {
     host->pump();
     ASSERT_EQ(screen->memoList().items().size(), 1u);
     EXPECT_EQ(stored(0).text, "Other");
+}
+
+// With the program's own editors connected, a reminder's row edits in the reminder editor and a
+// to-do list's in the to-do editor.
+TEST_F(RowActionsTest, ConnectedEditorsOpenForRemindersAndToDoLists) {
+    tallowmark::connectScreens();
+    const std::pair<const char*, const char*> cases[] = {{"8", "remind.done"}, {"7", "todo.done"}};
+    for (auto [type, control] : cases) {
+        SCOPED_TRACE(type);
+        show({memo(type, "Edit me")});
+        swipeRow(0, -100);
+        ASSERT_TRUE(host->tap(button("Left_Edit")));
+        host->pump();
+        EXPECT_TRUE(host->exists(ui::byId(control)));
+    }
+    tallowmark::AddMemo::editors() = {};
+    tallowmark::setPreviewMaker(nullptr);
 }
 
 TEST_F(RowActionsTest, DeleteAndShareHandTheMemoToTheirScreens) {
