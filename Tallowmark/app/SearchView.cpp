@@ -15,14 +15,6 @@
 namespace tallowmark {
 namespace {
 
-ui::FrameLimits fill(double maxHeight, ui::Alignment alignment) {
-    ui::FrameLimits frame;
-    frame.maxWidth = ui::infinity;
-    frame.maxHeight = maxHeight;
-    frame.alignment = alignment;
-    return frame;
-}
-
 ui::Element picture(const char* name) {
     using namespace ui;
     return GeometryReader([name](const GeometryProxy& proxy) {
@@ -67,7 +59,8 @@ ui::Element SearchView::tagButton() {
 ui::Element SearchView::body() {
     using namespace ui;
     auto row = [](std::vector<Element> cells) {
-        return HStack(std::move(cells)).frame(fill(64, Alignment::center));
+        return HStack(std::move(cells))
+            .frame({.maxWidth = infinity, .maxHeight = 64, .alignment = Alignment::center});
     };
     return VStack({Text(foundation::localized("Distribution List")).font(uiFont(fontPingFang17())),
                    row({kindButton("Text", "Search_Text", "1"),
@@ -77,7 +70,7 @@ ui::Element SearchView::body() {
                         kindButton("Documents", "Search_File", "5"),
                         kindButton("Location", "Search_Location", "6")}),
                    row({tagButton(), picture("Search_Tag1"), picture("Search_Tag1")})})
-        .frame(fill(infinity, Alignment::topLeading))
+        .frame({.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})
         .accessibilityIdentifier("search.panel");
 }
 

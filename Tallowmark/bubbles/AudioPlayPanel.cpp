@@ -12,13 +12,6 @@
 namespace tallowmark {
 namespace {
 
-ui::FrameLimits leadingFill() {
-    ui::FrameLimits frame;
-    frame.maxWidth = ui::infinity;
-    frame.alignment = ui::Alignment::leading;
-    return frame;
-}
-
 bool playerPlaying() {
     audio::Player* player = AudioHelper::shared().soundPlay();
     return player && player->playing();
@@ -38,16 +31,17 @@ ui::Element AudioPlayPanel::body() {
     const auto& memo = inputs().memoItem_class;
     const std::string name = memo ? memo->text() : std::string();
     const std::string fileName = memo ? memo->fileName : std::string();
-    Element texts = VStack({Text(name)
-                                .font(uiFont(fontPingFang15()))
-                                .foregroundColor(Color::named("Color_Black_White"))
-                                .frame(leadingFill())
-                                .accessibilityIdentifier("playback.name"),
-                            Text(*time_)
-                                .font(uiFont(fontPingFang15()))
-                                .foregroundColor(Color::named("Audio_Color"))
-                                .frame(leadingFill())
-                                .accessibilityIdentifier("playback.time")});
+    Element texts =
+        VStack({Text(name)
+                    .font(uiFont(fontPingFang15()))
+                    .foregroundColor(Color::named("Color_Black_White"))
+                    .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
+                    .accessibilityIdentifier("playback.name"),
+                Text(*time_)
+                    .font(uiFont(fontPingFang15()))
+                    .foregroundColor(Color::named("Audio_Color"))
+                    .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
+                    .accessibilityIdentifier("playback.time")});
     auto pictureButton = [](const std::string& picture, std::function<void()> action) {
         return Button(Image(picture).foregroundColor(Color::named("Color_Black_White")),
                       std::move(action));

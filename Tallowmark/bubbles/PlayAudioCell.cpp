@@ -11,16 +11,6 @@
 #include "platform/ui/layout/Stack.hpp"
 
 namespace tallowmark {
-namespace {
-
-ui::FrameLimits leadingFill() {
-    ui::FrameLimits frame;
-    frame.maxWidth = ui::infinity;
-    frame.alignment = ui::Alignment::leading;
-    return frame;
-}
-
-}  // namespace
 
 PlayAudioCell::PlayAudioCell(Inputs inputs, std::string time, std::string imageName)
     : ViewWith(std::move(inputs)), time_(std::move(time)), imageName_(std::move(imageName)) {}
@@ -36,19 +26,19 @@ ui::Element PlayAudioCell::body() {
             VStack({Text(memo.text)
                         .font(uiFont(fontPingFang15()))
                         .foregroundColor(Color::named("Color_Black_White"))
-                        .frame(leadingFill())
+                        .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
                         .accessibilityIdentifier("voice.name." + memo.id.uuidString()),
                     Text(memo.address)
                         .font(uiFont(fontPingFang13()))
                         .foregroundColor(Color::named("Color209209209"))
-                        .frame(leadingFill())
+                        .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
                         .accessibilityIdentifier("voice.duration." + memo.id.uuidString())});
         // The texts take the width first; the spacer keeps only its minimum.
         Element row =
             HStack({Image("Search_Reccording").frame(40, 40), Spacer(), texts.layoutPriority(1)})
                 .padding(horizontalEdges, 10)
                 .onAppear([this] { readPlayingState(); })
-                .frame(leadingFill())
+                .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
                 .clipped();
         return FillStack(Alignment::leading, {ZStack({card, row})});
     });

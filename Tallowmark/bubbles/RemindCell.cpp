@@ -11,16 +11,6 @@
 #include "platform/ui/layout/Stack.hpp"
 
 namespace tallowmark {
-namespace {
-
-ui::FrameLimits wideLeading() {
-    ui::FrameLimits frame;
-    frame.maxWidth = ui::infinity;
-    frame.alignment = ui::Alignment::leading;
-    return frame;
-}
-
-}  // namespace
 
 RemindCell::RemindCell(Inputs inputs, bool showRemindView)
     : ViewWith(std::move(inputs)), showRemindView_(showRemindView) {}
@@ -29,23 +19,24 @@ ui::Element RemindCell::body() {
     using namespace ui;
     return GeometryReader([this](const GeometryProxy& proxy) {
         const MemoItem& memo = inputs().memoItem;
-        Element texts = VStack({Text(memo.text)
-                                    .font(Font::custom("PingFang SC", 15))
-                                    .foregroundColor(Color::named("Color_Black_White"))
-                                    .frame(wideLeading()),
-                                Text(memo.address)
-                                    .font(Font::custom("PingFang SC", 11))
-                                    .foregroundColor(Color::named("Color209209209"))
-                                    .frame(wideLeading())
-                                    .fixedSize(false, true)
-                                    .accessibilityIdentifier("remind.address")});
+        Element texts =
+            VStack({Text(memo.text)
+                        .font(Font::custom("PingFang SC", 15))
+                        .foregroundColor(Color::named("Color_Black_White"))
+                        .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading}),
+                    Text(memo.address)
+                        .font(Font::custom("PingFang SC", 11))
+                        .foregroundColor(Color::named("Color209209209"))
+                        .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
+                        .fixedSize(false, true)
+                        .accessibilityIdentifier("remind.address")});
         Element row = HStack({Image("Search_Remaind")
                                   .foregroundColor(Color::named("Reminder_Color"))
                                   .frame(40, 40),
                               // The texts take the width; the spacer keeps its minimum.
                               Spacer(), texts.layoutPriority(1)})
                           .padding(horizontalEdges, 10)
-                          .frame(wideLeading())
+                          .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
                           .clipped();
         Element card = ZStack({Fill(Color::named("ButtonColor"))
                                    .frame(proxy.width(), proxy.height())
