@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
 #include <string>
@@ -10,32 +9,14 @@
 
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/Settings.hpp"
+#include "support/BrowserCatcher.hpp"
 #include "support/FreshData.hpp"
-
-// Stands in for the desktop's browser and any other opener: remembers what it was asked to open.
-class DirectionsCatcher : public QObject {
-    Q_OBJECT
-  public:
-    std::vector<std::string> opened;
-  public slots:
-    void open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
-};
 
 namespace {
 
 class MapDirectionsTest : public testsupport::FreshData {
   protected:
-    DirectionsCatcher browser;
-    void SetUp() override {
-        FreshData::SetUp();
-        for (const char* scheme : {"https", "http", "file", "geo"})
-            QDesktopServices::setUrlHandler(scheme, &browser, "open");
-    }
-    void TearDown() override {
-        for (const char* scheme : {"https", "http", "file", "geo"})
-            QDesktopServices::unsetUrlHandler(scheme);
-        FreshData::TearDown();
-    }
+    testsupport::BrowserCatcher browser{"https", "http", "file", "geo"};
     static tallowmark::MemoItem placeAt(std::string latitude, std::string longitude) {
         tallowmark::MemoItem memo;
         memo.type = "6";
@@ -93,4 +74,3 @@ TEST_F(MapDirectionsTest, OnlyWebAddressesFromTheSettingAreOpened) {
 
 }  // namespace
 
-#include "MapDirectionsTest.moc"

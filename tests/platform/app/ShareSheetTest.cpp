@@ -4,7 +4,6 @@
 
 #include <QClipboard>
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QObject>
@@ -15,6 +14,7 @@
 #include "platform/app/ShareActions.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/ui/testing/TestHost.hpp"
+#include "support/BrowserCatcher.hpp"
 #include "support/FreshData.hpp"
 #include "support/PrivateSessionBus.hpp"
 
@@ -31,15 +31,6 @@ class TestFileManager : public QObject {
     QStringList shown;
   public slots:
     void ShowItems(const QStringList& uris, const QString& /*startupId*/) { shown += uris; }
-};
-
-// Receives the addresses the desktop would hand to the browser.
-class TestBrowser : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> opened;
-  public slots:
-    void open(const QUrl& url) { opened.push_back(url); }
 };
 
 class SheetHolder : public ui::View {
@@ -196,20 +187,16 @@ TEST_F(ShareSheetTest, ShowsAFileInItsFolderThroughTheFileManager) {
 }
 
 TEST_F(ShareSheetTest, OpensOnlyWebAddressesInTheBrowser) {
-    TestBrowser browser;
-    QDesktopServices::setUrlHandler("https", &browser, "open");
-    QDesktopServices::setUrlHandler("file", &browser, "open");
+    testsupport::BrowserCatcher browser{"https", "file"};
     show({ShareItem::webAddress("https://example.org/app")});
     host->tap(ui::byId("share.open"));
-    ASSERT_EQ(browser.opened.size(), 1);
-    EXPECT_EQ(browser.opened.front().toString().toStdString(), "https://example.org/app");
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened.front(), "https://example.org/app");
 
     show({ShareItem::webAddress("file:///usr/bin/sh")});
     host->tap(ui::byId("share.open"));
-    EXPECT_EQ(browser.opened.size(), 1) << "nothing else is opened";
+    EXPECT_EQ(browser.opened.size(), 1u) << "nothing else is opened";
     EXPECT_EQ(status(), "Only web addresses are opened");
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("file");
 }
 
 }  // namespace

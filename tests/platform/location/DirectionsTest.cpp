@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
 #include <optional>
@@ -10,32 +9,14 @@
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/Directions.hpp"
 #include "platform/location/Settings.hpp"
+#include "support/BrowserCatcher.hpp"
 #include "support/FreshData.hpp"
-
-// Stands in for the desktop's browser: remembers the addresses it was asked to open.
-class BrowserCatcher : public QObject {
-    Q_OBJECT
-  public:
-    std::vector<std::string> opened;
-  public slots:
-    void open(const QUrl& url) { opened.push_back(url.toString().toStdString()); }
-};
 
 namespace {
 
 class DirectionsTest : public testsupport::FreshData {
   protected:
-    BrowserCatcher browser;
-    void SetUp() override {
-        FreshData::SetUp();
-        QDesktopServices::setUrlHandler("https", &browser, "open");
-        QDesktopServices::setUrlHandler("http", &browser, "open");
-    }
-    void TearDown() override {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-        FreshData::TearDown();
-    }
+    testsupport::BrowserCatcher browser;
 };
 
 TEST_F(DirectionsTest, BuildsAddressOnlyFromFiniteCoordinatesInRange) {
@@ -102,4 +83,3 @@ TEST_F(DirectionsTest, UsesTheConfiguredServiceButOnlyAWebOne) {
 
 }  // namespace
 
-#include "DirectionsTest.moc"
