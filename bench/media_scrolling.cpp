@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateDataHome.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -95,15 +96,10 @@ BENCHMARK(BM_ScrollPhotoAndVideoMemos)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto dataHome =
-        fs::temp_directory_path() / ("tallowmark-bench-scroll-" + std::to_string(::getpid()));
-    fs::create_directories(dataHome);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    benchdata::PrivateDataHome dataHome;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(dataHome, ignored);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 
+#include "PrivateDataHome.hpp"
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/share/SharePresenter.hpp"
@@ -204,14 +205,10 @@ BENCHMARK(BM_Zip64Entry)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto dataHome = fs::temp_directory_path() / ("tallowmark-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dataHome);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    benchdata::PrivateDataHome dataHome;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(dataHome, ignored);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateDataHome.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -133,15 +134,10 @@ BENCHMARK(BM_OpenCloseAnimationFrame)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto dataHome =
-        std::filesystem::temp_directory_path() / ("tallowmark-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataHome);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    benchdata::PrivateDataHome dataHome;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(dataHome, ignored);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateDataHome.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -78,16 +79,11 @@ BENCHMARK(BM_TickTodoRow)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto dataHome = std::filesystem::temp_directory_path() /
-                    ("tallowmark-bench-todo-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataHome);
-    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    benchdata::PrivateDataHome dataHome;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     foundation::Preferences::flushAll();
-    std::error_code ignored;
-    std::filesystem::remove_all(dataHome, ignored);
     return 0;
 }
