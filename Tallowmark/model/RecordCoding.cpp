@@ -283,17 +283,18 @@ std::vector<std::size_t> memoCuts(std::string_view text, std::size_t parts) {
 
 }  // namespace
 
+namespace {
+
+// An array as encodeMemoItems writes it, with no NUL that would end a run early.
+bool isCompactArray(std::string_view text) {
+    return text.size() >= 2 && text.front() == '[' && text.back() == ']' &&
+           text.find('\0') == std::string_view::npos;
+}
+
 // Each run is read in place, its end marked by a NUL over the comma (or closing bracket) after
 // it, so that no reader ever looks into another's run. A cut that fell inside a memo leaves both
 // sides unbalanced, so it cannot pass as memos.
-std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string& text,
-                                                            std::size_t parts) {
-    if (text.size() < 2 || text.front() != '[' || text.back() != ']' ||
-        text.find('\0') != std::string::npos)
-        return {};
-    std::vector<std::size_t> cuts = memoCuts(text, parts);
-    if (cuts.empty())
-        return {};
+std::optional<std::vector<MemoItem>> decodeRuns(std::string& text, std::vector<std::size_t> cuts) {
     cuts.push_back(text.size() - 1);
     std::vector<std::future<std::optional<std::vector<MemoItem>>>> pending;
     std::size_t begin = 1;
@@ -327,14 +328,28 @@ std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string& text,
     return all;
 }
 
+}  // namespace
+
+std::optional<std::vector<MemoItem>> decodeMemoItemsInParts(std::string& text, std::size_t parts) {
+    if (!isCompactArray(text))
+        return {};
+    std::vector<std::size_t> cuts = memoCuts(text, parts);
+    if (cuts.empty())
+        return {};
+    return decodeRuns(text, std::move(cuts));
+}
+
 // A large collection is decoded in parts on several threads: decoding is most of the cost of
 // opening the store.
 std::optional<std::vector<MemoItem>> decodeMemoItemsInPlace(std::string& s) {
     constexpr std::size_t kSmallestPart = 4 * 1024 * 1024;  // smaller ones gain little from threads
     std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::size_t parts = std::clamp<std::size_t>(s.size() / kSmallestPart, 1, threads);
-    if (parts > 1 && !memoCuts(s, parts).empty())
-        return decodeMemoItemsInParts(s, parts);
+    if (parts > 1 && isCompactArray(s)) {
+        std::vector<std::size_t> cuts = memoCuts(s, parts);
+        if (!cuts.empty())
+            return decodeRuns(s, std::move(cuts));
+    }
     return json::decodeArrayInPlace<MemoItem>(s, kMemoKey);
 }
 
