@@ -68,9 +68,11 @@ ui::Element AddRemindView::header() {
     return HStack(
         {Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("remind.cancel"),
          Spacer(),
+         // Ahead of the spacers, which would otherwise each take a third and wrap it.
          Text(foundation::localized("Reminder"))
              .font(pingFang(17))
-             .foregroundColor(Color::named("Color_Black_White")),
+             .foregroundColor(Color::named("Color_Black_White"))
+             .layoutPriority(1),
          Spacer(),
          Button(label("Done"), [this] { saveReminder(); }).accessibilityIdentifier("remind.done")});
 }

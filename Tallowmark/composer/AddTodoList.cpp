@@ -73,8 +73,9 @@ ui::Element AddTodoList::header() {
     };
     return HStack(
         {Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("todo.cancel"),
-         Spacer(), Text(foundation::localized("Todo")).font(uiFont(fontPingFang17())), Spacer(),
-         Button(label("Done"), [this] { done(); }).accessibilityIdentifier("todo.done")});
+         Spacer(),
+         Text(foundation::localized("Todo")).font(uiFont(fontPingFang17())).layoutPriority(1),
+         Spacer(), Button(label("Done"), [this] { done(); }).accessibilityIdentifier("todo.done")});
 }
 
 ui::Element AddTodoList::row(const TodoItem& todo, double width) {

@@ -273,6 +273,20 @@ TEST_F(ReminderEditorTest, ARepeatOutsideTheTableShowsAndSchedulesAsNever) {
     EXPECT_EQ(store->items()[0].remindRepeate, 0);
 }
 
+TEST_F(ReminderEditorTest, TheSheetTitleStaysOnOneLineBetweenItsButtons) {
+    MemoItem memo = testsupport::memoOf("8", "Stretch");
+    memo.remindDate = localDate(2024, 5, 7, 9, 30);
+    host->show<AddRemindView>(AddRemindView::Inputs{.memoList = store.get()}, memo,
+                              memo.remindDate);
+    host->pump();
+    auto title = host->frame(ui::byText(foundation::localized("Reminder")));
+    auto cancel = host->frame(ui::byId("remind.cancel"));
+    ASSERT_TRUE(title && cancel);
+    // One line of the title is shorter than the buttons' 30-point row; a wrapped title is not.
+    EXPECT_LE(title->height(), cancel->height());
+    EXPECT_GT(title->left(), cancel->right());
+}
+
 TEST_F(ReminderEditorTest, CancelChangesNeitherStoreNorRequests) {
     ASSERT_EQ(save({"Call Bo", "", localDate(2024, 5, 7, 9, 30), 2}), Schedule::Outcome::added);
     MemoItem memo = *storedReminder();
