@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/drawing/Shape.hpp"
-#include "platform/ui/layout/Spacer.hpp"
-#include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/detail/Hosted.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/drawing/Image.hpp"
+#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/layout/Spacer.hpp"
+#include "platform/ui/layout/Stack.hpp"
 
 namespace ui {
 
@@ -222,7 +222,8 @@ std::shared_ptr<Node> HostImpl::menuTree(const Menu& menu) {
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         const MenuItem& item = menu.items[i];
         auto action = item.action;
-        std::vector<Element> line{Text(item.title).lineLimit(1), Spacer()};
+        // The title goes ahead of the spacer, which would otherwise take half the row and cut it.
+        std::vector<Element> line{Text(item.title).lineLimit(1).layoutPriority(1), Spacer()};
         if (!item.picture.empty())
             line.push_back(Image(item.picture).resizable().frame(20, 20));
         if (i)

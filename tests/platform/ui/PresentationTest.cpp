@@ -142,6 +142,17 @@ TEST(Presentation, MenuOpensItsItemsAndRunsTheChosenOne) {
     EXPECT_EQ(chosen.size(), 1u);
 }
 
+TEST(Presentation, AMenuTitleUsesTheRowsWidthBeforeItsSpacer) {
+    TestHost host;
+    const std::string title = "Choose From Photo Library";
+    host.show([&] { return Menu(Text("Files"), {MenuItem{.title = title, .picture = "doc"}}); });
+    host.tap(byText("Files"));
+    auto frame = host.frame(byText(title));
+    ASSERT_TRUE(frame);
+    // A 250-point menu: a title cut to half of it would end in an ellipsis.
+    EXPECT_GT(frame->width(), 150);
+}
+
 }  // namespace
 
 namespace {
