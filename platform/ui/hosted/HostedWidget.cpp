@@ -166,6 +166,9 @@ QWidget* HostedWidget::widget() const {
 void HostedWidget::attach(HostImpl& host, HostedGestures gestures) {
     host_ = &host;
     router_ = std::make_unique<Router>(*this, host, gestures);
+    // A click the widget leaves unhandled would climb to the window, which takes any press on the
+    // widget's place as a tap and hands it back to the widget: the host's routing decides first.
+    widget_->setAttribute(Qt::WA_NoMousePropagation);
     widget_->installEventFilter(router_.get());
     for (QWidget* inside : widget_->findChildren<QWidget*>())
         inside->installEventFilter(router_.get());

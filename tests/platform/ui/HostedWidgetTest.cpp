@@ -19,11 +19,19 @@ class Pad : public QWidget {
   public:
     using QWidget::QWidget;
     std::vector<QEvent::Type> events;
+    bool ignoresClicks = false;  // as a picture or a video surface does
 
   protected:
-    void mousePressEvent(QMouseEvent*) override { events.push_back(QEvent::MouseButtonPress); }
-    void mouseMoveEvent(QMouseEvent*) override { events.push_back(QEvent::MouseMove); }
-    void mouseReleaseEvent(QMouseEvent*) override { events.push_back(QEvent::MouseButtonRelease); }
+    void mousePressEvent(QMouseEvent* event) override { note(event, QEvent::MouseButtonPress); }
+    void mouseMoveEvent(QMouseEvent* event) override { note(event, QEvent::MouseMove); }
+    void mouseReleaseEvent(QMouseEvent* event) override { note(event, QEvent::MouseButtonRelease); }
+
+  private:
+    void note(QMouseEvent* event, QEvent::Type type) {
+        events.push_back(type);
+        if (ignoresClicks)
+            event->ignore();
+    }
 };
 
 class PadControl : public HostedWidget {
@@ -134,6 +142,20 @@ TEST_F(HostedWidgetTest, TheWidgetIsMaskedToItsScrollViewAndReceivesClicks) {
               (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
     host.wheel(byId("list"), 400);
     EXPECT_FALSE(pad()->isVisible());
+}
+
+// A click the widget leaves unhandled stays with it: it neither comes back to the window as a new
+// press on the widget (which would hand it the same click again, without end) nor taps the view
+// around it.
+TEST_F(HostedWidgetTest, AClickTheWidgetIgnoresEndsThere) {
+    int taps = 0;
+    host.show([&] { return PadView("p").onTapGesture([&] { ++taps; }); });
+    ASSERT_NE(pad(), nullptr);
+    pad()->ignoresClicks = true;
+    clickPad();
+    EXPECT_EQ(pad()->events,
+              (std::vector<QEvent::Type>{QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
+    EXPECT_EQ(taps, 0);
 }
 
 // A row whose content is masked off while it is open: a tap on the hosted widget closes the
