@@ -69,7 +69,11 @@ ui::Element AddTodoList::body() {
 ui::Element AddTodoList::header() {
     using namespace ui;
     auto label = [](const char* key) {
-        return Text(foundation::localized(key)).font(uiFont(fontPingFang17())).frame(50, 30);
+        // At least 50 wide, and wider where the word needs it rather than cut short.
+        return Text(foundation::localized(key))
+            .font(uiFont(fontPingFang17()))
+            .fixedSize(true, false)
+            .frame(FrameLimits{.minWidth = 50, .minHeight = 30, .maxHeight = 30});
     };
     return HStack(
         {Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("todo.cancel"),
@@ -94,11 +98,13 @@ ui::Element AddTodoList::row(const TodoItem& todo, double width) {
                [this, rowId = todo.id] { deleteRow(rowId); })
             .offset(0, 5)
             .accessibilityIdentifier("todo.delete." + id);
-    return HStack({Spacer(5),
-                   embed<CheckBoxCell>("row-" + id, std::move(inputs), seeds)
-                       .frame(rowWidth, rowHeight(todo.text, std::abs(width - 80)))
-                       .accessibilityIdentifier("todo.edit." + id),
-                   Spacer(20), remove, Spacer(5)});
+    // The spacers make the gaps: with the stack's own spacing as well, the row would be wider
+    // than the editor and its delete button would fall off the edge.
+    return HStack({.spacing = 0}, {Spacer(5),
+                                   embed<CheckBoxCell>("row-" + id, std::move(inputs), seeds)
+                                       .frame(rowWidth, rowHeight(todo.text, std::abs(width - 80)))
+                                       .accessibilityIdentifier("todo.edit." + id),
+                                   Spacer(20), remove, Spacer(5)});
 }
 
 void AddTodoList::addRow() {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QTextBoundaryFinder>
 #include <QTextEdit>
 #include <cmath>
@@ -46,6 +47,13 @@ class WrappingTextEdit : public QTextEdit {
             setWordWrapMode(mode);
     }
 
+    // A phone's scroll indicator shows only while the text scrolls; a desktop scroll bar beside
+    // a view a line or two high would stand over its text, so such a view scrolls without one.
+    void setScrollBarWanted(bool wanted) {
+        wanted_ = wanted;
+        updateScrollBar();
+    }
+
   protected:
     void insertFromMimeData(const QMimeData* source) override {
         if (source && source->hasText() && wordWrapMode() != QTextOption::WrapAnywhere &&
@@ -53,6 +61,21 @@ class WrappingTextEdit : public QTextEdit {
             setWordWrapMode(QTextOption::WrapAnywhere);
         QTextEdit::insertFromMimeData(source);
     }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QTextEdit::resizeEvent(event);
+        updateScrollBar();
+    }
+
+  private:
+    void updateScrollBar() {
+        bool roomy = height() >= 3 * QFontMetricsF(font()).lineSpacing();
+        auto policy = wanted_ && roomy ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        if (verticalScrollBarPolicy() != policy)
+            setVerticalScrollBarPolicy(policy);
+    }
+
+    bool wanted_ = true;
 };
 
 class EditorControl : public HostedWidget {
@@ -76,12 +99,11 @@ class EditorControl : public HostedWidget {
         edit_->setReadOnly(!options.editable);
         edit_->setTextInteractionFlags(options.editable ? Qt::TextEditorInteraction
                                                         : Qt::TextSelectableByMouse);
-        edit_->setVerticalScrollBarPolicy(options.scrollEnabled ? Qt::ScrollBarAsNeeded
-                                                                : Qt::ScrollBarAlwaysOff);
         if (edit_->font() != options.font.qfont()) {
             edit_->setFont(options.font.qfont());
             edit_->document()->setDefaultFont(options.font.qfont());
         }
+        edit_->setScrollBarWanted(options.scrollEnabled);
         QColor text = options.textColor ? options.textColor->resolve() : Color::label().resolve();
         QColor background = options.background.resolve();
         QString css = QString("QTextEdit{background:%1;color:%2;border:none;}")

@@ -4,11 +4,13 @@
 
 #include <fstream>
 
+#include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
 #include "support/MemoBuilder.hpp"
@@ -155,6 +157,26 @@ TEST_F(AddTodoListTest, ARefusedListKeepsTheEditorOpenAndPostsNothing) {
     EXPECT_EQ(freshPosts, 0);
     EXPECT_EQ(dismissals, 0);
     EXPECT_EQ(editor.todos()[0].text, "Milk");
+}
+
+TEST_F(AddTodoListTest, ItsButtonsAreWholeAndInsideTheWindow) {
+    auto& editor = openNew();
+    const TodoItem row = editor.todos().at(0);
+    auto remove = host->frame(ui::byId("todo.delete." + row.id.uuidString()));
+    ASSERT_TRUE(remove);
+    EXPECT_GE(remove->left(), 0);
+    EXPECT_LE(remove->right(), 390);
+    for (const char* key : {"Cancel", "Done"}) {
+        const std::string word = foundation::localized(key);
+        auto label = host->frame(ui::byText(word));
+        ASSERT_TRUE(label) << key;
+        double needed =
+            ui::measureText(word, tallowmark::uiFont(tallowmark::fontPingFang17()), std::nullopt)
+                .width();
+        EXPECT_GE(label->width() + 0.5, needed) << key << " is cut short";
+        EXPECT_GE(label->left(), 0) << key;
+        EXPECT_LE(label->right(), 390) << key;
+    }
 }
 
 TEST_F(AddTodoListTest, RowHeightsStayBetweenTwentyAndAHundred) {
