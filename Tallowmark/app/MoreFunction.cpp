@@ -41,7 +41,9 @@ ui::Element card(std::vector<ui::Element> rows) {
         VStack({.alignment = Alignment::leading}, std::move(rows))
             .background(
                 RoundedRectangle(10, CornerStyle::continuous).fill(Color::named("ButtonColor")))
-            .padding(Edge::top, 20);
+            .padding(Edge::top, 20)
+            // Ahead of its margins, which would otherwise take two thirds of the width.
+            .layoutPriority(1);
     return HStack({Spacer(16), content, Spacer(16)});
 }
 
@@ -122,18 +124,21 @@ ui::Element MoreFunction::actionCard() {
     for (int index = 0; index < 3; ++index) {
         std::vector<Element> buttons{Image(imageData_[std::size_t(index)])};
         if (index < 2) {
-            buttons.push_back(Button(label(arrayData_[std::size_t(index)]), [this, index] {
-                                  rowAction(index);
-                              }).accessibilityIdentifier("settings.row" + std::to_string(index)));
+            buttons.push_back(
+                Button(label(arrayData_[std::size_t(index)]), [this, index] { rowAction(index); })
+                    .accessibilityIdentifier("settings.row" + std::to_string(index))
+                    .layoutPriority(1));
         } else {
-            buttons.push_back(Button(label("Terms of use"), [this] {
-                                  openWebPage(address(kTermsKey, kDefaultTerms));
-                              }).accessibilityIdentifier("settings.terms"));
-            buttons.push_back(Button(label("Privacy policy"), [this] {
-                                  openWebPage(address(kPrivacyKey, kDefaultPrivacy));
-                              }).accessibilityIdentifier("settings.privacy"));
+            buttons.push_back(Button(label("Terms of use"),
+                                     [this] { openWebPage(address(kTermsKey, kDefaultTerms)); })
+                                  .accessibilityIdentifier("settings.terms")
+                                  .layoutPriority(1));
+            buttons.push_back(Button(label("Privacy policy"),
+                                     [this] { openWebPage(address(kPrivacyKey, kDefaultPrivacy)); })
+                                  .accessibilityIdentifier("settings.privacy")
+                                  .layoutPriority(1));
         }
-        buttons.push_back(Spacer());
+        buttons.push_back(Spacer());  // after the labels, which keep their whole width
         std::vector<Element> column{HStack(std::move(buttons)).frame(std::nullopt, 40)};
         if (index < 2)
             column.push_back(Divider());

@@ -6,6 +6,8 @@
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/StoreReview.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
 
 namespace {
@@ -53,6 +55,23 @@ TEST_F(SettingsSheetTest, TheCloudSwitchIsStoredAndShownAgain) {
     preferences.setBoolean("iCloud", false);
     openSettings();
     EXPECT_FALSE(screen->findChild<MoreFunction>("settings")->isiCloud());
+}
+
+// The cards span the sheet but for their margins, so that every label is shown whole.
+TEST_F(SettingsSheetTest, TheCardsSpanTheSheetAndShowTheirLabelsWhole) {
+    openSettings();
+    auto sheet = host->frame(ui::byId("settings"));
+    auto toggle = host->frame(ui::byId("settings.icloud"));
+    ASSERT_TRUE(sheet && toggle);
+    EXPECT_GT(toggle->right(), sheet->right() - 60) << "the switch sits at the card's far end";
+    for (const char* key : {"iCloud", "Terms of use", "Privacy policy"}) {
+        const std::string word = foundation::localized(key);
+        auto label = host->frame(ui::byText(word));
+        ASSERT_TRUE(label) << key;
+        EXPECT_GE(label->width() + 0.5,
+                  ui::measureText(word, ui::Font::body(), std::nullopt).width())
+            << key << " is cut short";
+    }
 }
 
 TEST_F(SettingsSheetTest, ReviewNoticeWorksOnceTheSheetHasAppearedAndStoresScoreOK) {
