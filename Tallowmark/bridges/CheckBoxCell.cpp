@@ -68,19 +68,23 @@ ui::Element CheckBoxCell::body() {
                               .textColor = Color::named("Color_Black_White"),
                               .backgroundColor = Color::clear(),
                               .isCanEdit = isCanEdit_,
-                              .isScrollEnabled = true},
+                              .isScrollEnabled = true,
+                              // The row is as high as its text: a margin would hide a line.
+                              .textInset = 0},
             // An editor row's text view restores the row as first handed in (a line cleared
             // in an existing list); a bubble row's shows the row as stored.
             .todoItem = isCanEdit_ ? firstTodo_ : in.todo,
             .strtext = "",
             .todoitem_ClassText = isCanEdit_ ? std::string() : in.todo.text,
         };
+        // The editor's underline lies on the text's bottom edge: stacked below it, the column
+        // would be taller than its row and lose the top of its first line.
         Element column =
-            VStack({embed<YYTextView>("text", std::move(textInputs), isModify_, isList_, isAdd_)
-                        .frame(std::abs(w - 30), h),
-                    when(isCanEdit_, [&] {
-                        return Fill(Color::named("Line-Color")).frame(std::abs(w - 30), 1);
-                    })});
+            embed<YYTextView>("text", std::move(textInputs), isModify_, isList_, isAdd_)
+                .frame(std::abs(w - 30), h);
+        if (isCanEdit_)
+            column = column.overlay(Fill(Color::named("Line-Color")).frame(std::abs(w - 30), 1),
+                                    Alignment::bottom);
         Element row = HStack({YYCheckBox{check, in.isEditMode}.element(), column})
                           .contentShape(Rectangle())
                           .onTapGesture([this] { tapRow(); });

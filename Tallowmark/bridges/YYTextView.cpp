@@ -2,17 +2,14 @@
 
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/ui/controls/TextEditor.hpp"
 #include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
-#include "platform/ui/controls/TextEditor.hpp"
 
 namespace tallowmark {
 
 YYTextView::YYTextView(Inputs inputs, bool isModify, bool isList, bool isAdd)
-    : ViewWith(std::move(inputs)),
-      isModify_(isModify),
-      isList_(isList),
-      isAdd_(isAdd) {}
+    : ViewWith(std::move(inputs)), isModify_(isModify), isList_(isList), isAdd_(isAdd) {}
 
 void YYTextView::update() {
     const Inputs& in = inputs();
@@ -77,6 +74,7 @@ ui::Element YYTextView::body() {
     // the caller lets the text scroll.
     options.scrollEnabled = inputs().configuration.isScrollEnabled;
     options.strikethrough = struck_;
+    options.margin = inputs().configuration.textInset;
     ui::Binding<std::string> callerText = inputs().text;
     options.onUserEdit = [callerText](const std::string& typed) { callerText.set(typed); };
     return ui::TextEditor(std::move(options)).accessibilityIdentifier("YYTextView");

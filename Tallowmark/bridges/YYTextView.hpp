@@ -9,10 +9,10 @@
 #include <string>
 
 #include "Tallowmark/model/TodoItem.hpp"
-#include "platform/ui/drawing/Color.hpp"
-#include "platform/ui/drawing/Font.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/drawing/Font.hpp"
 
 namespace tallowmark {
 
@@ -22,6 +22,7 @@ struct YYTextViewConfiguration {
     ui::Color backgroundColor = ui::Color::clear();
     bool isCanEdit = true;
     bool isScrollEnabled = true;  // false: no scroll bar (the text is sized to fit)
+    double textInset = 4;         // around the text; 0 where the caller sized the view to it
     bool operator==(const YYTextViewConfiguration&) const = default;
 };
 

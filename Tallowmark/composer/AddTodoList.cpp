@@ -102,7 +102,7 @@ ui::Element AddTodoList::row(const TodoItem& todo, double width) {
     // than the editor and its delete button would fall off the edge.
     return HStack({.spacing = 0}, {Spacer(5),
                                    embed<CheckBoxCell>("row-" + id, std::move(inputs), seeds)
-                                       .frame(rowWidth, rowHeight(todo.text, std::abs(width - 80)))
+                                       .frame(rowWidth, rowHeight(todo.text, std::abs(width - 90)))
                                        .accessibilityIdentifier("todo.edit." + id),
                                    Spacer(20), remove, Spacer(5)});
 }

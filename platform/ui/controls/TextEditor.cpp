@@ -103,6 +103,8 @@ class EditorControl : public HostedWidget {
             edit_->setFont(options.font.qfont());
             edit_->document()->setDefaultFont(options.font.qfont());
         }
+        if (edit_->document()->documentMargin() != options.margin)
+            edit_->document()->setDocumentMargin(options.margin);
         edit_->setScrollBarWanted(options.scrollEnabled);
         QColor text = options.textColor ? options.textColor->resolve() : Color::label().resolve();
         QColor background = options.background.resolve();

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/core/Element.hpp"
-#include "platform/ui/drawing/Font.hpp"
 #include "platform/ui/core/State.hpp"
+#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/drawing/Font.hpp"
 
 namespace ui {
 
@@ -26,6 +26,7 @@ struct TextEditorOptions {
     bool scrollEnabled = true;
     bool strikethrough = false;
     bool focusOnAppear = false;  // take the focus when first shown with no text
+    double margin = 4;           // around the text, inside the view
     std::function<void(const std::string&)> onUserEdit{};
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QTextEdit>
 #include <fstream>
 
 #include "Tallowmark/bridges/UIFont.hpp"
@@ -177,6 +179,23 @@ TEST_F(AddTodoListTest, ItsButtonsAreWholeAndInsideTheWindow) {
         EXPECT_GE(label->left(), 0) << key;
         EXPECT_LE(label->right(), 390) << key;
     }
+}
+
+TEST_F(AddTodoListTest, ARowGrowsToShowEveryLineItsTextTakes) {
+    auto& editor = openNew();
+    const TodoItem row = editor.todos().at(0);
+    typeInto(row, "Tickets, passports and the long list of the other things to remember");
+    settle();
+    host->finishAnimations();
+    host->pump();
+    auto editors = host->host().surface()->findChildren<QTextEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_GT(editors[0]->document()->size().height(), 30) << "two lines or more";
+    EXPECT_EQ(editors[0]->verticalScrollBar()->maximum(), 0) << "no line is scrolled out of sight";
+    auto text = host->frame(ui::byId("YYTextView"));
+    auto line = host->frame(editRow(row));
+    ASSERT_TRUE(text && line);
+    EXPECT_GE(text->top(), line->top()) << "the first line starts inside its row";
 }
 
 TEST_F(AddTodoListTest, RowHeightsStayBetweenTwentyAndAHundred) {
