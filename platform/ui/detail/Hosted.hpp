@@ -10,9 +10,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/ui/hosted/HostedWidget.hpp"
 #include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/hosted/HostedWidget.hpp"
 
 namespace ui {
 
@@ -43,7 +43,9 @@ class HostedNode : public Node {
 };
 
 // The one-line field of an alert; its text lands in `text`.
-Element AlertField(std::shared_ptr<std::string> text, std::string placeholder);
+// The text field of an alert; Return answers with `submit` (the alert's default button).
+Element AlertField(std::shared_ptr<std::string> text, std::string placeholder,
+                   std::function<void()> submit);
 
 // Test access: the control's editing widget (QTextEdit or QLineEdit).
 QWidget* editingWidget(HostedWidget& control);

@@ -152,25 +152,39 @@ namespace {
 const Color accentColor = Color::rgb(0, 122, 255);
 const Color destructiveColor = Color::rgb(255, 59, 48);
 
+// What choosing `button` does: the alert closes, then the button's action runs.
+std::function<void()> answer(const AlertButton& button, std::function<void()> close,
+                             std::shared_ptr<std::string> fieldText) {
+    return [close, action = button.action, textAction = button.textAction, fieldText] {
+        close();
+        if (action)
+            action();
+        if (textAction)
+            textAction(fieldText ? *fieldText : std::string());
+    };
+}
+
 Element alertButton(const AlertButton& button, std::function<void()> close,
                     std::shared_ptr<std::string> fieldText) {
     Weight weight = button.role == AlertButton::Role::cancel ? Weight::semibold : Weight::regular;
     Color color = button.role == AlertButton::Role::destructive ? destructiveColor : accentColor;
-    auto action = button.action;
-    auto textAction = button.textAction;
     Element label = Text(button.title)
                         .font(Font::system(17, weight))
                         .foregroundColor(color)
                         .lineLimit(1)
                         .frame(FrameLimits{.maxWidth = infinity})
                         .frame(std::nullopt, 44);
-    return Button(label, [close, action, textAction, fieldText] {
-        close();
-        if (action)
-            action();
-        if (textAction)
-            textAction(fieldText ? *fieldText : std::string());
-    });
+    return Button(label, answer(button, std::move(close), std::move(fieldText)));
+}
+
+// Return in the text field chooses the last button that does not cancel, as OK in "Cancel, OK".
+std::function<void()> defaultAnswer(const std::vector<AlertButton>& buttons,
+                                    std::function<void()> close,
+                                    std::shared_ptr<std::string> fieldText) {
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+        if (it->role != AlertButton::Role::cancel)
+            return answer(*it, std::move(close), std::move(fieldText));
+    return {};
 }
 }  // namespace
 
@@ -182,8 +196,12 @@ std::shared_ptr<Node> HostImpl::alertTree(const Alert& alert, std::uint64_t key,
     top.push_back(Text(alert.title).font(Font::system(17, Weight::semibold)));
     if (!alert.message.empty())
         top.push_back(Text(alert.message).font(Font::system(13)));
+    std::vector<AlertButton> buttons = alert.buttons;
+    if (buttons.empty())
+        buttons.push_back(AlertButton::plain("OK"));
     if (alert.textField)
-        top.push_back(AlertField(fieldText, alert.textField->placeholder)
+        top.push_back(AlertField(fieldText, alert.textField->placeholder,
+                                 defaultAnswer(buttons, close, fieldText))
                           .frame(std::nullopt, 30)
                           .padding(Edge::top, 8)
                           .accessibilityIdentifier("alert.field"));
@@ -192,9 +210,6 @@ std::shared_ptr<Node> HostImpl::alertTree(const Alert& alert, std::uint64_t key,
                           .foregroundColor(Color::label())
                           .padding(16)
                           .frame(FrameLimits{.maxWidth = infinity});
-    std::vector<AlertButton> buttons = alert.buttons;
-    if (buttons.empty())
-        buttons.push_back(AlertButton::plain("OK"));
     std::vector<Element> rows{heading};
     if (buttons.size() == 2) {
         rows.push_back(Divider());

@@ -61,11 +61,24 @@ class FieldControl : public HostedWidget {
             if (text_)
                 *text_ = text.toStdString();
         });
+        QObject::connect(line(), &QLineEdit::returnPressed, [this] {
+            // Once per alert; queued, as the answer closes the alert and with it this field.
+            if (submitted_)
+                return;
+            submitted_ = true;
+            if (auto submit = submit_)
+                QMetaObject::invokeMethod(
+                    line(), [submit] { submit(); }, Qt::QueuedConnection);
+        });
     }
     QWidget* focusTarget() const override { return widget(); }
     std::string content() const override { return line()->text().toStdString(); }
-    void apply(std::shared_ptr<std::string> text, const std::string& placeholder, bool first) {
+    void apply(std::shared_ptr<std::string> text, const std::string& placeholder,
+               std::function<void()> submit, bool first) {
+        if (text != text_)
+            submitted_ = false;  // another alert's field
         text_ = std::move(text);
+        submit_ = std::move(submit);
         line()->setPlaceholderText(toQt(placeholder));
         if (line()->text() != toQt(*text_))
             line()->setText(toQt(*text_));
@@ -76,6 +89,8 @@ class FieldControl : public HostedWidget {
   private:
     QLineEdit* line() const { return static_cast<QLineEdit*>(widget()); }
     std::shared_ptr<std::string> text_;
+    std::function<void()> submit_;
+    bool submitted_ = false;
 };
 
 }  // namespace
@@ -134,11 +149,12 @@ void HostedNode::clipWidget(QWidget& widget) {
         widget.show();
 }
 
-Element AlertField(std::shared_ptr<std::string> text, std::string placeholder) {
+Element AlertField(std::shared_ptr<std::string> text, std::string placeholder,
+                   std::function<void()> submit) {
     return Hosted<FieldControl>(
         [](QWidget* parent) { return std::make_unique<FieldControl>(parent); },
-        [text, placeholder](FieldControl& field, bool first) {
-            field.apply(text, placeholder, first);
+        [text, placeholder, submit](FieldControl& field, bool first) {
+            field.apply(text, placeholder, submit, first);
         },
         {.idealSize = {238, 30}, .fixedHeight = 30});
 }

@@ -157,6 +157,35 @@ TEST(Presentation, AMenuTitleUsesTheRowsWidthBeforeItsSpacer) {
 
 namespace {
 
+// Return in an alert's field answers as its button that does not cancel, once, with the text.
+TEST(Presentation, ReturnInAnAlertFieldChoosesItsOKButtonOnce) {
+    TestHost host;
+    State<bool> shown{true};
+    std::vector<std::string> answers;
+    int cancels = 0;
+    host.show([&] {
+        return Text("behind").alert(
+            shown.binding(),
+            Alert{.title = "Name",
+                  .buttons = {AlertButton{.title = "OK",
+                                          .textAction =
+                                              [&](const std::string& t) { answers.push_back(t); }},
+                              AlertButton{.title = "Cancel",
+                                          .role = AlertButton::Role::cancel,
+                                          .action = [&] { ++cancels; }}},
+                  .textField = AlertTextField{}});
+    });
+    host.pump();
+    ASSERT_TRUE(host.type(byId("alert.field"), "Harbour"));
+    ASSERT_TRUE(host.pressReturn(byId("alert.field")));
+    host.pressReturn(byId("alert.field"));
+    QCoreApplication::sendPostedEvents();
+    host.pump();
+    EXPECT_EQ(answers, std::vector<std::string>{"Harbour"});
+    EXPECT_EQ(cancels, 0);
+    EXPECT_FALSE(host.exists(byId("alert")));
+}
+
 TEST(Presentation, BoundAlertFieldKeepsTypedTextAcrossRebuildsAndLayouts) {
     TestHost host;
     State<bool> shown{true};
