@@ -72,6 +72,10 @@ void BM_ScrollPhotoAndVideoMemos(benchmark::State& state) {
     host.update();
     const ui::ScrollProxy& list = group.main().listScroller();
     QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
+    // The list is on screen before the scrolling starts: its first drawing (fonts, assets and
+    // the painter's threads made for the first time) belongs to opening the window, not to a
+    // scrolling frame.
+    host.surface()->render(&frame);
     double direction = 1;
     int steps = 0;
     double longest = 0;
