@@ -1,7 +1,6 @@
 #include "platform/media/PictureDecoder.hpp"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 
@@ -23,13 +22,10 @@ QSize decodeSize(QSize full, int maxSide, bool jpeg) {
     return QSize((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
 }
 
-// Files up to this size are read whole in one go and decoded from memory: the JPEG decoder then
-// sees all the compressed data at once and stays on its fast path, instead of refilling a small
-// buffer (where every refill drops it to its slow path for a while). Bigger files are streamed.
-constexpr qint64 kReadWholeUpTo = qint64(64) << 20;
+}  // namespace
 
-QImage decodeFrom(QIODevice& device, const std::string& path, int maxSide) {
-    QImageReader reader(&device);
+QImage decodePicture(const std::string& path, int maxSide) {
+    QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (maxSide > 0 && full.isValid() && std::max(full.width(), full.height()) > maxSide)
@@ -39,24 +35,6 @@ QImage decodeFrom(QIODevice& device, const std::string& path, int maxSide) {
         foundation::logError("media: cannot read the picture " + path,
                              reader.errorString().toStdString());
     return picture;
-}
-
-}  // namespace
-
-QImage decodePicture(const std::string& path, int maxSide) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        foundation::logError("media: cannot read the picture " + path,
-                             file.errorString().toStdString());
-        return {};
-    }
-    if (file.size() > kReadWholeUpTo)
-        return decodeFrom(file, path, maxSide);
-    QByteArray bytes = file.readAll();
-    file.close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return decodeFrom(buffer, path, maxSide);
 }
 
 std::string encodeJpeg(const QImage& picture) {
