@@ -26,6 +26,7 @@
 #include "platform/media/ThumbnailCache.hpp"
 #include "platform/media/VideoProbe.hpp"
 #include "platform/media/Workers.hpp"
+#include "support/JpegOrientation.hpp"
 
 namespace {
 
@@ -44,11 +45,17 @@ void run(const std::string& command) {
         std::abort();
 }
 
+// Stored 4000 × 3000 on its side, with the EXIF orientation that turns it upright (as a camera
+// held upright writes it).
 fs::path bigJpeg() {
-    fs::path path = fixtures() / "twelve-megapixels.jpg";
-    if (!fs::exists(path))
-        run("convert -size 4000x3000 plasma:fractal -quality 92 -orient RightTop '" +
-            path.string() + "'");
+    fs::path path = fixtures() / "twelve-megapixels-on-its-side.jpg";
+    if (!fs::exists(path)) {
+        const fs::path made = fixtures() / "twelve-megapixels-being-made.jpg";
+        run("convert -size 4000x3000 plasma:fractal -quality 92 '" + made.string() + "'");
+        if (!testsupport::writeJpegOrientation(made, 6))
+            std::abort();
+        fs::rename(made, path);
+    }
     return path;
 }
 
@@ -79,6 +86,8 @@ void BM_ThumbnailOf12MegapixelJpeg(benchmark::State& state) {
         benchmark::DoNotOptimize(picture);
         if (std::max(picture.width(), picture.height()) != 1000)  // the decoder's quarter size
             state.SkipWithError("not scaled");
+        if (picture.height() < picture.width())
+            state.SkipWithError("not turned upright");
     }
 }
 BENCHMARK(BM_ThumbnailOf12MegapixelJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -88,8 +97,8 @@ void BM_ThumbnailCacheAfterAHundredPictures(benchmark::State& state) {
     std::vector<std::string> paths;
     for (int i = 0; i < 100; ++i) {
         fs::path link = fixtures() / ("link-" + std::to_string(i) + ".jpg");
-        if (!fs::exists(link))
-            fs::create_symlink(source, link);
+        fs::remove(link);  // may name an older fixture
+        fs::create_symlink(source, link);
         paths.push_back(link.string());
     }
     std::int64_t peak = 0;

@@ -1,5 +1,6 @@
 // Scrolling a conversation of 10,000 photo and video memos whose pictures are on disk: the
-// longest main-thread frame (layout and paint) while thumbnails are decoded on the workers.
+// longest main-thread frame (layout and paint) while thumbnails are decoded on the workers, in
+// wall-clock time and in the main thread's CPU time.
 // One 1600 × 1200 JPEG made once with ImageMagick is linked into every memo's folder.
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMemos = 10000;
 
+// The main thread's own CPU time: on a shared machine the wall-clock frame also holds the time
+// the thread waited for a core.
+double mainThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 fs::path picture() {
     fs::path path = fs::temp_directory_path() / "tallowmark-bench-scroll-picture.jpg";
     if (!fs::exists(path) && std::system(("convert -size 1600x1200 plasma:fractal -quality 90 '" +
@@ -42,6 +52,9 @@ fs::path picture() {
 void storeMediaMemos() {
     fs::path images = foundation::paths::documentsDirectory() / "Images";
     fs::path source = picture();
+    // A repetition starts afresh: the links of the last one would pile up on the one picture
+    // (a file system allows it some tens of thousands).
+    fs::remove_all(images);
     std::vector<tallowmark::MemoItem> memos;
     memos.reserve(kMemos);
     double now = foundation::Date::now().unixTime();
@@ -72,12 +85,18 @@ void BM_ScrollPhotoAndVideoMemos(benchmark::State& state) {
     host.update();
     const ui::ScrollProxy& list = group.main().listScroller();
     QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
+    // The list is on screen before the scrolling starts: its first drawing (fonts, assets and
+    // the painter's threads made for the first time) belongs to opening the window, not to a
+    // scrolling frame.
+    host.surface()->render(&frame);
     double direction = 1;
     int steps = 0;
     double longest = 0;
+    double longestCpu = 0;
     for (auto _ : state) {
         if (++steps % 400 == 0)
             direction = -direction;
+        const double startCpu = mainThreadCpuMs();
         auto start = Clock::now();
         foundation::MainQueue::runPending();  // thumbnails that arrived from the workers
         list.setOffset(list.offset() + 40 * direction);
@@ -86,8 +105,10 @@ void BM_ScrollPhotoAndVideoMemos(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.constBits());
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        longestCpu = std::max(longestCpu, mainThreadCpuMs() - startCpu);
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_frame_cpu_ms"] = longestCpu;
     state.counters["offset"] = list.offset();
 }
 BENCHMARK(BM_ScrollPhotoAndVideoMemos)->Unit(benchmark::kMillisecond)->Iterations(1200);

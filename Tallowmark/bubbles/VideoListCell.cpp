@@ -148,26 +148,26 @@ void VideoListCell::refresh(const foundation::Notification& notice) {
     if (!video)
         return;  // a refused name is neither read nor written
     const std::optional<std::string> thumbnail = thumbPath();
-    media::decodeWorkers().start(
-        [this, alive = alive(), id = posted->id, video = *video, thumbnail] {
-            auto facts = media::probeVideo(video);
-            bool renewed = false;
-            if (facts && thumbnail) {
-                // Encoded first, then moved over the old one: a failed encode keeps the old
-                // thumbnail.
-                std::string jpeg = media::encodeJpeg(facts->firstFrame);
-                std::string why;
-                renewed = !jpeg.empty() && cloud::writeReplacing(*thumbnail, jpeg, &why);
-                if (!renewed)
-                    foundation::logError("bubbles: thumbnail of " + video + " kept",
-                                         why.empty() ? "no first frame" : why);
-            }
-            const double seconds = facts ? facts->seconds : NAN;
-            foundation::MainQueue::async([this, alive, id, seconds, renewed] {
-                if (!alive.expired())
-                    refreshed(id, seconds, renewed);
-            });
+    media::startInBackground(media::decodeWorkers(), [this, alive = alive(), id = posted->id,
+                                                      video = *video, thumbnail] {
+        auto facts = media::probeVideo(video);
+        bool renewed = false;
+        if (facts && thumbnail) {
+            // Encoded first, then moved over the old one: a failed encode keeps the old
+            // thumbnail.
+            std::string jpeg = media::encodeJpeg(facts->firstFrame);
+            std::string why;
+            renewed = !jpeg.empty() && cloud::writeReplacing(*thumbnail, jpeg, &why);
+            if (!renewed)
+                foundation::logError("bubbles: thumbnail of " + video + " kept",
+                                     why.empty() ? "no first frame" : why);
+        }
+        const double seconds = facts ? facts->seconds : NAN;
+        foundation::MainQueue::async([this, alive, id, seconds, renewed] {
+            if (!alive.expired())
+                refreshed(id, seconds, renewed);
         });
+    });
 }
 
 void VideoListCell::refreshed(const foundation::Uuid& id, double seconds, bool renewedThumbnail) {

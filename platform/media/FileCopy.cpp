@@ -118,7 +118,7 @@ bool copyFile(const std::string& source, const std::string& target, std::string*
 
 void copyFileInBackground(const std::string& source, const std::string& target,
                           std::function<void(bool copied)> done) {
-    copyWorkers().start([source, target, done = std::move(done)] {
+    startInBackground(copyWorkers(), [source, target, done = std::move(done)] {
         std::string error;
         bool copied = copyFile(source, target, &error);
         if (!copied)

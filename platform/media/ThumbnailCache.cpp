@@ -53,7 +53,7 @@ void ThumbnailCache::load(const std::string& path, int maxSide,
     waiting.push_back(std::move(done));
     if (waiting.size() > 1)
         return;  // a decode of this picture is under way
-    decodeWorkers().start([this, key, path, maxSide] {
+    startInBackground(decodeWorkers(), [this, key, path, maxSide] {
         QImage picture = decodePicture(path, maxSide);
         foundation::MainQueue::async([this, key, picture] { finished(key, picture); });
     });

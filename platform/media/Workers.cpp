@@ -1,8 +1,26 @@
 #include "platform/media/Workers.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QThreadPool>
 
 namespace media {
+namespace {
+
+// The nice value of background work: well below the main thread (0), as decoders of pictures
+// on phones run, yet never starved while the cores are free.
+constexpr int kBackgroundNice = 10;
+
+// Linux keeps a nice value per thread; a pool thread keeps it for every later job.
+void lowerThisThreadOnce() {
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+}
+
+}  // namespace
 
 QThreadPool& decodeWorkers() {
     static QThreadPool* pool = [] {
@@ -20,6 +38,13 @@ QThreadPool& copyWorkers() {
         return p;
     }();
     return *pool;
+}
+
+void startInBackground(QThreadPool& pool, std::function<void()> job) {
+    pool.start([job = std::move(job)] {
+        lowerThisThreadOnce();
+        job();
+    });
 }
 
 void waitForWorkersForTests() {

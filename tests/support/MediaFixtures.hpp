@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/JpegOrientation.hpp"
+
 namespace testsupport {
 
 inline bool runTool(const std::string& command) {
@@ -18,31 +20,9 @@ inline bool runTool(const std::string& command) {
 }
 
 // Gives a JPEG file an EXIF block holding only the orientation tag (1–8), right after its start
-// marker. (ImageMagick writes the tag only into pictures that came with EXIF data.)
+// marker.
 inline void setJpegOrientation(const std::filesystem::path& path, int orientation) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GT(bytes.size(), 2u);
-    const char exif[] = {'\xff', '\xe1',
-                         0,      34,
-                         'E',    'x',
-                         'i',    'f',
-                         0,      0,  // APP1 of 34 bytes, "Exif"
-                         'M',    'M',
-                         0,      42,
-                         0,      0,
-                         0,      8,  // big-endian TIFF, first IFD at 8
-                         0,      1,  // one entry:
-                         0x01,   0x12,
-                         0,      3,
-                         0,      0,
-                         0,      1,  // Orientation, SHORT, one value
-                         0,      char(orientation),
-                         0,      0,  // the value
-                         0,      0,
-                         0,      0};  // no next IFD
-    bytes.insert(2, exif, sizeof exif);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(writeJpegOrientation(path, orientation)) << path;
 }
 
 // A picture stored `w` × `h`, its left half red and its right half blue. A JPEG may carry the

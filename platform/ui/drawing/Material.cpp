@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/detail/Blur.hpp"
@@ -59,12 +60,36 @@ class MaterialNode : public Node {
                          .intersected(drawn->rect());
         if (area.isEmpty())
             return;
-        QImage behind = blurred(drawn->copy(area), sigma);
+        if (sigma != keptSigma_ || !sameAsKept(*drawn, area)) {
+            keptBehind_ = drawn->copy(area);
+            keptBlur_ = blurred(keptBehind_, sigma);
+            keptSigma_ = sigma;
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(toDevice.inverted().mapRect(QRectF(area)), behind);
+        painter.drawImage(toDevice.inverted().mapRect(QRectF(area)), keptBlur_);
+    }
+
+    // Whether the pixels now behind are those last blurred.
+    bool sameAsKept(const QImage& drawn, QRect area) const {
+        if (keptBehind_.size() != area.size() || keptBehind_.format() != drawn.format() ||
+            drawn.depth() % 8 != 0)
+            return false;
+        const int bytesPerPixel = drawn.depth() / 8;
+        const std::size_t lineBytes = std::size_t(area.width()) * bytesPerPixel;
+        for (int y = 0; y < area.height(); ++y) {
+            const uchar* now = drawn.constScanLine(area.top() + y) + area.left() * bytesPerPixel;
+            if (std::memcmp(now, keptBehind_.constScanLine(y), lineBytes) != 0)
+                return false;
+        }
+        return true;
     }
 
     Material material_;
+    // A scrolled material carries what is behind it along: the same pixels come back frame after
+    // frame, and their blur is drawn again instead of made again.
+    QImage keptBehind_;
+    QImage keptBlur_;
+    double keptSigma_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QColor>
+#include <QThreadPool>
 #include <filesystem>
 #include <fstream>
 
@@ -181,6 +184,24 @@ TEST_F(ThumbnailCacheTest, KeepsPicturesWithinItsBoundAndDecodesChangedFilesAgai
     EXPECT_EQ(loadNow(cache, changing, 100).size(), QSize(30, 30));
     EXPECT_TRUE(loadNow(cache, folder / "none.png", 100).isNull());
     EXPECT_EQ(media::ThumbnailCache::shared().maxBytes(), 64 * 1024 * 1024);
+}
+
+TEST(MediaWorkers, BackgroundWorkYieldsToTheMainThread) {
+    auto niceOfThisThread = [] {
+        errno = 0;
+        return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    };
+    const int mainNice = niceOfThisThread();
+    for (QThreadPool* pool : {&media::decodeWorkers(), &media::copyWorkers()}) {
+        std::vector<int> seen(4, mainNice);
+        for (int& nice : seen)  // a pool thread keeps its priority from one job to the next
+            media::startInBackground(*pool,
+                                     [&nice, niceOfThisThread] { nice = niceOfThisThread(); });
+        media::waitForWorkersForTests();
+        for (int nice : seen)
+            EXPECT_GT(nice, mainNice);
+    }
+    EXPECT_EQ(niceOfThisThread(), mainNice);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/detail/Blur.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;
@@ -62,6 +62,38 @@ TEST(Material, TintDependsOnTheAppearance) {
     setAppearance(Appearance::light);
     EXPECT_GT(light, 150);
     EXPECT_LT(dark, 110);
+}
+
+// A frosted pane of its own: its parent changes what is behind it without evaluating it again.
+class Pane : public View {
+  public:
+    Element body() override {
+        return Fill(Color::clear()).frame(100, 100).background(Material::ultraThin());
+    }
+};
+
+class PaneOverBackdrop : public View {
+  public:
+    Element body() override {
+        return ZStack(
+            {Fill(*dark ? Color::black() : Color::white()), Element(child<Pane>("pane"))});
+    }
+    State<bool> dark{false};
+};
+
+TEST(Material, BlursWhatIsBehindItNowAfterTheBackdropChanged) {
+    TestHost host(QSizeF(200, 200), EdgeInsets{});
+    auto& screen = host.show<PaneOverBackdrop>();
+    const int overWhite = host.snapshot().pixelColor(100, 100).lightness();
+    EXPECT_EQ(host.snapshot().pixelColor(100, 100).lightness(), overWhite) << "drawn again";
+    screen.dark = true;
+    host.pump();
+    const int overBlack = host.snapshot().pixelColor(100, 100).lightness();
+    EXPECT_GT(overWhite, 220);
+    EXPECT_LT(overBlack, 130);
+    screen.dark = false;
+    host.pump();
+    EXPECT_EQ(host.snapshot().pixelColor(100, 100).lightness(), overWhite);
 }
 
 TEST(Material, FollowsItsClipShape) {
