@@ -12,10 +12,11 @@ namespace tallowmark {
 
 namespace {
 
-// Below this many memos, threads cost more than they save.
-constexpr std::size_t kMemosPerWorker = 1000;
-// Nor are threads worth it to touch less memory than this each.
-constexpr std::size_t kBytesPerToucher = 1 << 20;
+// Below this many memos a thread costs more than it saves, above all on a busy machine, where
+// the reading thread waits for threads that wait for a core.
+constexpr std::size_t kMemosPerWorker = 5000;
+// Nor is a thread worth it to touch less memory than this.
+constexpr std::size_t kBytesPerToucher = 4 << 20;
 
 std::size_t threadsAtMost() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);

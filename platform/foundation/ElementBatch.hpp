@@ -27,6 +27,7 @@ struct ElementBatch {
     std::size_t length() const { return bytes.empty() ? 0 : bytes.size() - 1; }
 };
 
+// Called while the store is held for the reading: a reader never uses the store itself.
 class ElementsReader {
   public:
     virtual ~ElementsReader() = default;
