@@ -14,7 +14,7 @@ namespace {
 
 // Below this many memos a thread costs more than it saves, above all on a busy machine, where
 // the reading thread waits for threads that wait for a core.
-constexpr std::size_t kMemosPerWorker = 5000;
+constexpr std::size_t kMemosPerWorker = 16000;
 // Nor is a thread worth it to touch less memory than this.
 constexpr std::size_t kBytesPerToucher = 4 << 20;
 
