@@ -7,6 +7,7 @@
 
 #include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/MemoItem_Class.hpp"
+#include "Tallowmark/model/MemoRows.hpp"
 #include "Tallowmark/model/RecordCoding.hpp"
 #include "Tallowmark/model/TextSearch.hpp"
 #include "platform/foundation/Clock.hpp"
@@ -20,16 +21,15 @@ namespace tallowmark {
 
 namespace {
 
-bool isNewestFirst(const std::vector<MemoItem>& items) {
+bool isOldestFirst(const std::vector<MemoItem>& items) {
     return std::is_sorted(items.begin(), items.end(), [](const MemoItem& a, const MemoItem& b) {
-        return a.createDate > b.createDate;
+        return a.createDate < b.createDate;
     });
 }
 
 constexpr std::size_t kBytesPerMemo = 768;  // a generous average, so the text rarely regrows
 
-void encodeRange(json::Writer& w, const MemoItems& items, std::size_t begin,
-                 std::size_t end) {
+void encodeRange(json::Writer& w, const MemoItems& items, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i)
         json::writeRecord(w, items[i]);
 }
@@ -144,6 +144,56 @@ void Memo::load() {
     if (auto problem = preferences.openProblem())
         reportOpenProblem(*problem);
     std::string problem;
+    std::optional<std::vector<MemoItem>> oldestFirst = readMemoRows(preferences, kStorageKey);
+    if (!oldestFirst) {
+        oldestFirst = readWhole(problem);
+        // A collection stored whole, as earlier versions did, becomes one row per memo on the
+        // store's writer thread.
+        if (oldestFirst)
+            preferences.keepAsElementsLater(kStorageKey);
+    }
+    // Mirrors of an earlier load would otherwise pile up with every reload.
+    publishWillChange();
+    itemClasses_.clear();
+    itemClassesPending_ = false;
+    if (!oldestFirst) {
+        if (problem.empty()) {
+            setItems({});
+        } else {
+            // Nothing is written until the user changes the list: the stored value stays the
+            // newest copy of the collection on disk.
+            publishWillChange();
+            items_.clear();
+            dayHeaders_.rebuild(items_);
+            itemsTemp.showAll();
+            changes_.announce({});
+        }
+        return;
+    }
+    if (isOldestFirst(*oldestFirst)) {
+        // Already in the stored order: writing the same collection back would change nothing.
+        publishWillChange();
+        items_ = MemoItems::fromOldestFirst(std::move(*oldestFirst));
+        dayHeaders_.rebuild(items_);
+        changes_.announce({});
+    } else {
+        std::vector<MemoItem> newestFirst = std::move(*oldestFirst);
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        std::stable_sort(
+            newestFirst.begin(), newestFirst.end(),
+            [](const MemoItem& a, const MemoItem& b) { return a.createDate > b.createDate; });
+        setItems(std::move(newestFirst));
+    }
+    itemsTemp.showAll();
+    previousSearch_.reset();
+    searchIndex_.clear();
+    itemClassesPending_ = true;
+}
+
+// The collection read as one JSON array, oldest first; a stored value that does not decode is
+// set aside (`problem` says why nothing was read when the store could not read it).
+std::optional<std::vector<MemoItem>> Memo::readWhole(std::string& problem) {
+    auto& preferences = foundation::Preferences::standard();
     auto stored = preferences.data(kStorageKey, problem);
     std::optional<std::vector<MemoItem>> decoded;
     if (stored) {
@@ -159,43 +209,9 @@ void Memo::load() {
     } else if (!problem.empty()) {
         setAside(problem);
     }
-    // Mirrors of an earlier load would otherwise pile up with every reload.
-    publishWillChange();
-    itemClasses_.clear();
-    itemClassesPending_ = false;
-    if (!decoded) {
-        if (problem.empty()) {
-            setItems({});
-        } else {
-            // Nothing is written until the user changes the list: the stored value stays the
-            // newest copy of the collection on disk.
-            publishWillChange();
-            items_.clear();
-            dayHeaders_.rebuild(items_);
-            itemsTemp.showAll();
-            changes_.announce({});
-        }
-        return;
-    }
-    // A collection stored whole, as earlier versions did, becomes one row per memo on the
-    // store's writer thread.
-    preferences.keepAsElementsLater(kStorageKey);
-    if (isNewestFirst(*decoded)) {
-        // Already in the stored order: writing the same collection back would change nothing.
-        publishWillChange();
-        items_ = MemoItems::fromNewestFirst(std::move(*decoded));
-        dayHeaders_.rebuild(items_);
-        changes_.announce({});
-    } else {
-        std::stable_sort(
-            decoded->begin(), decoded->end(),
-            [](const MemoItem& a, const MemoItem& b) { return a.createDate > b.createDate; });
-        setItems(std::move(*decoded));
-    }
-    itemsTemp.showAll();
-    previousSearch_.reset();
-    searchIndex_.clear();
-    itemClassesPending_ = true;
+    if (decoded)
+        std::reverse(decoded->begin(), decoded->end());
+    return decoded;
 }
 
 // The stored value moves to a key of its own as it is, bytes and file untouched.

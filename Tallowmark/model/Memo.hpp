@@ -69,6 +69,7 @@ class Memo : public foundation::Observable {
   private:
     void addItem(const MemoItem& item);
     void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
+    std::optional<std::vector<MemoItem>> readWhole(std::string& problem);
     bool setAside(const std::string& why);
     static void reportSaveProblem(const std::string& key, const std::string& problem);
     void reportOpenProblem(const std::string& problem);

@@ -34,6 +34,17 @@ class MemoItems {
         }
         return items;
     }
+    // The same from memos already oldest first, taken where they lie when they come with room.
+    static MemoItems fromOldestFirst(std::vector<MemoItem> oldestFirst) {
+        MemoItems items;
+        if (oldestFirst.capacity() >= capacityFor(oldestFirst.size())) {
+            items.kept_ = std::move(oldestFirst);
+        } else {
+            items.kept_.reserve(capacityFor(oldestFirst.size()));
+            std::move(oldestFirst.begin(), oldestFirst.end(), std::back_inserter(items.kept_));
+        }
+        return items;
+    }
     // Room for `count` memos and the adds of a session, made once when the memos are taken:
     // growing the memory later would move the whole collection in the middle of an add.
     static std::size_t capacityFor(std::size_t count) { return count + count / 8 + 256; }
@@ -66,7 +77,6 @@ class MemoItems {
     }
 
   private:
-
     std::vector<MemoItem> kept_;
 };
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace foundation {
 
@@ -45,6 +46,7 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
              Statement{&size_,
                        "SELECT coalesce(sum(length(bytes) + 1), 0) FROM elements "
                        "WHERE key = ?1"},
+             Statement{&count_, "SELECT count(*) FROM elements WHERE key = ?1"},
          }) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) !=
                 SQLITE_OK &&
@@ -56,7 +58,7 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
 
 ElementRows::~ElementRows() {
     for (auto* statement : {selectAll_, selectRows_, selectPositions_, insert_, update_, delete_,
-                            deleteKey_, size_}) {
+                            deleteKey_, size_, count_}) {
         sqlite3_finalize(statement);
     }
 }
@@ -96,6 +98,50 @@ bool ElementRows::readJoined(const std::string& key, std::string& out, std::stri
     }
     out.push_back(']');
     return rc == SQLITE_DONE || fail(why);
+}
+
+bool ElementRows::readInBatches(const std::string& key, ElementsReader& reader, std::string& why) {
+    std::size_t count = 0;
+    {
+        Step step{count_};
+        bindKey(count_, key);
+        if (sqlite3_step(count_) != SQLITE_ROW)
+            return fail(why);
+        count = static_cast<std::size_t>(sqlite3_column_int64(count_, 0));
+    }
+    ElementBatches batches(reader, reader.sized(count));
+    Step step{selectAll_};
+    bindKey(selectAll_, key);
+    ElementBatch* batch = nullptr;
+    std::size_t read = 0;
+    auto handOver = [&] {
+        batch->bytes.push_back('\0');
+        batches.submit(*std::exchange(batch, nullptr));
+        return !batches.refused();
+    };
+    int rc;
+    while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
+        if (!batch) {
+            batch = &batches.next();
+            batch->first = read;
+        } else {
+            batch->bytes.push_back(',');
+        }
+        auto* bytes = static_cast<const char*>(sqlite3_column_blob(selectAll_, 0));
+        batch->bytes.append(bytes ? bytes : "",
+                            static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)));
+        ++batch->count;
+        ++read;
+        if (batch->bytes.size() >= ElementBatches::kBatchBytes && !handOver())
+            break;
+    }
+    if (batch)
+        handOver();
+    bool taken = batches.finish();
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        return fail(why);
+    // Rows another connection added or removed between the count and the reading.
+    return taken && rc == SQLITE_DONE && read == count;
 }
 
 bool ElementRows::loadPositions(const std::string& key, std::string& why) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/ElementBatch.hpp"
+
 namespace foundation {
 
 class ElementRows {
@@ -30,6 +32,9 @@ class ElementRows {
 
     // The elements of the key as one JSON array.
     bool readJoined(const std::string& key, std::string& out, std::string& why);
+    // The elements of the key handed to `reader` in batches, never joined. False when reading
+    // failed (`why` says why) or the reader refused a batch (`why` stays empty).
+    bool readInBatches(const std::string& key, ElementsReader& reader, std::string& why);
 
     bool replaceAll(const std::string& key, const std::vector<std::string_view>& elements,
                     std::string& why);
@@ -60,6 +65,7 @@ class ElementRows {
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteKey_ = nullptr;
     sqlite3_stmt* size_ = nullptr;
+    sqlite3_stmt* count_ = nullptr;
     std::string prepareError_;
     std::string cachedKey_;
     bool cached_ = false;

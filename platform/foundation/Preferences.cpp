@@ -452,6 +452,21 @@ struct Preferences::Impl {
         return Value{Kind::Data, std::move(*changed)};
     }
 
+    bool readElements(const std::string& key, ElementsReader& reader) const {
+        std::lock_guard lock(mutex);
+        if (!select)
+            return false;
+        PendingWork ahead = pending(key);
+        if (ahead.whole || !ahead.changes.empty() || !row(key).elements())
+            return false;
+        std::string why;
+        if (elements->readInBatches(key, reader, why))
+            return true;
+        if (!why.empty())
+            logError("Could not read the rows of preference \"" + key + "\"", why);
+        return false;
+    }
+
     // The value as stored. Called with `mutex` held.
     std::optional<Value> stored(const std::string& key, std::string& problem) const {
         if (!select)
@@ -847,6 +862,10 @@ std::optional<std::string> Preferences::data(const std::string& key, std::string
     if (!value || value->kind == Kind::Integer)
         return std::nullopt;
     return std::move(value->bytes);
+}
+
+bool Preferences::readElements(const std::string& key, ElementsReader& reader) const {
+    return impl_->readElements(key, reader);
 }
 
 void Preferences::setData(const std::string& key, const std::string& bytes) {

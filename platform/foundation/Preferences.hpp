@@ -28,6 +28,8 @@
 
 namespace foundation {
 
+class ElementsReader;
+
 class Preferences {
   public:
     static Preferences& standard();       // $XDG_DATA_HOME/tallowmark/preferences.sqlite3
@@ -48,6 +50,11 @@ class Preferences {
     // unreadable, the database fails), `problem` says why.
     std::optional<std::string> data(const std::string& key, std::string& problem) const;
     void setData(const std::string& key, const std::string& bytes);
+    // The elements of an array value kept element by element, handed to `reader` in batches
+    // while the rows are read, without the whole array ever being joined in memory. False, with
+    // nothing more said, when the value is not kept so, has changes not yet stored, or could not
+    // be read, or when the reader refused a batch: data() then reads it whole.
+    bool readElements(const std::string& key, ElementsReader& reader) const;
     // Deferred sets. A producer runs once, on the writer thread or on the first thread that reads
     // the key meanwhile, so it must only use what it owns and never set or flush this store.
     void setDataLater(const std::string& key, std::string bytes);

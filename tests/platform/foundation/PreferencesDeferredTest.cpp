@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/foundation/Preferences.hpp"
+#include "support/HeldWriter.hpp"
 #include "support/ScratchFolder.hpp"
 
 namespace fs = std::filesystem;
@@ -15,29 +16,7 @@ using foundation::Preferences;
 
 namespace {
 
-// Holds the writer thread inside a producer until released, so that values handed over after it
-// are still waiting, deterministically.
-class HeldWriter {
-  public:
-    explicit HeldWriter(Preferences& prefs) {
-        prefs.setDataLater("held", [this] {
-            entered_.set_value();
-            release_.get_future().wait();
-            return std::string("held");
-        });
-        entered_.get_future().wait();
-    }
-    ~HeldWriter() { release(); }
-    void release() {
-        if (!released_.exchange(true))
-            release_.set_value();
-    }
-
-  private:
-    std::promise<void> entered_;
-    std::promise<void> release_;
-    std::atomic<bool> released_{false};
-};
+using testsupport::HeldWriter;
 
 class PreferencesDeferredTest : public testsupport::ScratchFolder {
   protected:
