@@ -1,6 +1,7 @@
 #pragma once
-// Reads a zip archive with the tools a recipient would use: `unzip -t` and Python's zipfile.
-// /usr/bin/python3 comes first: a version manager's shim starts slowly.
+// Opens a zip archive with two independent readers, `unzip -t` and Python's zipfile module, so that
+// an archive our writer makes is checked by code other than ours. /usr/bin/python3 is tried first,
+// as a version manager's shim starts slowly.
 
 #include <array>
 #include <cstdio>
