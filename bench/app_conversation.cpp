@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "PrivateDataHome.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "WindowedBenchmarks.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/host/Host.hpp"
@@ -182,11 +182,5 @@ BENCHMARK(BM_SendStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(50);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchdata::PrivateDataHome dataHome;
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdata::runWindowedBenchmarks(argc, argv);
 }

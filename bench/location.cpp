@@ -24,6 +24,7 @@
 #include "Tallowmark/bridges/LocationManager.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "WindowedBenchmarks.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/Geocoder.hpp"
@@ -275,12 +276,8 @@ BENCHMARK(BM_MapPictureColdCache)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_MapPictureWarmCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    location::TileLoader::resetForTests();
-    fixtureSlot().reset();  // the server's thread ends while the application still exists
-    return 0;
+    return benchdata::runWindowedBenchmarks(argc, argv, [] {
+        location::TileLoader::resetForTests();
+        fixtureSlot().reset();  // the server's thread ends while the application still exists
+    });
 }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "PrivateDataHome.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "WindowedBenchmarks.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
@@ -116,11 +116,5 @@ BENCHMARK(BM_ScrollPhotoAndVideoMemos)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchdata::PrivateDataHome dataHome;
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdata::runWindowedBenchmarks(argc, argv);
 }

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <random>
 
-#include "PrivateDataHome.hpp"
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/share/SharePresenter.hpp"
+#include "WindowedBenchmarks.hpp"
 #include "platform/app/ZipArchive.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
@@ -204,11 +204,5 @@ BENCHMARK(BM_Zip64Entry)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchdata::PrivateDataHome dataHome;
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdata::runWindowedBenchmarks(argc, argv);
 }

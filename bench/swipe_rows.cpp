@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "PrivateDataHome.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/swipe/ScrollNotificationForScrollViewInject.hpp"
+#include "WindowedBenchmarks.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
@@ -133,11 +133,5 @@ BENCHMARK(BM_OpenCloseAnimationFrame)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchdata::PrivateDataHome dataHome;
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchdata::runWindowedBenchmarks(argc, argv);
 }

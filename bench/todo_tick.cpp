@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "PrivateDataHome.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "WindowedBenchmarks.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/testing/TestHost.hpp"
@@ -78,12 +78,6 @@ BENCHMARK(BM_TickTodoRow)->Unit(benchmark::kMillisecond)->Iterations(40);
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchdata::PrivateDataHome dataHome;
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    foundation::Preferences::flushAll();
-    return 0;
+    return benchdata::runWindowedBenchmarks(argc, argv,
+                                            [] { foundation::Preferences::flushAll(); });
 }
