@@ -15,32 +15,14 @@
 #include "Tallowmark/model/MemoItems.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "support/FreshData.hpp"
+#include "support/MemoBuilder.hpp"
 
 using foundation::Preferences;
 using tallowmark::Memo;
 using tallowmark::MemoItem;
+using testsupport::mixedCollection;
 
 namespace {
-
-constexpr double kMay6Noon = 1714996800.0;  // 2024-05-06 12:00:00 UTC
-
-// Newest first, of every shape a row may take: to-do lists, tags, texts with quotes, commas,
-// brackets and characters beyond ASCII.
-std::vector<MemoItem> collection(std::size_t count) {
-    std::vector<MemoItem> items;
-    for (std::size_t i = 0; i < count; ++i) {
-        MemoItem m;
-        m.type = i % 3 == 0 ? "7" : "1";
-        m.text = "memo " + std::to_string(i) + " with \"quotes\", {commas}] and 写作";
-        m.image = {""};
-        m.tag = {i % 5 == 0 ? "Tag_Book" : ""};
-        m.createDate = foundation::Date::fromUnix(kMay6Noon - 60.0 * static_cast<double>(i));
-        if (m.type == "7")
-            m.todoList = {tallowmark::TodoItem{foundation::Uuid::make(), "", i % 2 == 0, "do"}};
-        items.push_back(std::move(m));
-    }
-    return items;
-}
 
 template <typename Memos>
 std::vector<std::string> texts(const Memos& items) {
@@ -64,7 +46,7 @@ TEST_F(MemoRowsTest, RowsReadAsTheWholeArrayDecodesOldestFirst) {
     // Up to several batches of rows, read on several threads.
     for (std::size_t count : {0u, 1u, 999u, 6000u}) {
         SCOPED_TRACE(count);
-        auto items = collection(count);
+        auto items = mixedCollection(count);
         storeAsRows(tallowmark::encodeMemoItems(items));
         auto& prefs = Preferences::standard();
         auto rows = tallowmark::readMemoRows(prefs, Memo::kStorageKey);
@@ -81,7 +63,7 @@ TEST_F(MemoRowsTest, RowsReadAsTheWholeArrayDecodesOldestFirst) {
 }
 
 TEST_F(MemoRowsTest, ARowThatIsNotOneMemoLeavesTheReadingToTheWholeArray) {
-    auto items = collection(6000);
+    auto items = mixedCollection(6000);
     const std::string second = tallowmark::encodeMemoItem(items[5001]);
     const struct {
         const char* name;
@@ -120,7 +102,7 @@ TEST_F(MemoRowsTest, ARowThatIsNotOneMemoLeavesTheReadingToTheWholeArray) {
 }
 
 TEST_F(MemoRowsTest, RowsOutOfDateOrderLoadSortedStablyAndAreStoredSo) {
-    auto items = collection(4);
+    auto items = mixedCollection(4);
     std::swap(items[0], items[3]);
     items[2].createDate = items[1].createDate;  // equal dates keep their stored order
     storeAsRows(tallowmark::encodeMemoItems(items));

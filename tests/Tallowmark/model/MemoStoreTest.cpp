@@ -17,30 +17,16 @@
 #include "platform/foundation/Preferences.hpp"
 #include "support/FreshData.hpp"
 #include "support/FullDisk.hpp"
+#include "support/MemoBuilder.hpp"
 
 namespace fs = std::filesystem;
 using foundation::MainQueue;
 using foundation::Preferences;
 using tallowmark::Memo;
 using tallowmark::MemoItem;
+using testsupport::mixedCollection;
 
 namespace {
-
-std::vector<MemoItem> collection(std::size_t count) {
-    std::vector<MemoItem> items;
-    for (std::size_t i = 0; i < count; ++i) {
-        MemoItem m;
-        m.type = i % 3 == 0 ? "7" : "1";
-        m.text = "memo " + std::to_string(i) + " with \"quotes\", commas] and 写作";
-        m.image = {""};
-        m.tag = {i % 5 == 0 ? "Tag_Book" : ""};
-        m.createDate = foundation::Date::fromUnix(1714996800.0 - 60.0 * static_cast<double>(i));
-        if (m.type == "7")
-            m.todoList = {tallowmark::TodoItem{foundation::Uuid::make(), "", true, "done"}};
-        items.push_back(std::move(m));
-    }
-    return items;
-}
 
 template <typename Memos>
 std::vector<std::string> ids(const Memos& items) {
@@ -96,7 +82,7 @@ TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
         SCOPED_TRACE(count);
         fs::remove_all(folder());
         fs::create_directories(folder());
-        auto items = collection(count);
+        auto items = mixedCollection(count);
         writeStoreOfTheEarlierProgram(items);
         ASSERT_EQ(valueFiles().size(), count > 300 ? 1u : 0u);
 
@@ -107,7 +93,7 @@ TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
         EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey),
                   tallowmark::encodeMemoItems(items));
 
-        MemoItem added = collection(1)[0];
+        MemoItem added = mixedCollection(1)[0];
         added.text = "added after the move";
         store.addMemo(added);
         MainQueue::runPending();
@@ -123,7 +109,7 @@ TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
 
 // A zero-byte database opens as a new store: the collection file beside it is the only copy.
 TEST_F(MemoStoreTest, AStoreThatOpensEmptyNeverDeletesTheCollectionFile) {
-    auto items = collection(900);
+    auto items = mixedCollection(900);
     Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
     closeStandard();
     auto files = valueFiles();
@@ -137,7 +123,7 @@ TEST_F(MemoStoreTest, AStoreThatOpensEmptyNeverDeletesTheCollectionFile) {
     {
         Memo store{tallowmark::FolderItem{}};
         EXPECT_TRUE(store.items().empty());
-        store.addMemo(collection(1)[0]);
+        store.addMemo(mixedCollection(1)[0]);
         MainQueue::runPending();
         store.setItems({});
         ASSERT_TRUE(Preferences::standard().flush());
@@ -148,7 +134,7 @@ TEST_F(MemoStoreTest, AStoreThatOpensEmptyNeverDeletesTheCollectionFile) {
 // A folder where the collection file should be makes it unreadable: the row that names it is set
 // aside as an undecodable one is, and nothing is written over it at start.
 TEST_F(MemoStoreTest, AnUnreadableCollectionFileIsSetAsideAndNotWrittenOver) {
-    auto items = collection(900);
+    auto items = mixedCollection(900);
     std::string bytes = tallowmark::encodeMemoItems(items);
     Preferences::standard().setData(Memo::kStorageKey, bytes);
     closeStandard();
@@ -169,7 +155,7 @@ TEST_F(MemoStoreTest, AnUnreadableCollectionFileIsSetAsideAndNotWrittenOver) {
     fs::remove(file);
     ASSERT_TRUE(foundation::paths::writeFileAtomically(file, bytes));
     EXPECT_EQ(Preferences::standard().data(backupKey), bytes);
-    store.addMemo(collection(1)[0]);
+    store.addMemo(mixedCollection(1)[0]);
     MainQueue::runPending();
     ASSERT_TRUE(Preferences::standard().flush());
     EXPECT_EQ(Preferences::standard().data(backupKey), bytes);
@@ -183,7 +169,7 @@ TEST_F(MemoStoreTest, AFailedSaveIsToldAndKeptUntilItSucceeds) {
                       [&](const foundation::Notification& n) { told.push_back(n.objectText()); });
     Memo store{tallowmark::FolderItem{}};
     ASSERT_TRUE(Preferences::standard().flush());
-    MemoItem memo = collection(1)[0];
+    MemoItem memo = mixedCollection(1)[0];
     testing::internal::CaptureStderr();
     {
         testsupport::FullDisk full;
@@ -207,7 +193,7 @@ TEST_F(MemoStoreTest, AFailedSaveIsToldAndKeptUntilItSucceeds) {
 }
 
 TEST_F(MemoStoreTest, AStoreThatCannotOpenIsToldAndLeftAsItWas) {
-    auto items = collection(20);
+    auto items = mixedCollection(20);
     Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
     closeStandard();
     auto before = foundation::paths::readFile(storeFile());
