@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/Preferences.hpp"
 
 namespace benchdata {
 
@@ -52,6 +54,12 @@ inline std::vector<tallowmark::MemoItem> memoCollection(std::size_t count, unsig
         items.push_back(std::move(m));
     }
     return items;
+}
+
+// Stores `memos` as the program's collection, for the store the benchmark opens next.
+inline void storeMemos(const std::vector<tallowmark::MemoItem>& memos) {
+    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
+                                                tallowmark::encodeMemoItems(memos));
 }
 
 }  // namespace benchdata

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoCollection.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
@@ -41,8 +42,7 @@ void storeMemos(int count) {
         memo.createDate = foundation::Date::fromUnix(now - 600.0 * i);
         memos.push_back(std::move(memo));
     }
-    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
-                                                tallowmark::encodeMemoItems(memos));
+    benchdata::storeMemos(memos);
 }
 
 // Runs due main-queue blocks and brings the window up to date.

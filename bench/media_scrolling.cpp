@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoCollection.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -73,8 +74,7 @@ void storeMediaMemos() {
         fs::create_hard_link(source, images / id / name);
         memos.push_back(std::move(memo));
     }
-    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
-                                                tallowmark::encodeMemoItems(memos));
+    benchdata::storeMemos(memos);
 }
 
 void BM_ScrollPhotoAndVideoMemos(benchmark::State& state) {

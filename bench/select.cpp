@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 using tallowmark::Memo;
 
 void storeCollection(const std::vector<tallowmark::MemoItem>& memos) {
-    foundation::Preferences::standard().setData(Memo::kStorageKey,
-                                                tallowmark::encodeMemoItems(memos));
+    benchdata::storeMemos(memos);
     { Memo rows{tallowmark::FolderItem{}}; }
     foundation::Preferences::standard().flush();
 }

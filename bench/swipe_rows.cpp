@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoCollection.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -45,8 +46,7 @@ void storeMemos(int count) {
         memo.createDate = foundation::Date::fromUnix(now - 600.0 * i);
         memos.push_back(std::move(memo));
     }
-    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
-                                                tallowmark::encodeMemoItems(memos));
+    benchdata::storeMemos(memos);
 }
 
 // The main thread's own work, whatever else the machine runs meanwhile.

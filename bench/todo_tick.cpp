@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoCollection.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "WindowedBenchmarks.hpp"
@@ -42,8 +43,7 @@ std::string storeMemos() {
         memo.createDate = foundation::Date::fromUnix(now - 600.0 * i);
         memos.push_back(std::move(memo));
     }
-    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
-                                                tallowmark::encodeMemoItems(memos));
+    benchdata::storeMemos(memos);
     return todo.todoList[0].id.uuidString();
 }
 

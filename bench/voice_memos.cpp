@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoCollection.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -91,8 +92,7 @@ void storeMemos() {
         memo.createDate = foundation::Date::fromUnix(now - 600.0 * i);
         memos.push_back(std::move(memo));
     }
-    foundation::Preferences::standard().setData(tallowmark::Memo::kStorageKey,
-                                                tallowmark::encodeMemoItems(memos));
+    benchdata::storeMemos(memos);
 }
 
 off_t fileSize(const std::string& path) {
