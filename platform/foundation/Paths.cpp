@@ -17,12 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path dataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+// An XDG base folder: the variable when it holds an absolute path, else `fallback` in the home.
+fs::path baseFolder(const char* variable, const fs::path& fallback) {
+    const char* xdg = std::getenv(variable);
     if (xdg && *xdg && fs::path(xdg).is_absolute())
         return xdg;
     const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+    return fs::path(home && *home ? home : "/tmp") / fallback;
 }
 
 fs::path created(const fs::path& folder) {
@@ -76,7 +77,7 @@ void syncFolder(const fs::path& folder) {
 }  // namespace
 
 fs::path dataDirectory() {
-    return created(dataHome() / "tallowmark");
+    return created(baseFolder("XDG_DATA_HOME", ".local/share") / "tallowmark");
 }
 
 fs::path documentsDirectory() {
@@ -85,6 +86,10 @@ fs::path documentsDirectory() {
 
 fs::path libraryDirectory() {
     return dataDirectory() / "Library";
+}
+
+fs::path cacheDirectory() {
+    return baseFolder("XDG_CACHE_HOME", ".cache") / "tallowmark";
 }
 
 std::optional<std::string> plainFileName(const std::string& stored) {

@@ -1,5 +1,6 @@
 #pragma once
-// Where Tallowmark keeps its files: $XDG_DATA_HOME/tallowmark (default ~/.local/share/tallowmark).
+// Where Tallowmark keeps its files: $XDG_DATA_HOME/tallowmark (default ~/.local/share/tallowmark),
+// and what it can make again: $XDG_CACHE_HOME/tallowmark (default ~/.cache/tallowmark).
 
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@ namespace foundation::paths {
 std::filesystem::path dataDirectory();       // created when missing
 std::filesystem::path documentsDirectory();  // dataDirectory()/Documents, created when missing
 std::filesystem::path libraryDirectory();    // dataDirectory()/Library
+std::filesystem::path cacheDirectory();      // not created here
 
 // A single plain file name taken from stored or synced data: the last path component, refusing
 // "", ".", "..", and names holding NUL. Returns nothing when refused.

@@ -5,9 +5,9 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <cstdlib>
 #include <filesystem>
 
+#include "platform/foundation/Paths.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
@@ -62,14 +62,7 @@ void TileLoader::resetForTests() {
 }
 
 std::string TileLoader::cacheDirectory() {
-    std::filesystem::path base;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
-        base = cache;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".cache";
-    else
-        base = std::filesystem::temp_directory_path();
-    return (base / "tallowmark" / "tiles").string();
+    return (foundation::paths::cacheDirectory() / "tiles").string();
 }
 
 TileLoader::TileLoader() : impl_(std::make_unique<Impl>()) {
