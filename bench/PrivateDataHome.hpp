@@ -1,6 +1,7 @@
 #pragma once
-// A data folder of the benchmark's own for as long as it lives (XDG_DATA_HOME points at it), on
-// the same disk as the user's so that durable writes really sync; removed afterwards.
+// A data folder of the benchmark's own for as long as it lives (XDG_DATA_HOME points at it, and
+// XDG_CACHE_HOME at its "cache" folder), on the same disk as the user's so that durable writes
+// really sync; removed afterwards.
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@ class PrivateDataHome {
                 ("tallowmark-bench-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(path_);
         setenv("XDG_DATA_HOME", path_.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (path_ / "cache").c_str(), 1);
     }
     ~PrivateDataHome() {
         std::error_code ignored;

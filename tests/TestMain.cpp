@@ -1,4 +1,5 @@
-// Test entry: an offscreen Qt application and a private data folder for each test program.
+// Test entry: an offscreen Qt application and a private data and cache folder for each test
+// program.
 // The ThreadSanitizer build has no GUI part, so its programs run on a core application.
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("tallowmark-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dataHome);
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dataHome / "cache").c_str(), 1);
     unsetenv("TALLOWMARK_CLOUD_DIR");
 
     TestApplication app(argc, argv);

@@ -22,6 +22,10 @@ namespace tallowmark {
 
 ImageListCell::ImageListCell(Inputs inputs) : ViewWith(std::move(inputs)) {}
 
+void ImageListCell::prepareThumbnail(const std::string& path) {
+    media::ThumbnailCache::shared().load(path, kDecodeSide, [](const QImage&) {});
+}
+
 ui::Element ImageListCell::pictureCell(std::size_t index, double side) {
     using namespace ui;
     const MemoItem& memo = inputs().memoItem;

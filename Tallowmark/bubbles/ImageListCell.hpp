@@ -24,9 +24,13 @@ struct ImageListCellInputs {
 
 class ImageListCell : public ui::ViewWith<ImageListCellInputs> {
   public:
-    // Pictures are decoded to fit this many pixels a side: a 200-point square at twice the
-    // density, for pictures up to twice as long as wide.
-    static constexpr int kDecodeSide = 800;
+    // Pictures are decoded to fit this many pixels a side: the sharp picture is fitted within a
+    // 200-point square, here at twice the density (the filled copy behind it is blurred).
+    static constexpr int kDecodeSide = 400;
+
+    // Starts decoding the picture at `path` as a bubble shows it, so that a bubble made soon
+    // after finds it ready.
+    static void prepareThumbnail(const std::string& path);
 
     explicit ImageListCell(Inputs inputs);
 

@@ -7,6 +7,7 @@
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/bridges/TextInputAlert.hpp"
 #include "Tallowmark/bridges/YY_ImagePicker.hpp"
+#include "Tallowmark/bubbles/ImageListCell.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
@@ -179,6 +180,7 @@ void AddMemo::storePickedMedia(const std::string& kind) {
                         pending.image = {stored.thumbnail ? id + ".jpg" : ""};
                     } else {
                         pending.image = {id + ".jpg"};
+                        ImageListCell::prepareThumbnail(target.string());  // while it is named
                     }
                     mediaStored(pending);
                 });

@@ -17,11 +17,16 @@ int costOf(const QImage& picture) {
 }  // namespace
 
 ThumbnailCache& ThumbnailCache::shared() {
-    static ThumbnailCache cache;
+    static ThumbnailCache cache = [] {
+        ThumbnailFiles files(ThumbnailFiles::defaultFolder());
+        startInBackground(decodeWorkers(), [files] { files.prune(); });
+        return ThumbnailCache(kMaxBytes, ThumbnailFiles::defaultFolder());
+    }();
     return cache;
 }
 
-ThumbnailCache::ThumbnailCache(std::int64_t maxBytes) : maxBytes_(maxBytes) {
+ThumbnailCache::ThumbnailCache(std::int64_t maxBytes, std::string diskFolder)
+    : maxBytes_(maxBytes), files_(std::move(diskFolder)) {
     pictures_.setMaxCost(qsizetype(maxBytes / 1024));
 }
 
@@ -53,9 +58,13 @@ void ThumbnailCache::load(const std::string& path, int maxSide,
     waiting.push_back(std::move(done));
     if (waiting.size() > 1)
         return;  // a decode of this picture is under way
-    startInBackground(decodeWorkers(), [this, key, path, maxSide] {
-        QImage picture = decodePicture(path, maxSide);
+    startInBackground(decodeWorkers(), [this, key, path, maxSide, files = files_] {
+        const auto slot = files.slotFor(path, maxSide);
+        QImage kept = slot ? files.read(*slot) : QImage();
+        QImage picture = kept.isNull() ? decodePicture(path, maxSide) : kept;
         foundation::MainQueue::async([this, key, picture] { finished(key, picture); });
+        if (slot && kept.isNull())
+            files.write(*slot, picture);
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The program's one cache of pictures decoded for bubbles, bounded in memory. Pictures are
 // decoded on worker threads and handed back on the main thread; a file that changed on disk
-// (same path, new time stamp or size) is decoded afresh. Main thread only.
+// (same path, new time stamp or size) is decoded afresh. Thumbnails of big pictures are also kept
+// on disk (ThumbnailFiles), so that they show again quickly after the program restarts or the
+// memory bound let them go. Main thread only.
 
 #include <QCache>
 #include <QImage>
@@ -13,14 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/ThumbnailFiles.hpp"
+
 namespace media {
 
 class ThumbnailCache {
   public:
     static constexpr std::int64_t kMaxBytes = std::int64_t(64) << 20;
 
+    // Keeps thumbnails on disk in ThumbnailFiles::defaultFolder(), pruned once when first used.
     static ThumbnailCache& shared();
-    explicit ThumbnailCache(std::int64_t maxBytes = kMaxBytes);
+    // Keeps thumbnails on disk in `diskFolder`; an empty folder keeps them in memory only.
+    explicit ThumbnailCache(std::int64_t maxBytes = kMaxBytes, std::string diskFolder = {});
 
     // The picture when it is decoded already (and the file unchanged).
     std::optional<QImage> cached(const std::string& path, int maxSide) const;
@@ -37,6 +43,7 @@ class ThumbnailCache {
     void finished(const QString& key, const QImage& picture);
 
     std::int64_t maxBytes_;
+    ThumbnailFiles files_;
     QCache<QString, QImage> pictures_;  // cost in KiB
     std::map<QString, std::vector<std::function<void(const QImage&)>>> waiting_;
 };

@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "Tallowmark/audio/AudioHelper.hpp"
+#include "Tallowmark/bubbles/ImageListCell.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/media/ThumbnailCache.hpp"
 #include "platform/media/Workers.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
@@ -88,6 +90,9 @@ TEST_F(AttachmentsTest, ALibraryPhotoIsStoredAndBecomesAMemoAfterItsCaption) {
     EXPECT_FALSE(composer->isShowAlbum());
     ASSERT_TRUE(composer->pendingMedia());
     EXPECT_TRUE(store->items().empty());  // named first
+    const MemoItem& pending = *composer->pendingMedia();
+    EXPECT_TRUE(media::ThumbnailCache::shared().cached(  // decoded for its bubble meanwhile
+        (memoFolder(pending) / pending.fileName).string(), tallowmark::ImageListCell::kDecodeSide));
     answerCaption("Beach");
 
     ASSERT_EQ(store->items().size(), 1u);

@@ -1,0 +1,113 @@
+#include "platform/media/ThumbnailFiles.hpp"
+
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/Paths.hpp"
+
+namespace media {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kQuality = 90;
+
+// Marks a thumbnail as just used, for pruning.
+void touch(const std::string& path) {
+    std::error_code ignored;
+    fs::last_write_time(path, fs::file_time_type::clock::now(), ignored);
+}
+
+// Makes the folder, readable by the user alone, when it is missing.
+bool ensureFolder(const std::string& folder) {
+    std::error_code error;
+    if (fs::create_directories(folder, error))
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    return !error;
+}
+
+}  // namespace
+
+std::string ThumbnailFiles::defaultFolder() {
+    return (foundation::paths::cacheDirectory() / "thumbnails").string();
+}
+
+ThumbnailFiles::ThumbnailFiles(std::string folder) : folder_(std::move(folder)) {}
+
+std::optional<ThumbnailFiles::Slot> ThumbnailFiles::slotFor(const std::string& picture,
+                                                            int side) const {
+    struct stat facts {};
+    if (folder_.empty() || ::stat(picture.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return std::nullopt;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(picture, error).lexically_normal();
+    const std::string identity = absolute.string() + '\0' + std::to_string(facts.st_size) + '\0' +
+                                 std::to_string(facts.st_mtim.tv_sec) + '.' +
+                                 std::to_string(facts.st_mtim.tv_nsec) + '\0' +
+                                 std::to_string(facts.st_ino) + '\0' + std::to_string(side);
+    const QByteArray name =
+        QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Sha256)
+            .toHex();
+    return Slot{(fs::path(folder_) / (name.toStdString() + ".jpg")).string(),
+                facts.st_size >= kSmallestKeptPicture};
+}
+
+QImage ThumbnailFiles::read(const Slot& slot) const {
+    if (!slot.worthKeeping)
+        return {};
+    QImageReader reader(QString::fromStdString(slot.path), "jpeg");
+    QImage thumbnail = reader.read();
+    if (!thumbnail.isNull())
+        touch(slot.path);
+    return thumbnail;
+}
+
+void ThumbnailFiles::write(const Slot& slot, const QImage& thumbnail) const {
+    if (!slot.worthKeeping || thumbnail.isNull() || thumbnail.hasAlphaChannel())
+        return;  // JPEG keeps no transparency: such pictures are decoded each time
+    if (!ensureFolder(folder_))
+        return;
+    QSaveFile file(QString::fromStdString(slot.path));
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(kQuality);
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(thumbnail) || !file.commit())
+        foundation::logError("media: thumbnail not kept", slot.path);
+}
+
+void ThumbnailFiles::prune(std::int64_t maxBytes) const {
+    struct Kept {
+        fs::path path;
+        fs::file_time_type used;
+        std::int64_t bytes;
+    };
+    std::vector<Kept> kept;
+    std::int64_t total = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        Kept one{it->path(), it->last_write_time(unreadable),
+                 std::int64_t(it->is_regular_file(unreadable) ? it->file_size(unreadable) : 0)};
+        if (unreadable || one.bytes == 0)
+            continue;
+        total += one.bytes;
+        kept.push_back(std::move(one));
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    for (const Kept& one : kept) {
+        if (total <= maxBytes)
+            break;
+        if (fs::remove(one.path, error))
+            total -= one.bytes;
+    }
+}
+
+}  // namespace media

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/media/ThumbnailCache.hpp"
+#include "platform/media/ThumbnailFiles.hpp"
+#include "platform/media/Workers.hpp"
+#include "support/MediaFixtures.hpp"
+#include "support/ScratchFolder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool looksGreen(const QImage& picture) {
+    const QColor c = picture.pixelColor(10, 10);
+    return c.green() > 200 && c.red() < 60 && c.blue() < 60;
+}
+
+std::vector<fs::path> keptIn(const fs::path& folder) {
+    std::vector<fs::path> kept;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing))
+        kept.push_back(entry.path());
+    return kept;
+}
+
+class ThumbnailFilesTest : public testsupport::ScratchFolder {
+  protected:
+    fs::path disk;
+
+    void SetUp() override {
+        ScratchFolder::SetUp();
+        disk = folder / "thumbnails";
+    }
+
+    // A picture whose file is big enough to keep a thumbnail of (noise compresses badly).
+    fs::path bigPicture(const std::string& name, const std::string& format = "jpg",
+                        const std::string& size = "1600x1200", const std::string& extra = "") {
+        const fs::path path = folder / (name + "." + format);
+        const std::string command = "convert -size " + size + " xc:gray +noise Random " + extra +
+                                    " -quality 95 '" + path.string() + "'";
+        EXPECT_TRUE(testsupport::runTool(command)) << command;
+        EXPECT_GE(std::int64_t(fs::file_size(path)), media::ThumbnailFiles::kSmallestKeptPicture);
+        return path;
+    }
+
+    // Loads through a cache fresh in memory, as after the program started again.
+    QImage loadAfresh(const fs::path& picture, int side) {
+        media::ThumbnailCache cache(media::ThumbnailCache::kMaxBytes, disk.string());
+        QImage result;
+        bool arrived = false;
+        cache.load(picture.string(), side, [&](const QImage& p) {
+            result = p;
+            arrived = true;
+        });
+        media::waitForWorkersForTests();
+        foundation::MainQueue::runPending();
+        EXPECT_TRUE(arrived);
+        return result;
+    }
+
+    static void fillKept(const fs::path& kept, Qt::GlobalColor colour, QSize size) {
+        QImage mark(size, QImage::Format_RGB32);
+        mark.fill(colour);
+        ASSERT_TRUE(mark.save(QString::fromStdString(kept.string()), "JPEG"));
+    }
+};
+
+TEST_F(ThumbnailFilesTest, ABigPictureShowsAgainFromItsKeptThumbnailUntilItChanges) {
+    const fs::path picture = bigPicture("big");
+    const QImage first = loadAfresh(picture, 300);
+    EXPECT_EQ(first.size(), QSize(400, 300));  // the decoder's quarter
+    const auto kept = keptIn(disk);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(fs::status(disk).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // What is kept is what shows: mark it and ask again with nothing in memory.
+    fillKept(kept[0], Qt::green, first.size());
+    EXPECT_TRUE(looksGreen(loadAfresh(picture, 300)));
+
+    // Another size, or the picture written again, is another thumbnail.
+    EXPECT_FALSE(looksGreen(loadAfresh(picture, 100)));
+    bigPicture("big");
+    EXPECT_FALSE(looksGreen(loadAfresh(picture, 300)));
+    EXPECT_EQ(keptIn(disk).size(), 3u);
+}
+
+TEST_F(ThumbnailFilesTest, OnlyBigOpaquePicturesAreKept) {
+    struct Case {
+        const char* what;
+        fs::path picture;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a big JPEG", bigPicture("photo"), true},
+        {"a small JPEG", testsupport::makeSplitPicture(folder / "small.jpg", 800, 600), false},
+        {"a big PNG with transparency",
+         bigPicture("clear", "png", "800x600", "-alpha set -channel A -evaluate set 50% +channel"),
+         false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(disk);
+        EXPECT_FALSE(loadAfresh(c.picture, 200).isNull()) << c.what;
+        EXPECT_EQ(keptIn(disk).size(), c.kept ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(ThumbnailFilesTest, ABrokenOrUnwritableKeepingOnlyMeansDecodingAgain) {
+    const fs::path picture = bigPicture("big");
+    const QImage decoded = loadAfresh(picture, 300);
+    const fs::path kept = keptIn(disk).at(0);
+    std::ofstream(kept, std::ios::binary | std::ios::trunc) << "not a picture";
+    EXPECT_EQ(loadAfresh(picture, 300).size(), decoded.size());
+    EXPECT_EQ(QImage(QString::fromStdString(kept.string())).size(), decoded.size());  // rewritten
+
+    fs::remove_all(disk);
+    std::ofstream(disk) << "a file where the folder should be";
+    EXPECT_EQ(loadAfresh(picture, 300).size(), decoded.size());
+    EXPECT_TRUE(fs::is_regular_file(disk));
+}
+
+TEST_F(ThumbnailFilesTest, PruningRemovesThoseUsedLongestAgoFirst) {
+    const media::ThumbnailFiles files(disk.string());
+    const fs::path picture = bigPicture("big");
+    const auto now = fs::file_time_type::clock::now();
+    std::vector<fs::path> made;
+    for (int side = 1; side <= 4; ++side) {  // made oldest first, each a day apart
+        const auto slot = files.slotFor(picture.string(), side);
+        ASSERT_TRUE(slot);
+        fs::create_directories(disk);
+        fillKept(slot->path, Qt::red, QSize(64, 64));
+        fs::last_write_time(slot->path, now - std::chrono::hours(24 * (5 - side)));
+        made.push_back(slot->path);
+    }
+    EXPECT_FALSE(files.read(*files.slotFor(picture.string(), 1)).isNull());  // the oldest, used now
+
+    const auto bytes = std::int64_t(fs::file_size(made[0]));
+    files.prune(2 * bytes + bytes / 2);
+    EXPECT_TRUE(fs::exists(made[0]));
+    EXPECT_FALSE(fs::exists(made[1]));
+    EXPECT_FALSE(fs::exists(made[2]));
+    EXPECT_TRUE(fs::exists(made[3]));
+}
+
+TEST_F(ThumbnailFilesTest, NothingIsKeptWithoutAFolderOrForAMissingPicture) {
+    EXPECT_FALSE(media::ThumbnailFiles("").slotFor(bigPicture("big").string(), 100));
+    EXPECT_FALSE(media::ThumbnailFiles(disk.string()).slotFor((folder / "gone.jpg").string(), 100));
+    EXPECT_FALSE(media::ThumbnailFiles(disk.string()).slotFor(folder.string(), 100));
+}
+
+}  // namespace
