@@ -1,40 +1,68 @@
 #include "platform/media/PictureDecoder.hpp"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
+#include <QTransform>
 #include <algorithm>
 
 #include "platform/foundation/Log.hpp"
+#include "platform/media/JpegScaledDecoder.hpp"
 
 namespace media {
 namespace {
 
-// A JPEG decoder reaches 1/2, 1/4 and 1/8 of the size directly, skipping most of the work; a
-// size in between costs a full decode plus a smooth shrink. For JPEG the smallest of those
-// sizes that still covers maxSide is taken (at most twice maxSide); other formats fit maxSide.
-QSize decodeSize(QSize full, int maxSide, bool jpeg) {
-    if (!jpeg)
-        return full.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+// A JPEG decoder reaches 1/2, 1/4 and 1/8 of the size directly, skipping most of the work: the
+// smallest of those that still covers maxSide (at most twice maxSide).
+int jpegDivisor(QSize full, int maxSide) {
     const int longSide = std::max(full.width(), full.height());
     int divisor = 1;
     while (divisor < 8 && longSide / (divisor * 2) >= maxSide)
         divisor *= 2;
-    return QSize((full.width() + divisor - 1) / divisor, (full.height() + divisor - 1) / divisor);
+    return divisor;
+}
+
+// What the reader's automatic transformation does: mirror and flip first, then a quarter turn.
+QImage upright(QImage picture, QImageIOHandler::Transformations turn) {
+    picture = std::move(picture).mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                          turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        picture = picture.transformed(QTransform().rotate(90));
+    return picture;
+}
+
+QImage failed(const std::string& path, const QString& why) {
+    foundation::logError("media: cannot read the picture " + path, why.toStdString());
+    return {};
 }
 
 }  // namespace
 
 QImage decodePicture(const std::string& path, int maxSide) {
-    QImageReader reader(QString::fromStdString(path));
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(path, file.errorString());
+    QByteArray bytes = file.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    if (maxSide > 0 && full.isValid() && std::max(full.width(), full.height()) > maxSide)
-        reader.setScaledSize(decodeSize(full, maxSide, reader.format() == "jpeg"));
+    if (maxSide > 0 && full.isValid() && std::max(full.width(), full.height()) > maxSide) {
+        if (reader.format() == "jpeg") {
+            const int divisor = jpegDivisor(full, maxSide);
+            QImage scaled = decodeJpegScaled(bytes, divisor);
+            if (!scaled.isNull())
+                return upright(std::move(scaled), reader.transformation());
+            // libjpeg refused its colours (CMYK, say): Qt's reader converts them.
+            reader.setScaledSize(QSize((full.width() + divisor - 1) / divisor,
+                                       (full.height() + divisor - 1) / divisor));
+        } else {
+            reader.setScaledSize(full.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+        }
+    }
     QImage picture = reader.read();
-    if (picture.isNull())
-        foundation::logError("media: cannot read the picture " + path,
-                             reader.errorString().toStdString());
-    return picture;
+    return picture.isNull() ? failed(path, reader.errorString()) : picture;
 }
 
 std::string encodeJpeg(const QImage& picture) {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QColor>
+#include <QImageReader>
 #include <QThreadPool>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,43 @@ TEST_F(MediaFilesTest, PicturesAreDecodedRightWayUpAndScaledDown) {
     EXPECT_TRUE(media::decodePicture((folder / "missing.jpg").string(), 100).isNull());
     writeAll(folder / "broken.jpg", "not a picture");
     EXPECT_TRUE(media::decodePicture((folder / "broken.jpg").string(), 100).isNull());
+}
+
+// A scaled-down decode turns every EXIF orientation as Qt's reader turns the whole picture, and
+// pictures in colours the fast decoder refuses still come out (through Qt's reader).
+TEST_F(MediaFilesTest, ScaledDownJpegsAreTurnedAsQtTurnsThemWhole) {
+    const fs::path quarters = folder / "quarters.jpg";
+    const std::string draw =
+        "convert -size 320x160 xc:red -fill lime -draw 'rectangle 160,0 320,80' "
+        "-fill blue -draw 'rectangle 0,80 160,160' -fill yellow "
+        "-draw 'rectangle 160,80 320,160' ";
+    ASSERT_TRUE(testsupport::runTool(draw + "'" + quarters.string() + "'"));
+    const fs::path cmyk = folder / "cmyk.jpg";
+    ASSERT_TRUE(testsupport::runTool(draw + "-colorspace CMYK '" + cmyk.string() + "'"));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        for (const fs::path& source : {quarters, cmyk}) {
+            const fs::path path =
+                folder / ("o" + std::to_string(orientation) + "-" + source.filename().string());
+            fs::copy_file(source, path);
+            if (orientation != 1)
+                testsupport::setJpegOrientation(path, orientation);
+            QImageReader reader(QString::fromStdString(path.string()));
+            reader.setAutoTransform(true);
+            const QImage whole = reader.read();
+            const QImage quarter = media::decodePicture(path.string(), 80);
+            ASSERT_EQ(quarter.size() * 4, whole.size()) << path;
+            for (QPoint corner : {QPoint(1, 1), QPoint(1, -2), QPoint(-2, 1), QPoint(-2, -2)}) {
+                auto at = [&](const QImage& p) {
+                    return p.pixelColor((corner.x() + p.width()) % p.width(),
+                                        (corner.y() + p.height()) % p.height());
+                };
+                const QColor expected = at(whole), seen = at(quarter);
+                EXPECT_NEAR(seen.red(), expected.red(), 40) << path << " at " << corner.x();
+                EXPECT_NEAR(seen.green(), expected.green(), 40) << path << " at " << corner.x();
+                EXPECT_NEAR(seen.blue(), expected.blue(), 40) << path << " at " << corner.x();
+            }
+        }
+    }
 }
 
 TEST_F(MediaFilesTest, VideoFactsGiveTheDurationAndTheFirstFrame) {

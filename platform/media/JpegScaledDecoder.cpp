@@ -1,0 +1,77 @@
+#include "platform/media/JpegScaledDecoder.hpp"
+
+#include <jpeglib.h>
+#include <QSysInfo>
+#include <csetjmp>
+#include <cstdio>
+
+#include "platform/foundation/Log.hpp"
+
+namespace media {
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
+// the decode, which gives up. Nothing with a destructor lives between the two.
+struct ErrorJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf back;
+};
+
+[[noreturn]] void jumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->back, 1);
+}
+
+void ignoreWarning(j_common_ptr, int) {}
+
+// The libjpeg pixel layout that is QImage::Format_RGB32 on this machine (0xffRRGGBB words).
+J_COLOR_SPACE rgb32Layout() {
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+}
+
+// Decodes into `picture`, made once the output size is known; false on any libjpeg error.
+bool decodeInto(jpeg_decompress_struct& info, const QByteArray& jpeg, int divisor,
+                QImage& picture) {
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(divisor);
+    info.out_color_space = rgb32Layout();
+    jpeg_start_decompress(&info);
+    picture = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = picture.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// Where libjpeg's fatal errors land. The picture belongs to the caller, as locals of the function
+// that calls setjmp are not to be trusted after the jump.
+bool decodeGuarded(jpeg_decompress_struct& info, ErrorJump& errors, const QByteArray& jpeg,
+                   int divisor, QImage& picture) {
+    if (setjmp(errors.back) != 0)
+        return false;
+    return decodeInto(info, jpeg, divisor, picture);
+}
+
+}  // namespace
+
+QImage decodeJpegScaled(const QByteArray& jpeg, int divisor) {
+    jpeg_decompress_struct info{};
+    ErrorJump errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jumpBack;
+    errors.manager.emit_message = ignoreWarning;
+    jpeg_create_decompress(&info);
+    QImage picture;
+    const bool decoded = decodeGuarded(info, errors, jpeg, divisor, picture);
+    jpeg_destroy_decompress(&info);
+    return decoded ? picture : QImage();
+}
+
+}  // namespace media

@@ -1,0 +1,16 @@
+#pragma once
+// JPEG decoding at 1/2, 1/4 or 1/8 of the stored size with libjpeg itself, for bubble thumbnails:
+// the whole file is handed to the decoder at once (its fastest entropy decoding needs the data in
+// one piece), and the decoder writes straight into the picture's own 32-bit pixels. Orientation
+// is left to the caller. Safe on any thread.
+
+#include <QByteArray>
+#include <QImage>
+
+namespace media {
+
+// `jpeg` decoded at 1/divisor of its size (divisor 1, 2, 4 or 8), as the stored pixels are laid
+// out, in QImage::Format_RGB32; a null image when libjpeg refuses the data or its colours.
+QImage decodeJpegScaled(const QByteArray& jpeg, int divisor);
+
+}  // namespace media
