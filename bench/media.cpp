@@ -1,5 +1,6 @@
 // Pictures and videos for bubbles, and attaching big files:
-// - a bubble thumbnail (≤ 800 pixels a side, right way up) of a 12-megapixel JPEG;
+// - a photo bubble's thumbnail (right way up) of a 12-megapixel JPEG: the decoder alone, and
+//   through the thumbnail cache at the first showing and at later ones;
 // - the thumbnail cache's memory after a hundred such pictures;
 // - a video's duration and first frame, against `ffprobe` plus `ffmpeg -frames:v 1` and against
 //   Qt Multimedia's player (the other library that could do it);
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Tallowmark/bubbles/ImageListCell.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/media/FileCopy.hpp"
 #include "platform/media/PictureDecoder.hpp"
@@ -45,13 +47,21 @@ void run(const std::string& command) {
         std::abort();
 }
 
+// How a 12-megapixel fixture keeps its colour: ImageMagick at this quality keeps it in full
+// (4:4:4), the worst case; a camera halves it both ways (4:2:0), leaving half the data to decode.
+enum class Colour { full, camera };
+
 // Stored 4000 × 3000 on its side, with the EXIF orientation that turns it upright (as a camera
 // held upright writes it).
-fs::path bigJpeg() {
-    fs::path path = fixtures() / "twelve-megapixels-on-its-side.jpg";
+fs::path bigJpeg(Colour colour = Colour::full) {
+    const std::string stem = colour == Colour::full ? "twelve-megapixels-on-its-side"
+                                                    : "twelve-megapixels-on-its-side-4-2-0";
+    fs::path path = fixtures() / (stem + ".jpg");
     if (!fs::exists(path)) {
         const fs::path made = fixtures() / "twelve-megapixels-being-made.jpg";
-        run("convert -size 4000x3000 plasma:fractal -quality 92 '" + made.string() + "'");
+        run("convert -size 4000x3000 plasma:fractal -quality 92 " +
+            std::string(colour == Colour::full ? "" : "-sampling-factor 4:2:0 ") + "'" +
+            made.string() + "'");
         if (!testsupport::writeJpegOrientation(made, 6))
             std::abort();
         fs::rename(made, path);
@@ -79,18 +89,77 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void BM_ThumbnailOf12MegapixelJpeg(benchmark::State& state) {
-    const std::string path = bigJpeg().string();
+// The 4000 × 3000 fixture at the decoder's eighth, upright.
+void checkBubbleThumbnail(benchmark::State& state, const QImage& picture) {
+    if (std::max(picture.width(), picture.height()) != 500)
+        state.SkipWithError("not scaled to the bubble's size");
+    if (picture.height() < picture.width())
+        state.SkipWithError("not turned upright");
+}
+
+// Asks `cache` for the bubble's thumbnail of `path` and turns the main queue until it arrives.
+QImage loadInto(media::ThumbnailCache& cache, const std::string& path) {
+    QImage result;
+    bool arrived = false;
+    cache.load(path, tallowmark::ImageListCell::kDecodeSide, [&](const QImage& picture) {
+        result = picture;
+        arrived = true;
+    });
+    while (!arrived)
+        foundation::MainQueue::runPending();
+    return result;
+}
+
+// The decoder alone, at the size a photo bubble asks for.
+void BM_ThumbnailOf12MegapixelJpeg(benchmark::State& state, Colour colour) {
+    const std::string path = bigJpeg(colour).string();
     for (auto _ : state) {
-        QImage picture = media::decodePicture(path, 800);
+        QImage picture = media::decodePicture(path, tallowmark::ImageListCell::kDecodeSide);
         benchmark::DoNotOptimize(picture);
-        if (std::max(picture.width(), picture.height()) != 1000)  // the decoder's quarter size
-            state.SkipWithError("not scaled");
-        if (picture.height() < picture.width())
-            state.SkipWithError("not turned upright");
+        checkBubbleThumbnail(state, picture);
     }
 }
-BENCHMARK(BM_ThumbnailOf12MegapixelJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ThumbnailOf12MegapixelJpeg, fullColour, Colour::full)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ThumbnailOf12MegapixelJpeg, cameraColour, Colour::camera)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// From a bubble asking the shared kind of cache for the picture to the picture in its hands on
+// the main thread, as the first showing does (nothing kept yet: the picture is decoded) and as
+// any later one does (a fresh cache in memory, as after a restart: the thumbnail kept on disk).
+void BM_BubbleThumbnailReady(benchmark::State& state, bool keptOnDisk, Colour colour) {
+    const std::string path = bigJpeg(colour).string();
+    const fs::path disk = fixtures() / "kept-thumbnails";
+    fs::remove_all(disk);
+    if (keptOnDisk) {
+        media::ThumbnailCache first(media::ThumbnailCache::kMaxBytes, disk.string());
+        loadInto(first, path);
+        media::waitForWorkersForTests();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!keptOnDisk)
+            fs::remove_all(disk);
+        media::ThumbnailCache cache(media::ThumbnailCache::kMaxBytes, disk.string());
+        state.ResumeTiming();
+        checkBubbleThumbnail(state, loadInto(cache, path));
+        state.PauseTiming();
+        media::waitForWorkersForTests();  // the thumbnail written after the picture was handed back
+        state.ResumeTiming();
+    }
+    fs::remove_all(disk);
+}
+BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, firstShowingFullColour, false, Colour::full)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, firstShowingCameraColour, false, Colour::camera)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, keptOnDisk, true, Colour::full)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ThumbnailCacheAfterAHundredPictures(benchmark::State& state) {
     const fs::path source = bigJpeg();
@@ -106,7 +175,8 @@ void BM_ThumbnailCacheAfterAHundredPictures(benchmark::State& state) {
         media::ThumbnailCache cache;
         int done = 0;
         for (const auto& path : paths)
-            cache.load(path, 800, [&](const QImage&) { ++done; });
+            cache.load(path, tallowmark::ImageListCell::kDecodeSide,
+                       [&](const QImage&) { ++done; });
         while (done < int(paths.size())) {
             media::waitForWorkersForTests();
             foundation::MainQueue::runPending();
