@@ -12,6 +12,7 @@
 
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/media/ThumbnailFiles.hpp"
 
 namespace tallowmark {
 namespace {
@@ -108,9 +109,12 @@ bool MemoFolder::remove(const std::vector<foundation::Uuid>& ids) {
         foundation::logError("Memo folders not removed", root + "/Images: " + why());
         return false;
     }
+    const media::ThumbnailFiles thumbnails(media::ThumbnailFiles::defaultFolder());
     bool removedAll = true;
-    for (const foundation::Uuid& id : ids)
+    for (const foundation::Uuid& id : ids) {
+        thumbnails.forgetFolder(root + "/Images/" + id.uuidString());
         removedAll = removeEntry(images.get(), id.uuidString().c_str()) && removedAll;
+    }
     return removedAll;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The media folders of memos: Documents/Images/<identifier>. Removal works on open folder
 // handles and never follows a link, so a folder or file that a link points at stays untouched
-// wherever it lies, and nothing outside "Images" is ever removed.
+// wherever it lies, and nothing outside "Images" is ever removed (but the thumbnails kept of the
+// folder's pictures, which go with it).
 
 #include <string>
 #include <vector>

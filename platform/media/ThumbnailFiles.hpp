@@ -5,9 +5,11 @@
 //
 // Each thumbnail is a JPEG named by a hash of its picture's path, size, time stamp and file
 // number and of the size asked for, so a picture that changed on disk (an edit saved in place, a
-// copy arriving from the cloud) is never shown from an older thumbnail. The folder is the user's
-// alone and is kept within a bound, the thumbnails used longest ago going first. Nothing here is
-// needed: a missing, unreadable or unwritable thumbnail only means decoding the picture again.
+// copy arriving from the cloud) is never shown from an older thumbnail; it lies in a folder named
+// by a hash of its picture's folder, so that the thumbnails of a memo's pictures go with the memo.
+// The whole is the user's alone and is kept within a bound, the thumbnails used longest ago going
+// first. Nothing here is needed: a missing, unreadable or unwritable thumbnail only means decoding
+// the picture again.
 // Safe on any thread.
 
 #include <QImage>
@@ -43,6 +45,8 @@ class ThumbnailFiles {
     void write(const Slot& slot, const QImage& thumbnail) const;
     // Removes the thumbnails used longest ago until the folder holds at most `maxBytes`.
     void prune(std::int64_t maxBytes = kMaxBytes) const;
+    // Removes the thumbnails of every picture in the folder `pictures` (which may be gone).
+    void forgetFolder(const std::string& pictures) const;
 
   private:
     std::string folder_;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/foundation/Paths.hpp"
+#include "platform/media/ThumbnailFiles.hpp"
 #include "support/FreshData.hpp"
 
 namespace {
@@ -37,6 +38,29 @@ TEST_F(MemoFolderTest, RemovesTheMemosFolderWithEverythingInIt) {
     EXPECT_TRUE(MemoFolder::remove(id));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(neighbour));
+}
+
+TEST_F(MemoFolderTest, TheThumbnailsKeptOfItsPicturesGoWithIt) {
+    const media::ThumbnailFiles thumbnails(media::ThumbnailFiles::defaultFolder());
+    auto keepThumbnailOf = [&](const fs::path& picture) {
+        fs::create_directories(picture.parent_path());
+        std::ofstream(picture, std::ios::binary)
+            << std::string(media::ThumbnailFiles::kSmallestKeptPicture, 'x');
+        const auto slot = thumbnails.slotFor(picture.string(), 400);
+        EXPECT_TRUE(slot);
+        QImage thumbnail(8, 8, QImage::Format_RGB32);
+        thumbnail.fill(Qt::red);
+        thumbnails.write(*slot, thumbnail);
+        EXPECT_TRUE(fs::exists(slot->path));
+        return slot->path;
+    };
+    const std::string mine = keepThumbnailOf(images() / id.uuidString() / "a.jpg");
+    const std::string neighbours =
+        keepThumbnailOf(images() / foundation::Uuid::make().uuidString() / "b.jpg");
+
+    EXPECT_TRUE(MemoFolder::remove(id));
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_TRUE(fs::exists(neighbours));
 }
 
 TEST_F(MemoFolderTest, AMemoWithoutAFolderIsFine) {

@@ -25,8 +25,9 @@ bool looksGreen(const QImage& picture) {
 std::vector<fs::path> keptIn(const fs::path& folder) {
     std::vector<fs::path> kept;
     std::error_code missing;
-    for (const auto& entry : fs::directory_iterator(folder, missing))
-        kept.push_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(folder, missing))
+        if (entry.is_regular_file())
+            kept.push_back(entry.path());
     return kept;
 }
 
@@ -133,7 +134,7 @@ TEST_F(ThumbnailFilesTest, PruningRemovesThoseUsedLongestAgoFirst) {
     for (int side = 1; side <= 4; ++side) {  // made oldest first, each a day apart
         const auto slot = files.slotFor(picture.string(), side);
         ASSERT_TRUE(slot);
-        fs::create_directories(disk);
+        fs::create_directories(fs::path(slot->path).parent_path());
         fillKept(slot->path, Qt::red, QSize(64, 64));
         fs::last_write_time(slot->path, now - std::chrono::hours(24 * (5 - side)));
         made.push_back(slot->path);
@@ -146,6 +147,22 @@ TEST_F(ThumbnailFilesTest, PruningRemovesThoseUsedLongestAgoFirst) {
     EXPECT_FALSE(fs::exists(made[1]));
     EXPECT_FALSE(fs::exists(made[2]));
     EXPECT_TRUE(fs::exists(made[3]));
+}
+
+TEST_F(ThumbnailFilesTest, ForgettingAFolderRemovesItsPicturesThumbnailsAlone) {
+    const fs::path picture = bigPicture("big");
+    fs::create_directories(folder / "other");
+    const fs::path neighbour = fs::copy_file(picture, folder / "other" / "big.jpg")
+                                   ? folder / "other" / "big.jpg"
+                                   : fs::path();
+    loadAfresh(picture, 300);
+    loadAfresh(picture, 100);
+    loadAfresh(neighbour, 300);
+    ASSERT_EQ(keptIn(disk).size(), 3u);
+    media::ThumbnailFiles(disk.string()).forgetFolder((folder / "." / "other" / "..").string());
+    EXPECT_EQ(keptIn(disk).size(), 1u);
+    media::ThumbnailFiles(disk.string()).forgetFolder((folder / "other").string());
+    EXPECT_EQ(keptIn(disk).size(), 0u);
 }
 
 TEST_F(ThumbnailFilesTest, NothingIsKeptWithoutAFolderOrForAMissingPicture) {
