@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -75,7 +76,10 @@ std::optional<ThumbnailFiles::Slot> ThumbnailFiles::slotFor(const std::string& p
 QImage ThumbnailFiles::read(const Slot& slot) const {
     if (!slot.worthKeeping)
         return {};
-    QImageReader reader(QString::fromStdString(slot.path), "jpeg");
+    QFile file(QString::fromStdString(slot.path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};  // none kept (a reader given the name would go on to try other suffixes)
+    QImageReader reader(&file, "jpeg");
     QImage thumbnail = reader.read();
     if (!thumbnail.isNull())
         touch(slot.path);
