@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMediaPlayer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "Tallowmark/bubbles/ImageListCell.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -126,18 +128,29 @@ BENCHMARK_CAPTURE(BM_ThumbnailOf12MegapixelJpeg, cameraColour, Colour::camera)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// How the decode worker stands when a bubble asks: running, as while the list is in use (a
+// pool thread lives on for 30 s after its last job), or started afresh, as after a pause.
+enum class Worker { running, afresh };
+
+// Waits for the thumbnail's write, the job's last step, leaving the workers running.
+void waitForIdleWorkers() {
+    while (media::decodeWorkers().activeThreadCount() > 0)
+        std::this_thread::yield();
+}
+
 // From a bubble asking the shared kind of cache for the picture to the picture in its hands on
 // the main thread, as the first showing does (nothing kept yet: the picture is decoded) and as
 // any later one does (a fresh cache in memory, as after a restart: the thumbnail kept on disk).
-void BM_BubbleThumbnailReady(benchmark::State& state, bool keptOnDisk, Colour colour) {
+void BM_BubbleThumbnailReady(benchmark::State& state, bool keptOnDisk, Colour colour,
+                             Worker worker) {
     const std::string path = bigJpeg(colour).string();
     const fs::path disk = fixtures() / "kept-thumbnails";
     fs::remove_all(disk);
     if (keptOnDisk) {
         media::ThumbnailCache first(media::ThumbnailCache::kMaxBytes, disk.string());
         loadInto(first, path);
-        media::waitForWorkersForTests();
     }
+    media::waitForWorkersForTests();
     for (auto _ : state) {
         state.PauseTiming();
         if (!keptOnDisk)
@@ -146,18 +159,27 @@ void BM_BubbleThumbnailReady(benchmark::State& state, bool keptOnDisk, Colour co
         state.ResumeTiming();
         checkBubbleThumbnail(state, loadInto(cache, path));
         state.PauseTiming();
-        media::waitForWorkersForTests();  // the thumbnail written after the picture was handed back
+        if (worker == Worker::running)
+            waitForIdleWorkers();
+        else
+            media::waitForWorkersForTests();  // ends the pool's threads
         state.ResumeTiming();
     }
     fs::remove_all(disk);
 }
-BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, firstShowingFullColour, false, Colour::full)
+BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, firstShowingFullColour, false, Colour::full,
+                  Worker::running)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, firstShowingCameraColour, false, Colour::camera)
+BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, firstShowingFullColourWorkerAfresh, false, Colour::full,
+                  Worker::afresh)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, keptOnDisk, true, Colour::full)
+BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, firstShowingCameraColour, false, Colour::camera,
+                  Worker::running)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_BubbleThumbnailReady, keptOnDisk, true, Colour::full, Worker::running)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
