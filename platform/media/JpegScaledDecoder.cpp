@@ -62,6 +62,8 @@ bool decodeGuarded(jpeg_decompress_struct& info, ErrorJump& errors, const QByteA
 }  // namespace
 
 QImage decodeJpegScaled(const QByteArray& jpeg, int divisor) {
+    if (jpeg.isEmpty())
+        return {};
     jpeg_decompress_struct info{};
     ErrorJump errors{};
     info.err = jpeg_std_error(&errors.manager);

@@ -10,7 +10,8 @@
 namespace media {
 
 // `jpeg` decoded at 1/divisor of its size (divisor 1, 2, 4 or 8), as the stored pixels are laid
-// out, in QImage::Format_RGB32; a null image when libjpeg refuses the data or its colours.
+// out, in QImage::Format_RGB32; a null image when `jpeg` is empty or libjpeg refuses the data or
+// its colours.
 QImage decodeJpegScaled(const QByteArray& jpeg, int divisor);
 
 }  // namespace media

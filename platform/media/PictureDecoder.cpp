@@ -31,30 +31,30 @@ QImage upright(QImage picture, QImageIOHandler::Transformations turn) {
     return picture;
 }
 
-QImage failed(const std::string& path, const QString& why) {
-    foundation::logError("media: cannot read the picture " + path, why.toStdString());
-    return {};
+// A JPEG's bytes, to be decoded in one piece; empty when the file cannot be read or is larger
+// than any camera's picture, which is then read as it is decoded.
+QByteArray wholeJpeg(const std::string& path) {
+    constexpr qint64 kLargestHeld = qint64(64) << 20;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestHeld)
+        return {};
+    return file.readAll();
 }
 
 }  // namespace
 
 QImage decodePicture(const std::string& path, int maxSide) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(path, file.errorString());
-    QByteArray bytes = file.readAll();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (maxSide > 0 && full.isValid() && std::max(full.width(), full.height()) > maxSide) {
         if (reader.format() == "jpeg") {
             const int divisor = jpegDivisor(full, maxSide);
-            QImage scaled = decodeJpegScaled(bytes, divisor);
+            QImage scaled = decodeJpegScaled(wholeJpeg(path), divisor);
             if (!scaled.isNull())
                 return upright(std::move(scaled), reader.transformation());
-            // libjpeg refused its colours (CMYK, say): Qt's reader converts them.
+            // libjpeg refused its colours (CMYK, say), or the file is too big to hold: Qt's
+            // reader converts them, reading as it goes.
             reader.setScaledSize(QSize((full.width() + divisor - 1) / divisor,
                                        (full.height() + divisor - 1) / divisor));
         } else {
@@ -62,7 +62,10 @@ QImage decodePicture(const std::string& path, int maxSide) {
         }
     }
     QImage picture = reader.read();
-    return picture.isNull() ? failed(path, reader.errorString()) : picture;
+    if (picture.isNull())
+        foundation::logError("media: cannot read the picture " + path,
+                             reader.errorString().toStdString());
+    return picture;
 }
 
 std::string encodeJpeg(const QImage& picture) {
