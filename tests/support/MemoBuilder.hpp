@@ -42,4 +42,20 @@ inline std::vector<tallowmark::MemoItem> mixedCollection(std::size_t count) {
     return items;
 }
 
+// The texts, or the identifiers, of memos in their order: collections compared at a glance.
+template <typename Memos>
+std::vector<std::string> textsOf(const Memos& items) {
+    std::vector<std::string> out;
+    for (const auto& memo : items)
+        out.push_back(memo.text);
+    return out;
+}
+template <typename Memos>
+std::vector<std::string> idsOf(const Memos& items) {
+    std::vector<std::string> out;
+    for (const auto& memo : items)
+        out.push_back(memo.id.uuidString());
+    return out;
+}
+
 }  // namespace testsupport

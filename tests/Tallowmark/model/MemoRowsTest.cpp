@@ -21,16 +21,9 @@ using foundation::Preferences;
 using tallowmark::Memo;
 using tallowmark::MemoItem;
 using testsupport::mixedCollection;
+using testsupport::textsOf;
 
 namespace {
-
-template <typename Memos>
-std::vector<std::string> texts(const Memos& items) {
-    std::vector<std::string> out;
-    for (const auto& m : items)
-        out.push_back(m.text);
-    return out;
-}
 
 class MemoRowsTest : public testsupport::FreshData {
   protected:
@@ -91,7 +84,7 @@ TEST_F(MemoRowsTest, ARowThatIsNotOneMemoLeavesTheReadingToTheWholeArray) {
         if (c.decodes) {
             auto expected = items;
             expected.insert(expected.begin() + 5001, items[5001]);
-            EXPECT_EQ(texts(store.items()), texts(expected));
+            EXPECT_EQ(textsOf(store.items()), textsOf(expected));
         } else {
             EXPECT_TRUE(store.items().empty());
             EXPECT_NE(err.find(backupKey), std::string::npos) << err;
@@ -108,7 +101,7 @@ TEST_F(MemoRowsTest, RowsOutOfDateOrderLoadSortedStablyAndAreStoredSo) {
     storeAsRows(tallowmark::encodeMemoItems(items));
     Memo store{tallowmark::FolderItem{}};
     std::vector<MemoItem> sorted{items[3], items[1], items[2], items[0]};
-    EXPECT_EQ(texts(store.items()), texts(sorted));
+    EXPECT_EQ(textsOf(store.items()), textsOf(sorted));
     ASSERT_TRUE(Preferences::standard().flush());
     EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey), tallowmark::encodeMemoItems(sorted));
 }

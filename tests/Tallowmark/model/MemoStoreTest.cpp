@@ -24,17 +24,10 @@ using foundation::MainQueue;
 using foundation::Preferences;
 using tallowmark::Memo;
 using tallowmark::MemoItem;
+using testsupport::idsOf;
 using testsupport::mixedCollection;
 
 namespace {
-
-template <typename Memos>
-std::vector<std::string> ids(const Memos& items) {
-    std::vector<std::string> out;
-    for (const auto& m : items)
-        out.push_back(m.id.uuidString());
-    return out;
-}
 
 class MemoStoreTest : public testsupport::FreshData {
   protected:
@@ -87,7 +80,7 @@ TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
         ASSERT_EQ(valueFiles().size(), count > 300 ? 1u : 0u);
 
         Memo store{tallowmark::FolderItem{}};
-        EXPECT_EQ(ids(store.items()), ids(items));
+        EXPECT_EQ(idsOf(store.items()), idsOf(items));
         ASSERT_TRUE(Preferences::standard().flush());
         EXPECT_TRUE(valueFiles().empty());
         EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey),
@@ -103,7 +96,7 @@ TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
         closeStandard();
         EXPECT_EQ(Preferences::standard().data(Memo::kStorageKey), expected);
         Memo reopened{tallowmark::FolderItem{}};
-        EXPECT_EQ(ids(reopened.items()), ids(store.items()));
+        EXPECT_EQ(idsOf(reopened.items()), idsOf(store.items()));
     }
 }
 
@@ -189,7 +182,7 @@ TEST_F(MemoStoreTest, AFailedSaveIsToldAndKeptUntilItSucceeds) {
     EXPECT_EQ(told.back(), "");
     closeStandard();
     Memo reopened{tallowmark::FolderItem{}};
-    EXPECT_EQ(ids(reopened.items()), ids(std::vector<MemoItem>{memo}));
+    EXPECT_EQ(idsOf(reopened.items()), idsOf(std::vector<MemoItem>{memo}));
 }
 
 TEST_F(MemoStoreTest, AStoreThatCannotOpenIsToldAndLeftAsItWas) {
@@ -211,7 +204,7 @@ TEST_F(MemoStoreTest, AStoreThatCannotOpenIsToldAndLeftAsItWas) {
     Preferences::resetStandardForTests();
     Memo store{tallowmark::FolderItem{}};
     EXPECT_EQ(store.storeProblem(), "");
-    EXPECT_EQ(ids(store.items()), ids(items));
+    EXPECT_EQ(idsOf(store.items()), idsOf(items));
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include "Tallowmark/model/MemoItem_Class.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "support/FreshData.hpp"
+#include "support/MemoBuilder.hpp"
 
 using foundation::Date;
 using foundation::MainQueue;
 using foundation::Preferences;
 using tallowmark::Memo;
 using tallowmark::MemoItem;
+using testsupport::idsOf;
+using testsupport::textsOf;
 
 namespace {
 
@@ -44,20 +47,6 @@ class MemoTest : public testsupport::FreshData {
     void store(const std::vector<MemoItem>& items) {
         Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
     }
-    template <typename Memos>
-    static std::vector<std::string> texts(const Memos& items) {
-        std::vector<std::string> out;
-        for (const auto& m : items)
-            out.push_back(m.text);
-        return out;
-    }
-    template <typename Memos>
-    static std::vector<std::string> ids(const Memos& items) {
-        std::vector<std::string> out;
-        for (const auto& m : items)
-            out.push_back(m.id.uuidString());
-        return out;
-    }
 };
 
 TEST_F(MemoTest, FreshStoreStoresAnEmptyArrayAndAddsOnTheNextTurn) {
@@ -68,8 +57,8 @@ TEST_F(MemoTest, FreshStoreStoresAnEmptyArrayAndAddsOnTheNextTurn) {
     MainQueue::runPending();
     ASSERT_EQ(store.items().size(), 1u);
     EXPECT_EQ(stored()->size(), 1u);
-    EXPECT_EQ(store.showDateArray, ids(store.items()));
-    EXPECT_EQ(texts(store.itemsTemp), std::vector<std::string>{"Hello"});
+    EXPECT_EQ(store.showDateArray, idsOf(store.items()));
+    EXPECT_EQ(textsOf(store.itemsTemp), std::vector<std::string>{"Hello"});
     EXPECT_EQ(store.lastText, "Hello");
     EXPECT_EQ(store.lastType, "1");
 }
@@ -134,9 +123,9 @@ TEST_F(MemoTest, LoadSortsNewestFirstStablyAndRewritesTheCollection) {
     auto d = memo("1", "d", kMay6Noon + 120);
     store({a, b, c, d});
     Memo store{tallowmark::FolderItem{}};
-    EXPECT_EQ(texts(store.items()), (std::vector<std::string>{"d", "b", "c", "a"}));
-    EXPECT_EQ(texts(*stored()), (std::vector<std::string>{"d", "b", "c", "a"}));
-    EXPECT_EQ(texts(store.itemsTemp), texts(store.items()));
+    EXPECT_EQ(textsOf(store.items()), (std::vector<std::string>{"d", "b", "c", "a"}));
+    EXPECT_EQ(textsOf(*stored()), (std::vector<std::string>{"d", "b", "c", "a"}));
+    EXPECT_EQ(textsOf(store.itemsTemp), textsOf(store.items()));
 }
 
 TEST_F(MemoTest, DayHeadersFallOnTheNewestMemoOfEachDay) {
@@ -178,7 +167,7 @@ TEST_F(MemoTest, SearchByTextKindAndTag) {
     };
     for (const auto& c : cases) {
         store.search(c.text, c.type);
-        EXPECT_EQ(texts(store.itemsTemp), c.expected) << c.text << "/" << c.type;
+        EXPECT_EQ(textsOf(store.itemsTemp), c.expected) << c.text << "/" << c.type;
     }
 }
 
@@ -224,18 +213,18 @@ TEST_F(MemoTest, EachKeystrokeShowsWhatAFullSearchShows) {
     auto fullSearch = [](const std::string& text, const std::string& type) {
         Memo fresh{tallowmark::FolderItem{}};
         fresh.search(text, type);
-        return ids(fresh.itemsTemp);
+        return idsOf(fresh.itemsTemp);
     };
     for (const auto& k : keystrokes) {
         store.search(k.text, k.type);
-        EXPECT_EQ(ids(store.itemsTemp), fullSearch(k.text, k.type)) << k.text << "/" << k.type;
+        EXPECT_EQ(idsOf(store.itemsTemp), fullSearch(k.text, k.type)) << k.text << "/" << k.type;
     }
     // A memo added while searching is found by the next, longer text.
     store.search("cafe", "");
     store.addMemo(memo("1", "cafe\xCC\x81 new"));
     MainQueue::runPending();
     store.search("cafe\xCC\x81", "");
-    EXPECT_EQ(ids(store.itemsTemp), fullSearch("cafe\xCC\x81", ""));
+    EXPECT_EQ(idsOf(store.itemsTemp), fullSearch("cafe\xCC\x81", ""));
     EXPECT_EQ(store.itemsTemp.size(), 3u);
 }
 
@@ -249,7 +238,7 @@ TEST_F(MemoTest, StoredSearchIsReappliedAfterChangesButNotByLoad) {
     EXPECT_EQ(store.searchText, "apple");
     store.addMemo(memo("1", "apple pie"));
     MainQueue::runPending();
-    EXPECT_EQ(texts(store.itemsTemp), (std::vector<std::string>{"apple pie", "apple"}));
+    EXPECT_EQ(textsOf(store.itemsTemp), (std::vector<std::string>{"apple pie", "apple"}));
 }
 
 // Without a search the shown list follows each change in place; it must stay exactly the stored
@@ -284,7 +273,7 @@ TEST_F(MemoTest, ShownListFollowsEveryKindOfChange) {
     store.search("p", "");
     store.insertItem(memo("1", "grape", kMay6Noon + 2), 0);
     store.insertItem(memo("1", "melon", kMay6Noon + 3), 0);
-    EXPECT_EQ(texts(store.itemsTemp),
+    EXPECT_EQ(textsOf(store.itemsTemp),
               (std::vector<std::string>{"grape", "apple, renamed", "pear", "plum"}));
     store.search("", "");
     store.removeItem(0);
@@ -304,9 +293,9 @@ TEST_F(MemoTest, UpdateReplacesInPlaceFindingTheMemoAgainById) {
     // Before the block runs, a new memo enters at the front and the old position is stale.
     ASSERT_TRUE(store.addMemo(memo("1", "newest", kMay6Noon + 3)));
     MainQueue::runPending();
-    EXPECT_EQ(texts(store.items()),
+    EXPECT_EQ(textsOf(store.items()),
               (std::vector<std::string>{"newest", "first", "second, renamed", "third"}));
-    EXPECT_EQ(texts(*stored()), texts(store.items()));
+    EXPECT_EQ(textsOf(*stored()), textsOf(store.items()));
 }
 
 TEST_F(MemoTest, UpdateOfAMemoThatIsGoneChangesNothing) {
@@ -318,10 +307,10 @@ TEST_F(MemoTest, UpdateOfAMemoThatIsGoneChangesNothing) {
     EXPECT_TRUE(store.updateMemo(items[1], changed));
     store.removeItem(1);  // deleted before the queued update runs
     MainQueue::runPending();
-    EXPECT_EQ(texts(store.items()), std::vector<std::string>{"keep"});
+    EXPECT_EQ(textsOf(store.items()), std::vector<std::string>{"keep"});
     EXPECT_TRUE(store.updateMemo(memo("1", "never stored"), memo("1", "x")));
     MainQueue::runPending();
-    EXPECT_EQ(texts(store.items()), std::vector<std::string>{"keep"});
+    EXPECT_EQ(textsOf(store.items()), std::vector<std::string>{"keep"});
 }
 
 TEST_F(MemoTest, AddAndUpdateFromAnotherThreadApplyOnTheMainQueue) {
@@ -386,7 +375,7 @@ TEST_F(MemoTest, HostileCollectionsAreReadRightOrSetAsideWithoutACrash) {
         Memo store{tallowmark::FolderItem{}};
         testing::internal::GetCapturedStderr();
         if (c.readable) {
-            ASSERT_EQ(texts(store.items()), std::vector<std::string>{"precious"});
+            ASSERT_EQ(textsOf(store.items()), std::vector<std::string>{"precious"});
             EXPECT_EQ(store.items()[0].createDate.sinceReferenceDate, 0.0);
         } else {
             EXPECT_TRUE(store.items().empty());
@@ -433,7 +422,7 @@ TEST_F(MemoTest, ChangesAreDurableOnceFlushedAndSurviveAReopen) {
         store.setItems({memo("1", "first")});
         store.insertItem(memo("1", "second", kMay6Noon + 60), 0);
         store.replaceItem(1, memo("1", "first, edited"));
-        EXPECT_EQ(texts(*stored()), (std::vector<std::string>{"second", "first, edited"}));
+        EXPECT_EQ(textsOf(*stored()), (std::vector<std::string>{"second", "first, edited"}));
         Preferences::standard().flush();
     }
     Preferences reopened(dataHome / "tallowmark" / "preferences.sqlite3");
@@ -441,11 +430,11 @@ TEST_F(MemoTest, ChangesAreDurableOnceFlushedAndSurviveAReopen) {
     ASSERT_TRUE(bytes);
     auto items = tallowmark::decodeMemoItems(*bytes);
     ASSERT_TRUE(items);
-    EXPECT_EQ(texts(*items), (std::vector<std::string>{"second", "first, edited"}));
+    EXPECT_EQ(textsOf(*items), (std::vector<std::string>{"second", "first, edited"}));
 
     Preferences::resetStandardForTests();
     Memo loaded{tallowmark::FolderItem{}};
-    EXPECT_EQ(texts(loaded.items()), (std::vector<std::string>{"second", "first, edited"}));
+    EXPECT_EQ(textsOf(loaded.items()), (std::vector<std::string>{"second", "first, edited"}));
 }
 
 // Large collections are encoded in slices; the stored bytes must be those of one encoding.
@@ -474,9 +463,9 @@ namespace {
 // nests objects that look like the start of a memo: the parts are cut in the wrong places and
 // fail, and the collection still loads whole.
 TEST_F(MemoTest, LargeCollectionWhosePartsCannotBeCutRightStillLoads) {
-    const std::string lookalike =
-        ",\"extra\":[{\"id\":\"" + foundation::Uuid::make().uuidString() + "\",\"type\":\"x\"}," +
-        "{\"id\":\"" + foundation::Uuid::make().uuidString() + "\",\"type\":\"y\"}]";
+    const std::string lookalike = ",\"extra\":[{\"id\":\"" + foundation::Uuid::make().uuidString() +
+                                  "\",\"type\":\"x\"}," + "{\"id\":\"" +
+                                  foundation::Uuid::make().uuidString() + "\",\"type\":\"y\"}]";
     const std::string padding(400, 'p');
     std::vector<MemoItem> items;
     for (int i = 0; i < 24000; ++i)
