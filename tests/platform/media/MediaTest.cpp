@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/foundation/MainQueue.hpp"
 #include "platform/media/FileCopy.hpp"
 #include "platform/media/MediaFolder.hpp"
 #include "platform/media/MediaKind.hpp"
@@ -18,6 +17,7 @@
 #include "platform/media/Workers.hpp"
 #include "support/MediaFixtures.hpp"
 #include "support/ScratchFolder.hpp"
+#include "support/ThumbnailLoading.hpp"
 
 namespace {
 
@@ -188,28 +188,14 @@ TEST_F(MediaFilesTest, CopiesWholeAndNeverReplacesATarget) {
         EXPECT_EQ(entry.path().filename().string().find(".tallowmark-"), std::string::npos);
 }
 
-class ThumbnailCacheTest : public testsupport::ScratchFolder {
-  protected:
-    QImage loadNow(media::ThumbnailCache& cache, const fs::path& path, int side) {
-        QImage result;
-        bool done = false;
-        cache.load(path.string(), side, [&](const QImage& picture) {
-            result = picture;
-            done = true;
-        });
-        media::waitForWorkersForTests();
-        foundation::MainQueue::runPending();
-        EXPECT_TRUE(done);
-        return result;
-    }
-};
+class ThumbnailCacheTest : public testsupport::ScratchFolder {};
 
 TEST_F(ThumbnailCacheTest, KeepsPicturesWithinItsBoundAndDecodesChangedFilesAgain) {
     media::ThumbnailCache cache(2 * 1024 * 1024);  // room for three 400 × 400 pictures
     for (int i = 0; i < 8; ++i) {
         const fs::path path =
             testsupport::makeSplitPicture(folder / ("p" + std::to_string(i) + ".jpg"), 400, 400);
-        EXPECT_EQ(loadNow(cache, path, 400).size(), QSize(400, 400));
+        EXPECT_EQ(testsupport::loadNow(cache, path, 400).size(), QSize(400, 400));
         EXPECT_LE(cache.bytes(), cache.maxBytes());
     }
     EXPECT_GT(cache.bytes(), 0);
@@ -217,10 +203,10 @@ TEST_F(ThumbnailCacheTest, KeepsPicturesWithinItsBoundAndDecodesChangedFilesAgai
     EXPECT_FALSE(cache.cached((folder / "p0.jpg").string(), 400));  // let go for newer ones
 
     const fs::path changing = testsupport::makeSplitPicture(folder / "c.png", 40, 20);
-    EXPECT_EQ(loadNow(cache, changing, 100).size(), QSize(40, 20));
+    EXPECT_EQ(testsupport::loadNow(cache, changing, 100).size(), QSize(40, 20));
     testsupport::makeSplitPicture(folder / "c.png", 30, 30);
-    EXPECT_EQ(loadNow(cache, changing, 100).size(), QSize(30, 30));
-    EXPECT_TRUE(loadNow(cache, folder / "none.png", 100).isNull());
+    EXPECT_EQ(testsupport::loadNow(cache, changing, 100).size(), QSize(30, 30));
+    EXPECT_TRUE(testsupport::loadNow(cache, folder / "none.png", 100).isNull());
     EXPECT_EQ(media::ThumbnailCache::shared().maxBytes(), 64 * 1024 * 1024);
 }
 

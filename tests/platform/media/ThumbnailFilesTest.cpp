@@ -6,12 +6,11 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/foundation/MainQueue.hpp"
 #include "platform/media/ThumbnailCache.hpp"
 #include "platform/media/ThumbnailFiles.hpp"
-#include "platform/media/Workers.hpp"
 #include "support/MediaFixtures.hpp"
 #include "support/ScratchFolder.hpp"
+#include "support/ThumbnailLoading.hpp"
 
 namespace {
 
@@ -54,16 +53,7 @@ class ThumbnailFilesTest : public testsupport::ScratchFolder {
     // Loads through a cache fresh in memory, as after the program started again.
     QImage loadAfresh(const fs::path& picture, int side) {
         media::ThumbnailCache cache(media::ThumbnailCache::kMaxBytes, disk.string());
-        QImage result;
-        bool arrived = false;
-        cache.load(picture.string(), side, [&](const QImage& p) {
-            result = p;
-            arrived = true;
-        });
-        media::waitForWorkersForTests();
-        foundation::MainQueue::runPending();
-        EXPECT_TRUE(arrived);
-        return result;
+        return testsupport::loadNow(cache, picture, side);
     }
 
     static void fillKept(const fs::path& kept, Qt::GlobalColor colour, QSize size) {
