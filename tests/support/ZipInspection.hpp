@@ -1,7 +1,6 @@
 #pragma once
-// Opens a zip archive with two independent readers, `unzip -t` and Python's zipfile module, so that
-// an archive our writer makes is checked by code other than ours. /usr/bin/python3 is tried first,
-// as a version manager's shim starts slowly.
+// Checks the archives we write with readers other than our own: `unzip -t` and Python's zipfile
+// module. /usr/bin/python3 is preferred, as a version manager's shim starts slowly.
 
 #include <array>
 #include <cstdio>

@@ -42,8 +42,8 @@ class HostedNode : public Node {
     std::weak_ptr<HostedWidget> control_;
 };
 
-// The one-line field of an alert; its text lands in `text`.
-// The text field of an alert; Return answers with `submit` (the alert's default button).
+// The one-line field of an alert; its text lands in `text`, and Return answers with `submit`
+// (the alert's default button).
 Element AlertField(std::shared_ptr<std::string> text, std::string placeholder,
                    std::function<void()> submit);
 

@@ -153,10 +153,6 @@ TEST(Presentation, AMenuTitleUsesTheRowsWidthBeforeItsSpacer) {
     EXPECT_GT(frame->width(), 150);
 }
 
-}  // namespace
-
-namespace {
-
 // Return in an alert's field answers as its button that does not cancel, once, with the text.
 TEST(Presentation, ReturnInAnAlertFieldChoosesItsOKButtonOnce) {
     TestHost host;
