@@ -18,9 +18,11 @@ int costOf(const QImage& picture) {
 
 ThumbnailCache& ThumbnailCache::shared() {
     static ThumbnailCache cache = [] {
-        ThumbnailFiles files(ThumbnailFiles::defaultFolder());
-        startInBackground(decodeWorkers(), [files] { files.prune(); });
-        return ThumbnailCache(kMaxBytes, ThumbnailFiles::defaultFolder());
+        const std::string folder = ThumbnailFiles::defaultFolder();
+        // The walk over the whole folder goes to the copy worker, idle at start, so that the
+        // first screen's pictures have both decode workers.
+        startInBackground(copyWorkers(), [files = ThumbnailFiles(folder)] { files.prune(); });
+        return ThumbnailCache(kMaxBytes, folder);
     }();
     return cache;
 }
