@@ -5,6 +5,8 @@
 //                                        and the autostart entry that delivers reminders
 //   tallowmark --windowless         deliver pending reminders without opening the window
 //                                   (at login); ends at once when none is pending
+//   tallowmark --measure-pdf <file> the previewer's helper: opens and measures one PDF under
+//                                   a deadline, away from the window
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -29,6 +31,7 @@
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/notify/NotificationCenter.hpp"
+#include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/host/Window.hpp"
 
 namespace {
@@ -72,6 +75,7 @@ bool installEntry() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    preview::measurePdfIfAsked(argc, argv);
     foundation::keepFreedMemoryForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName("tallowmark");

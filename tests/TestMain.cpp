@@ -9,6 +9,8 @@
 using TestApplication = QCoreApplication;
 #else
 #include <QApplication>
+
+#include "platform/preview/PdfProbe.hpp"
 using TestApplication = QApplication;
 #endif
 #include <cstdlib>
@@ -16,6 +18,10 @@ using TestApplication = QApplication;
 #include <string>
 
 int main(int argc, char** argv) {
+#ifndef TALLOWMARK_TEST_WITHOUT_GUI
+    // The previewer measures PDFs in a helper: this program, started again.
+    preview::measurePdfIfAsked(argc, argv);
+#endif
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto dataHome =
         std::filesystem::temp_directory_path() / ("tallowmark-test-" + std::to_string(::getpid()));

@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/app/ZipEntryName.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Utf8.hpp"
 
@@ -203,12 +204,14 @@ class ArchiveWriter {
         if (!openForPacking(file, input, facts, error))
             return Added::unreadable;
         if (!openEntry(entryName, facts, false)) {
-            error = "cannot add an entry for " + printableName(file);
+            const std::string why = errnoText();
+            error = "cannot add an entry for " + printableName(file) + ": " + why;
             return Added::writeFailed;
         }
         Added copied = copy(input.fd(), file, error);
         if (zipCloseFileInZip(zip_) != ZIP_OK && copied == Added::yes) {
-            error = "cannot finish the entry for " + printableName(file);
+            const std::string why = errnoText();
+            error = "cannot finish the entry for " + printableName(file) + ": " + why;
             copied = Added::writeFailed;
         }
         return copied;
@@ -225,7 +228,8 @@ class ArchiveWriter {
             return Added::writeFailed;
         }
         if (zipCloseFileInZipRaw64(zip_, entry.size, entry.crc) != ZIP_OK) {
-            error = "cannot finish the entry for " + printableName(file);
+            const std::string why = errnoText();
+            error = "cannot finish the entry for " + printableName(file) + ": " + why;
             return Added::writeFailed;
         }
         bytesRead_ += entry.size;
@@ -362,19 +366,17 @@ std::string splitStem(const std::string& name, std::string& extension) {
 }  // namespace
 
 std::vector<std::string> uniqueEntryNames(const std::vector<fs::path>& files) {
-    std::set<std::string> taken;
+    std::set<std::string> taken;  // identities: unique on systems that ignore case and form
     std::vector<std::string> names;
     names.reserve(files.size());
     for (const auto& file : files) {
-        std::string name = foundation::repairUtf8(file.filename().string());
-        if (name.empty())
-            name = "file";
+        std::string name = portableEntryName(foundation::repairUtf8(file.filename().string()));
         std::string candidate = name;
         std::string extension;
         std::string stem = splitStem(name, extension);
-        for (int n = 2; taken.count(candidate); ++n)
+        for (int n = 2; taken.count(entryNameIdentity(candidate)); ++n)
             candidate = stem + " " + std::to_string(n) + extension;
-        taken.insert(candidate);
+        taken.insert(entryNameIdentity(candidate));
         names.push_back(candidate);
     }
     return names;

@@ -11,7 +11,8 @@
 
 namespace app {
 
-// "a.jpg", "a.jpg", "a.jpg" → "a.jpg", "a 2.jpg", "a 3.jpg"; a name is compared whole.
+// "a.jpg", "a.jpg", "A.jpg" → "a.jpg", "a 2.jpg", "A 3.jpg": each name made portable
+// (portableEntryName), then unique without regard to case or Unicode normalisation.
 std::vector<std::string> uniqueEntryNames(const std::vector<std::filesystem::path>& files);
 
 struct ZipOutcome {

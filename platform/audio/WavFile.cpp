@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// Everything a `fmt ` chunk says fits in its first 40 bytes (the extensible form); the rest of a
+// longer one is skipped unread, whatever size it claims.
+constexpr std::uint32_t kFormatFieldsBytes = 40;
+constexpr int kMostChannels = 8;
 
 std::uint32_t le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
@@ -48,8 +52,9 @@ std::optional<WavFile> WavFile::open(const std::string& path, std::string* error
         std::uint32_t size = le32(header.data() + 4);
         std::int64_t body = file.stream_.tellg();
         if (std::memcmp(header.data(), "fmt ", 4) == 0 && size >= 16) {
-            std::vector<unsigned char> fmt(size);
-            file.stream_.read(reinterpret_cast<char*>(fmt.data()), size);
+            std::array<unsigned char, kFormatFieldsBytes> fmt{};
+            file.stream_.read(reinterpret_cast<char*>(fmt.data()),
+                              std::min(size, kFormatFieldsBytes));
             std::uint16_t tag = le16(fmt.data());
             if (tag == kFormatExtensible && size >= 26)
                 tag = le16(fmt.data() + 24);
@@ -58,6 +63,10 @@ std::optional<WavFile> WavFile::open(const std::string& path, std::string* error
                 return std::nullopt;
             }
             file.format_.channels = le16(fmt.data() + 2);
+            if (file.format_.channels > kMostChannels) {
+                fail(error, path + " has more than " + std::to_string(kMostChannels) + " channels");
+                return std::nullopt;
+            }
             file.format_.sampleRate = int(le32(fmt.data() + 4));
             bitsPerSample = le16(fmt.data() + 14);
             haveFormat = true;

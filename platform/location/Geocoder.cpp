@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/location/BoundedReply.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
@@ -135,9 +136,14 @@ void Geocoder::Impl::send(Request request) {
     message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     auto* reply = network.get(message);
+    boundReply(reply, kMostAnswerBytes, kLookupDeadline);
     QObject::connect(
         reply, &QNetworkReply::finished, reply, [reply, done = std::move(request.done)] {
             reply->deleteLater();
+            if (auto why = cutShortReason(reply); !why.empty()) {
+                done(failure("the geocoder's answer was cut short: " + why));
+                return;
+            }
             auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status != 0 && status != 200) {
                 done(failure("the geocoder answered with status " + std::to_string(status)));

@@ -3,6 +3,7 @@
 // Only the coordinate is sent. Requests leave at most one per second on the main queue's clock,
 // in the order asked; answers arrive on the main thread. Main thread only.
 
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@ class Geocoder {
   public:
     static constexpr double kMinimumInterval = 1.0;  // seconds between two requests
     static constexpr int kTransferTimeoutMs = 20000;
+    // No place's answer is larger, and no lookup takes longer.
+    static constexpr qint64 kMostAnswerBytes = 1 << 20;
+    static constexpr double kLookupDeadline = 60;
 
     static Geocoder& shared();
     static void resetForTests();

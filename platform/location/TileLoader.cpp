@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/foundation/Paths.hpp"
+#include "platform/location/BoundedReply.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
@@ -85,8 +86,13 @@ void TileLoader::fetch(const TileKey& key,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     auto* reply = impl_->network.get(request);
+    boundReply(reply, kMostTileBytes, kFetchDeadline);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
         reply->deleteLater();
+        if (auto why = cutShortReason(reply); !why.empty()) {
+            done({}, "the tile server's answer was cut short: " + why);
+            return;
+        }
         auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status != 0 && status != 200) {
             done({}, "the tile server answered with status " + std::to_string(status));

@@ -16,6 +16,9 @@ class TileLoader {
   public:
     static constexpr qint64 kCacheBytes = 64LL * 1024 * 1024;
     static constexpr int kTransferTimeoutMs = 20000;
+    // No map tile is larger, and no fetch takes longer.
+    static constexpr qint64 kMostTileBytes = 4 << 20;
+    static constexpr double kFetchDeadline = 60;
 
     static TileLoader& shared();
     // Tests: drops the loader so the next one opens the cache at the current $XDG_CACHE_HOME.

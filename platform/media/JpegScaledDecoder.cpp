@@ -1,11 +1,14 @@
 #include "platform/media/JpegScaledDecoder.hpp"
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <QSysInfo>
 #include <csetjmp>
 #include <cstdio>
 
 #include "platform/foundation/Log.hpp"
+#include "platform/media/PictureBudget.hpp"
 
 namespace media {
 namespace {
@@ -33,7 +36,8 @@ bool decodeInto(jpeg_decompress_struct& info, const QByteArray& jpeg, int diviso
                 QImage& picture) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                  static_cast<unsigned long>(jpeg.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        !withinPixelBudget(info.image_width, info.image_height))
         return false;
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(divisor);
@@ -61,7 +65,9 @@ bool decodeGuarded(jpeg_decompress_struct& info, ErrorJump& errors, const QByteA
 
 }  // namespace
 
-QImage decodeJpegScaled(const QByteArray& jpeg, int divisor) {
+QImage decodeJpegScaled(const QByteArray& jpeg, int divisor, JpegFailure* failure) {
+    if (failure)
+        *failure = JpegFailure::refused;
     if (jpeg.isEmpty())
         return {};
     jpeg_decompress_struct info{};
@@ -70,8 +76,13 @@ QImage decodeJpegScaled(const QByteArray& jpeg, int divisor) {
     errors.manager.error_exit = jumpBack;
     errors.manager.emit_message = ignoreWarning;
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMostJpegDecoderBytes;
     QImage picture;
     const bool decoded = decodeGuarded(info, errors, jpeg, divisor, picture);
+    if (failure)
+        *failure = decoded                                              ? JpegFailure::none
+                   : errors.manager.msg_code == JERR_CONVERSION_NOTIMPL ? JpegFailure::colours
+                                                                        : JpegFailure::refused;
     jpeg_destroy_decompress(&info);
     return decoded ? picture : QImage();
 }

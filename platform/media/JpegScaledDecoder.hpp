@@ -9,9 +9,15 @@
 
 namespace media {
 
+enum class JpegFailure {
+    none,
+    colours,  // colours libjpeg does not turn into RGB itself (CMYK, YCCK): another decoder may
+    refused,  // broken, beyond the pixel budget, or needing more memory than libjpeg may use
+};
+
 // `jpeg` decoded at 1/divisor of its size (divisor 1, 2, 4 or 8), as the stored pixels are laid
 // out, in QImage::Format_RGB32; a null image when `jpeg` is empty or libjpeg refuses the data or
-// its colours.
-QImage decodeJpegScaled(const QByteArray& jpeg, int divisor);
+// its colours (`failure` says which).
+QImage decodeJpegScaled(const QByteArray& jpeg, int divisor, JpegFailure* failure = nullptr);
 
 }  // namespace media

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Log.hpp"
 #include "platform/media/JpegScaledDecoder.hpp"
+#include "platform/media/PictureBudget.hpp"
 
 namespace media {
 namespace {
@@ -47,12 +48,25 @@ QImage decodePicture(const std::string& path, int maxSide) {
     QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
     const QSize full = reader.size();
+    if (full.isValid() && !withinPixelBudget(full)) {
+        foundation::logError("media: refused the picture " + path,
+                             "it claims " + std::to_string(full.width()) + " × " +
+                                 std::to_string(full.height()) + " pixels");
+        return {};
+    }
     if (maxSide > 0 && full.isValid() && std::max(full.width(), full.height()) > maxSide) {
         if (reader.format() == "jpeg") {
             const int divisor = jpegDivisor(full, maxSide);
-            QImage scaled = decodeJpegScaled(wholeJpeg(path), divisor);
+            const QByteArray whole = wholeJpeg(path);
+            JpegFailure failure = JpegFailure::none;
+            QImage scaled = decodeJpegScaled(whole, divisor, &failure);
             if (!scaled.isNull())
                 return upright(std::move(scaled), reader.transformation());
+            if (!whole.isEmpty() && failure == JpegFailure::refused) {
+                foundation::logError("media: cannot read the picture " + path,
+                                     "libjpeg refused it");
+                return {};
+            }
             // libjpeg refused its colours (CMYK, say), or the file is too big to hold: Qt's
             // reader converts them, reading as it goes.
             reader.setScaledSize(QSize((full.width() + divisor - 1) / divisor,

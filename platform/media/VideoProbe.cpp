@@ -39,11 +39,20 @@ std::string avError(int code) {
     return text;
 }
 
+// Longer than any recording a user keeps as a memo: a header that claims more (all bits of a
+// 32-bit field set, say) does not know the length.
+constexpr double kLongestVideoSeconds = 7 * 24 * 3600;
+
+double plausible(double seconds) {
+    return seconds > 0 && seconds <= kLongestVideoSeconds ? seconds : NAN;
+}
+
+// The container's duration, else the stream's; NaN when unknown.
 double durationOf(const AVFormatContext& format, const AVStream& stream) {
     if (format.duration != AV_NOPTS_VALUE && format.duration > 0)
-        return double(format.duration) / AV_TIME_BASE;
+        return plausible(double(format.duration) / AV_TIME_BASE);
     if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
-        return double(stream.duration) * av_q2d(stream.time_base);
+        return plausible(double(stream.duration) * av_q2d(stream.time_base));
     return NAN;
 }
 

@@ -9,7 +9,7 @@
 namespace media {
 
 struct VideoFacts {
-    double seconds = 0;  // the container's duration
+    double seconds = 0;  // the container's duration; NaN when unknown or beyond belief
     QImage firstFrame;   // null when no frame could be decoded
 };
 

@@ -57,7 +57,11 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
 
     std::map<std::string, Entry> pending;
     std::set<std::pair<double, std::string>> byDue;
-    std::map<std::string, std::int64_t> withdrawnAt;  // a later add of the same id wins
+    // Withdrawals that an add still on its way to the store must not undo (a later add of the
+    // same identifier wins). Kept only while an older add is on its way: `unsettled` holds the
+    // revisions of the adds not yet answered by the store.
+    std::map<std::string, std::int64_t> withdrawnAt;
+    std::set<std::int64_t> unsettled;
     std::int64_t allWithdrawnAt = 0;
     std::int64_t lastRevision = 0;
     bool loaded = false;
@@ -150,11 +154,15 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
             return;
         }
         StoredRequest row{std::move(request), ++lastRevision, due->unixTime(), currentZone()};
+        unsettled.insert(row.revision);
         std::weak_ptr<Impl> weak = weak_from_this();
         store.put(row, [weak, row, completion](const std::string& error) {
             later([weak, row, completion, error] {
-                if (auto self = weak.lock(); self && error.empty())
-                    self->accepted(row);
+                if (auto self = weak.lock()) {
+                    if (error.empty())
+                        self->accepted(row);
+                    self->settled(row.revision);
+                }
                 if (completion)
                     completion(error);
             });
@@ -174,12 +182,20 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
         arm();
     }
 
+    // Forgets the withdrawals that no add still on its way is older than.
+    void settled(std::int64_t revision) {
+        unsettled.erase(revision);
+        const std::int64_t oldest = unsettled.empty() ? lastRevision + 1 : *unsettled.begin();
+        std::erase_if(withdrawnAt, [oldest](const auto& entry) { return entry.second < oldest; });
+    }
+
     void remove(const std::vector<std::string>& identifiers) {
         ensureLoaded();
         std::int64_t revision = ++lastRevision;
         for (const auto& identifier : identifiers) {
             erase(identifier);
-            withdrawnAt[identifier] = revision;
+            if (!unsettled.empty())
+                withdrawnAt[identifier] = revision;
         }
         store.remove(identifiers);
         arm();
@@ -410,6 +426,10 @@ void NotificationCenter::systemClockChanged() {
 
 void NotificationCenter::flush() {
     impl_->store.flush();
+}
+
+std::size_t NotificationCenter::withdrawalsKeptForTests() const {
+    return impl_->withdrawnAt.size();
 }
 
 }  // namespace notify

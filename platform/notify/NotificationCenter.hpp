@@ -76,6 +76,8 @@ class NotificationCenter {
     void systemClockChanged();
     // Waits until every change handed over so far is on disk.
     void flush();
+    // Tests: how many withdrawals are remembered against adds still on their way to the store.
+    std::size_t withdrawalsKeptForTests() const;
 
   private:
     struct Impl;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/cloud/AtomicFile.hpp"
+#include "platform/media/PictureBudget.hpp"
 
 namespace preview {
 
@@ -23,6 +24,10 @@ Markup::Markup(const std::filesystem::path& path) : path_(path) {
     QImageReader reader(QString::fromStdString(path.string()));
     reader.setAutoTransform(true);
     format_ = writableFormat(reader.format());
+    if (reader.size().isValid() && !media::withinPixelBudget(reader.size())) {
+        loadError_ = "the picture claims more pixels than can be shown";
+        return;
+    }
     picture_ = reader.read();
     if (picture_.isNull())
         loadError_ = reader.errorString().toStdString();

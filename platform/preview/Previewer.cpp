@@ -3,6 +3,7 @@
 #include <QPdfDocument>
 #include <thread>
 
+#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -54,16 +55,15 @@ void Previewer::look() {
     facts_.reset();
     markup_.reset();
     pdf_.reset();
+    pdfMeasure_.reset();
     refusal_.clear();
     if (!isOpenable(looked_, &refusal_)) {
         foundation::logError("refused to preview " + looked_.native(), refusal_);
         return;
     }
     facts_ = factsOf(looked_);
-    if (facts_->kind == FileKind::pdf) {
-        pdf_ = std::make_unique<QPdfDocument>();
-        pdf_->load(QString::fromStdString(looked_.string()));
-    }
+    if (facts_->kind == FileKind::pdf)
+        measurePdf();
     if (facts_->kind == FileKind::picture) {
         markup_ = std::make_unique<Markup>(looked_);
         if (!markup_->loaded()) {
@@ -73,6 +73,32 @@ void Previewer::look() {
             facts_->kind = FileKind::other;
         }
     }
+}
+
+// The PDF is opened in the window only after the helper measured it within its deadline.
+void Previewer::measurePdf() {
+    auto promise = std::make_shared<std::promise<void>>();
+    work_ = promise->get_future().share();
+    const double deadline = foundation::Clock::monotonic() + kPdfMeasureSeconds;
+    std::thread([path = looked_, deadline, promise, alive = liveness_.token(), this] {
+        PdfMeasure measure = preview::measurePdf(path, deadline);
+        promise->set_value();
+        foundation::MainQueue::async([alive, path, measure, this] {
+            if (!alive.expired())
+                finishMeasuring(path, measure);
+        });
+    }).detach();
+}
+
+void Previewer::finishMeasuring(const std::filesystem::path& path, PdfMeasure measure) {
+    if (path != looked_ || !facts_ || facts_->kind != FileKind::pdf)
+        return;
+    pdfMeasure_ = measure;
+    if (measure.outcome == PdfMeasure::Outcome::measured) {
+        pdf_ = std::make_unique<QPdfDocument>();
+        pdf_->load(QString::fromStdString(looked_.string()));
+    }
+    pdfMeasured_.modify([](int& n) { ++n; });
 }
 
 void Previewer::fail(const std::string& what, const std::string& why) {
@@ -246,7 +272,19 @@ Element Previewer::videoContent() {
 }
 
 Element Previewer::pdfContent() {
+    (void)*pdfMeasured_;
+    if (!pdfMeasure_)
+        return VStack({Spacer(), ProgressView(), Spacer()})
+            .accessibilityIdentifier("preview.measuring");
     QPdfDocument* document = pdf_.get();
+    if (!document) {
+        const bool expired = pdfMeasure_->outcome == PdfMeasure::Outcome::expired;
+        return VStack(
+            {Spacer(),
+             Text(text(expired ? "This PDF cannot be previewed" : "This PDF cannot be read"))
+                 .accessibilityIdentifier("preview.pages"),
+             Spacer()});
+    }
     int pages = document->status() == QPdfDocument::Status::Ready ? document->pageCount() : 0;
     auto pane = Hosted<PdfPane>(
         [document](QWidget* parent) { return std::make_unique<PdfPane>(parent, *document); });

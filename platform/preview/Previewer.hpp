@@ -28,6 +28,7 @@
 
 #include "platform/foundation/Liveness.hpp"
 #include "platform/preview/FileFacts.hpp"
+#include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
 
@@ -59,13 +60,15 @@ class Previewer : public ui::ViewWith<PreviewRequest> {
     // Trims the video to [start, end] seconds on a worker thread; the file is read again and the
     // trim announced on the main queue once it is done.
     void trim(double start, double end);
-    // Tests: blocks until the running trim (if any) has finished its work off the main thread;
-    // its result still arrives through the main queue.
+    // Tests: blocks until the running trim or PDF measure (if any) has finished its work off the
+    // main thread; its result still arrives through the main queue.
     void waitForWorkForTests();
     const std::string& lastError() const { return lastError_; }
 
   private:
     void look();
+    void measurePdf();
+    void finishMeasuring(const std::filesystem::path& path, PdfMeasure measure);
     void finishTrim(bool written, const std::string& error);
     void done();
     void fail(const std::string& what, const std::string& why);
@@ -82,6 +85,8 @@ class Previewer : public ui::ViewWith<PreviewRequest> {
     std::string refusal_;
     std::unique_ptr<Markup> markup_;
     std::unique_ptr<QPdfDocument> pdf_;
+    std::optional<PdfMeasure> pdfMeasure_;  // nothing while the helper measures the PDF
+    ui::State<int> pdfMeasured_{0};         // changes when a measure arrives
     std::shared_future<void> work_;
     std::string lastError_;
     ui::State<bool> penOn_{false};

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -49,10 +51,73 @@ TEST(UniqueEntryNames, SecondAndLaterEqualNamesAreNumberedBeforeTheExtension) {
         {{"/x/notes", "/y/notes"}, {"notes", "notes 2"}},
         {{"/x/.hidden", "/y/.hidden"}, {".hidden", ".hidden 2"}},
         {{"/x/a.tar.gz", "/y/a.tar.gz"}, {"a.tar.gz", "a.tar 2.gz"}},
-        {{"/x/A.jpg", "/y/a.jpg"}, {"A.jpg", "a.jpg"}},
+        {{"/x/A.jpg", "/y/a.jpg", "/z/a 2.JPG"}, {"A.jpg", "a 2.jpg", "a 2 2.JPG"}},
+        {{"/x/caf\u00e9.txt", "/y/cafe\u0301.txt"}, {"caf\u00e9.txt", "cafe\u0301 2.txt"}},
+        {{"/x/stra\u00dfe", "/y/STRASSE"}, {"stra\u00dfe", "STRASSE 2"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::uniqueEntryNames(c.files), c.names) << c.files.front();
+}
+
+// Names a Linux file can carry that other systems act on, and what the archive holds instead.
+struct HostileName {
+    std::string file;
+    std::string entry;
+};
+const std::vector<HostileName> kHostileNames = {
+    {"..\\..\\..\\evil.bat", ".._.._.._evil.bat"},
+    {"C:evil.txt", "C_evil.txt"},
+    {"x.txt:stream", "x.txt_stream"},
+    {"CON", "_CON"},
+    {"aux.txt", "_aux.txt"},
+    {"Com1.log", "_Com1.log"},
+    {"console.txt", "console.txt"},
+    {"esc\x1b[31mred.txt", "esc_[31mred.txt"},
+    {"new\nline.txt", "new_line.txt"},
+    {"bell\x7f\u0085.txt", "bell__.txt"},
+    {"invoice\u202Etxt.exe", "invoice_txt.exe"},
+    {"isolate\u2067x\u2069.txt", "isolate_x_.txt"},
+    {"trailing. . ", "trailing"},
+    {"...", "file"},
+};
+
+TEST(UniqueEntryNames, NamesOtherSystemsActOnAreMadePlain) {
+    std::vector<fs::path> files;
+    std::vector<std::string> expected;
+    for (const auto& name : kHostileNames) {
+        files.push_back(fs::path("/x") / name.file);
+        expected.push_back(name.entry);
+    }
+    EXPECT_EQ(app::uniqueEntryNames(files), expected);
+}
+
+TEST_F(ZipArchiveTest, OtherToolsListTheMappedNames) {
+    std::vector<fs::path> files;
+    std::vector<std::string> expected;
+    for (const auto& name : kHostileNames) {
+        files.push_back(make(fs::path("in") / name.file, name.entry, 1677906368));
+        expected.push_back(name.entry);
+    }
+    for (const char* name : {"A.txt", "a.txt"}) {
+        files.push_back(make(fs::path("in") / name, name, 1677906368));
+    }
+    expected.insert(expected.end(), {"A.txt", "a 2.txt"});
+    const fs::path archive = folder / "out.zip";
+    ASSERT_EQ(app::writeZipArchive(files, archive).status, ZipOutcome::Status::written);
+
+    std::string error;
+    std::vector<std::string> pythonNames;
+    for (const auto& entry : testsupport::pythonZipEntries(archive, &error))
+        pythonNames.push_back(entry.name);
+    EXPECT_EQ(pythonNames, expected) << error;
+
+    auto listed = testsupport::runCommand("bsdtar -tf " + testsupport::shellQuoted(archive));
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    std::string bsdtarNames;
+    for (const auto& name : expected)
+        bsdtarNames += name + "\n";
+    EXPECT_EQ(listed.output, bsdtarNames);
+    EXPECT_EQ(testsupport::pythonZipRead(archive, "a 2.txt"), "a.txt");
 }
 
 TEST_F(ZipArchiveTest, OtherToolsReadNamesSizesTimesAndPermissions) {
@@ -156,7 +221,8 @@ TEST_F(ZipArchiveTest, FailsWhenTheArchiveCannotBeCreatedOrWritten) {
         full = app::writeZipArchive({input}, folder / "full.zip");
     }
     EXPECT_EQ(full.status, ZipOutcome::Status::failed);
-    EXPECT_FALSE(full.error.empty());
+    EXPECT_NE(full.error.find(std::strerror(EFBIG)), std::string::npos)
+        << "the system's reason is kept: " << full.error;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EndlessServer.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/Geocoder.hpp"
 #include "platform/location/Placemark.hpp"
@@ -165,6 +166,31 @@ TEST_F(GeocoderTest, FailuresAreReportedWithoutAPlace) {
         EXPECT_FALSE(results[0].placemark);
         EXPECT_FALSE(results[0].error.empty());
     }
+}
+
+TEST_F(GeocoderTest, EndlessAndTricklingAnswersAreCutShort) {
+    using locationtest::EndlessServer;
+    auto& preferences = foundation::Preferences::standard();
+
+    EndlessServer flood(EndlessServer::Manner::flood);
+    preferences.setString(location::settings::kGeocoderKey, flood.baseURL() + "/");
+    ask({1, 1});
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_FALSE(results[0].placemark);
+    EXPECT_NE(results[0].error.find("larger than 1048576 bytes"), std::string::npos)
+        << results[0].error;
+
+    EndlessServer trickle(EndlessServer::Manner::trickle);
+    preferences.setString(location::settings::kGeocoderKey, trickle.baseURL() + "/");
+    advance(Geocoder::kMinimumInterval);
+    ask({2, 2});
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return trickle.bytesSent() > 0; }));
+    advance(Geocoder::kLookupDeadline - 1);
+    EXPECT_EQ(results.size(), 1u) << "still waiting within the deadline";
+    advance(1);
+    ASSERT_TRUE(waitForResults(2));
+    EXPECT_FALSE(results[1].placemark);
+    EXPECT_NE(results[1].error.find("within 60 seconds"), std::string::npos) << results[1].error;
 }
 
 TEST_F(GeocoderTest, InvalidCoordinatesAreNeverSent) {

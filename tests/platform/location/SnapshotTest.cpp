@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "EndlessServer.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/MapPicture.hpp"
 #include "platform/location/MapPlan.hpp"
@@ -256,6 +257,35 @@ TEST_F(SnapshotTest, FailedOrUnreadableTileFailsThePicture) {
     ASSERT_TRUE(unreadable);
     EXPECT_FALSE(unreadable->ok());
     EXPECT_TRUE(unreadable->image.isNull());
+}
+
+TEST_F(SnapshotTest, EndlessAndTricklingTilesAreCutShort) {
+    using locationtest::EndlessServer;
+    struct Case {
+        EndlessServer::Manner manner;
+        double waited;
+        const char* why;
+    };
+    for (Case c : {Case{EndlessServer::Manner::flood, 0, "larger than 4194304 bytes"},
+                   Case{EndlessServer::Manner::trickle, location::TileLoader::kFetchDeadline,
+                        "within 60 seconds"}}) {
+        SCOPED_TRACE(c.why);
+        EndlessServer server(c.manner);
+        location::TileLoader::resetForTests();
+        foundation::Preferences::standard().setString(location::settings::kTileKey,
+                                                      server.baseURL() + "/{z}/{x}/{y}.png");
+        std::optional<std::string> error;
+        location::TileLoader::shared().fetch({3, 1, 2},
+                                             [&](const QByteArray& bytes, const std::string& why) {
+                                                 EXPECT_TRUE(bytes.isEmpty());
+                                                 error = why;
+                                             });
+        ASSERT_TRUE(testsupport::runEventsUntil(
+            [&] { return error.has_value() || server.bytesSent() > 0; }));
+        advance(c.waited);
+        ASSERT_TRUE(testsupport::runEventsUntil([&] { return error.has_value(); }));
+        EXPECT_NE(error->find(c.why), std::string::npos) << *error;
+    }
 }
 
 TEST_F(SnapshotTest, UnreachableServerOrBadRequestFails) {

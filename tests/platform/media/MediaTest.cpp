@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImageReader>
 #include <QThreadPool>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -164,6 +165,31 @@ TEST_F(MediaFilesTest, VideoFactsGiveTheDurationAndTheFirstFrame) {
     writeAll(folder / "fake.mp4", std::string(4096, 'x'));
     EXPECT_FALSE(media::probeVideo((folder / "fake.mp4").string()));
     EXPECT_FALSE(media::probeVideo((folder / "missing.mp4").string()));
+}
+
+// Rewrites the movie header of an MP4 so that it claims `duration` units of `timescale` a second.
+void claimMovieDuration(const fs::path& video, std::uint32_t timescale, std::uint32_t duration) {
+    std::string bytes = readAll(video);
+    const auto header = bytes.find("mvhd");
+    ASSERT_NE(header, std::string::npos);
+    ASSERT_EQ(bytes[header + 4], 0) << "a version 0 header, of 32-bit fields";
+    for (int i = 0; i < 4; ++i) {
+        bytes[header + 16 + i] = char(timescale >> (24 - 8 * i));
+        bytes[header + 20 + i] = char(duration >> (24 - 8 * i));
+    }
+    writeAll(video, bytes);
+}
+
+TEST_F(MediaFilesTest, ADurationBeyondBeliefIsUnknown) {
+    const fs::path video = testsupport::makeVideo(folder / "v.mp4", 1, 160, 120, "green");
+    claimMovieDuration(video, 1, 0xFFFFFFFFu);  // 4,294,967,295 seconds
+    auto facts = media::probeVideo(video.string());
+    ASSERT_TRUE(facts);
+    EXPECT_TRUE(std::isnan(facts->seconds)) << facts->seconds;
+    EXPECT_FALSE(facts->firstFrame.isNull());
+
+    claimMovieDuration(video, 1, 3 * 3600);  // a long recording is believed
+    EXPECT_NEAR(media::probeVideo(video.string(), false)->seconds, 3 * 3600, 1);
 }
 
 TEST_F(MediaFilesTest, CopiesWholeAndNeverReplacesATarget) {

@@ -133,6 +133,21 @@ TEST_F(NotificationCenterTest, WithdrawnRequestsNeverFire) {
     EXPECT_TRUE(identifiers().empty());
 }
 
+TEST_F(NotificationCenterTest, WithdrawalsAreForgottenOnceNoOlderAddIsOnItsWay) {
+    // Deleting memos withdraws their reminders whether or not they had any.
+    for (int memo = 0; memo < 500; ++memo)
+        center->removePendingRequests({"memo-" + std::to_string(memo)});
+    EXPECT_EQ(center->withdrawalsKeptForTests(), 0u);
+
+    center->add(reminder("C", "c", once(2024, 5, 6, 12, 7)));
+    center->removePendingRequests({"C", "D"});
+    EXPECT_EQ(center->withdrawalsKeptForTests(), 2u) << "C's add is still on its way";
+    center->add(reminder("D", "d", once(2024, 5, 6, 12, 8)));
+    settle();
+    EXPECT_EQ(center->withdrawalsKeptForTests(), 0u);
+    EXPECT_EQ(identifiers(), std::vector<std::string>{"D"}) << "the add after the withdrawal wins";
+}
+
 TEST_F(NotificationCenterTest, PendingListAnswersAfterTheChangesAskedBefore) {
     center->add(reminder("late", "l", once(2024, 5, 6, 18, 0)));
     center->add(reminder("soon", "s", once(2024, 5, 6, 13, 0)));

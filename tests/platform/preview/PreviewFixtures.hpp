@@ -102,17 +102,9 @@ inline bool startsWithKeyFrame(const fs::path& path) {
                .rfind('K', 0) == 0;
 }
 
-// A PDF of `pages` empty pages.
-inline fs::path makePdf(const fs::path& path, int pages) {
-    std::vector<std::string> objects;
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (int i = 0; i < pages; ++i)
-        kids += std::to_string(3 + i) + " 0 R ";
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
-                      " >>");
-    for (int i = 0; i < pages; ++i)
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+// A PDF of the given objects (numbered from 1, the first the catalogue), with its cross-reference
+// table.
+inline fs::path writePdf(const fs::path& path, const std::vector<std::string>& objects) {
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -130,6 +122,20 @@ inline fs::path makePdf(const fs::path& path, int pages) {
            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     writeBytes(path, pdf);
     return path;
+}
+
+// A PDF of `pages` empty pages.
+inline fs::path makePdf(const fs::path& path, int pages) {
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i)
+        kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                      " >>");
+    for (int i = 0; i < pages; ++i)
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>");
+    return writePdf(path, objects);
 }
 
 // Names in `folder` that a replacement left behind.

@@ -8,8 +8,10 @@
 
 #include "PreviewFixtures.hpp"
 #include "platform/cloud/AtomicFile.hpp"
+#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/preview/Markup.hpp"
+#include "platform/preview/PdfProbe.hpp"
 #include "platform/preview/PictureCanvas.hpp"
 #include "platform/preview/VideoPane.hpp"
 #include "platform/ui/testing/TestHost.hpp"
@@ -53,6 +55,7 @@ class PreviewerTest : public testsupport::ScratchFolder {
   protected:
     void TearDown() override {
         cloud::failWritesAfterForTests(std::nullopt);
+        foundation::Clock::useSystem();
         ScratchFolder::TearDown();
     }
 
@@ -205,10 +208,49 @@ TEST_F(PreviewerTest, AVideoIsTrimmedInPlaceAndTheTrimAnnounced) {
     EXPECT_TRUE(leftovers(folder).empty());
 }
 
-TEST_F(PreviewerTest, APdfShowsItsPageCount) {
-    open(makePdf(folder / "pages.pdf", 3));
-    EXPECT_TRUE(host.exists(byText("3 pages")));
-    EXPECT_NE(findWidget<QPdfView>(host), nullptr);
+TEST_F(PreviewerTest, APdfIsMeasuredAwayFromTheWindowThenShowsItsPageCount) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> make;
+        const char* shown;
+        bool pane;
+    };
+    const Case cases[] = {
+        {"broken.pdf",
+         [](const fs::path& path) {
+             writeBytes(path, "%PDF-1.4\n1 0 obj << /Type /Catalog");
+             return path;
+         },
+         "This PDF cannot be read", false},
+        {"pages.pdf", [](const fs::path& path) { return makePdf(path, 3); }, "3 pages", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& presenter = open(c.make(folder / c.name));
+        EXPECT_TRUE(host.exists(byId("preview.measuring")));
+        presenter.previewer()->waitForWorkForTests();
+        host.pump();
+        EXPECT_TRUE(host.exists(byText(c.shown)));
+        EXPECT_EQ(findWidget<QPdfView>(host) != nullptr, c.pane);
+    }
+}
+
+TEST_F(PreviewerTest, APdfWhosePageTreeListsItselfCannotBePreviewedAndTheWindowGoesOn) {
+    // The page tree is its own child, twice: a reader that follows it never ends.
+    auto path = writePdf(folder / "loop.pdf", {"<< /Type /Catalog /Pages 2 0 R >>",
+                                               "<< /Type /Pages /Kids [2 0 R 2 0 R] /Count 2 >>"});
+    ASSERT_LT(fs::file_size(path), 400u);
+    foundation::Clock::useManual(
+        foundation::Clock::now());  // the helper's deadline is ours to move
+    auto& presenter = open(path);
+    EXPECT_TRUE(host.exists(byId("preview.measuring")));
+    foundation::Clock::advance(preview::kPdfMeasureSeconds + 1);
+    presenter.previewer()->waitForWorkForTests();
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("This PDF cannot be previewed")));
+    EXPECT_EQ(findWidget<QPdfView>(host), nullptr);
+    ASSERT_TRUE(host.tap(byId("preview.done")));
+    EXPECT_EQ(dones, 1);
 }
 
 TEST_F(PreviewerTest, ATextFileShowsItsText) {
