@@ -82,11 +82,11 @@ void Previewer::measurePdf() {
     const double deadline = foundation::Clock::monotonic() + kPdfMeasureSeconds;
     std::thread([path = looked_, deadline, promise, alive = liveness_.token(), this] {
         PdfMeasure measure = preview::measurePdf(path, deadline);
-        promise->set_value();
         foundation::MainQueue::async([alive, path, measure, this] {
             if (!alive.expired())
                 finishMeasuring(path, measure);
         });
+        promise->set_value();
     }).detach();
 }
 
@@ -138,11 +138,12 @@ void Previewer::trim(double start, double end) {
     std::thread([path = looked_, start, end, promise, alive = liveness_.token(), this] {
         std::string error;
         bool written = trimVideo(path, start, end, &error);
-        promise->set_value();
+        // Queued before the work counts as done, so that a test that waited for it finds it.
         foundation::MainQueue::async([alive, written, error, this] {
             if (!alive.expired())
                 finishTrim(written, error);
         });
+        promise->set_value();
     }).detach();
 }
 
