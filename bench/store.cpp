@@ -1,7 +1,7 @@
 // The memo store at 1,000, 10,000 and 100,000 memos: creating the store, one add through to a
 // durable store (against a raw durable write of the collection and of the one memo) and the main
-// thread's share of it, one search keystroke, and the memory the loaded store takes against its
-// stored bytes.
+// thread's share of it, a bulk deletion at 100,000 memos (main thread and to durable), one search
+// keystroke, and the memory the loaded store takes against its stored bytes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "MemoCollection.hpp"
@@ -165,6 +166,61 @@ void BM_StoreOneMemoDurably(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+// A bulk deletion of every tenth memo of state.range(0): the main thread's turn (`untilDurable`
+// false) or through to the durable store, removing the chosen rows alone (`asRemovals`) or, as
+// before, storing the collection that is left.
+void runBulkDeletes(benchmark::State& state, bool untilDurable, bool asRemovals) {
+    auto count = static_cast<std::size_t>(state.range(0));
+    auto memos = benchdata::memoCollection(count);
+    auto& preferences = foundation::Preferences::standard();
+    for (auto _ : state) {
+        state.PauseTiming();
+        preferences.remove(Memo::kStorageKey);
+        preferences.setData(Memo::kStorageKey, tallowmark::encodeMemoItems(memos));
+        preferences.keepAsElementsLater(Memo::kStorageKey);
+        preferences.flush();
+        auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
+        std::vector<std::size_t> chosen;
+        std::vector<tallowmark::MemoItem> kept;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i % 10 == 0)
+                chosen.push_back(i);
+            else if (!asRemovals)
+                kept.push_back(store->items()[i]);
+        }
+        state.ResumeTiming();
+        if (asRemovals)
+            store->removeItems(std::move(chosen));
+        else
+            store->setItems(std::move(kept));
+        if (untilDurable && !preferences.flush())
+            state.SkipWithError("write failed");
+        state.PauseTiming();
+        preferences.flush();
+        if (store->items().size() != count - count / 10)
+            state.SkipWithError("the deletion did not complete");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_BulkDeleteMainThread(benchmark::State& state) {
+    runBulkDeletes(state, false, true);
+}
+
+void BM_BulkDeleteDurable(benchmark::State& state) {
+    runBulkDeletes(state, true, true);
+}
+
+// The same deletions stored as the whole collection left, as the store did before.
+void BM_BulkDeleteAsWholeMainThread(benchmark::State& state) {
+    runBulkDeletes(state, false, false);
+}
+
+void BM_BulkDeleteAsWholeDurable(benchmark::State& state) {
+    runBulkDeletes(state, true, false);
+}
+
 void BM_PreferencesSet(benchmark::State& state) {
     auto bytes = tallowmark::encodeMemoItems(
         benchdata::memoCollection(static_cast<std::size_t>(state.range(0))));
@@ -269,6 +325,13 @@ BENCHMARK(BM_RawDurableWriteOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableAppendOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllShown)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkDeleteMainThread)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkDeleteDurable)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkDeleteAsWholeMainThread)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkDeleteAsWholeDurable)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadedStoreMemory)
     ->ArgsProduct({kSizes})
     ->Iterations(1)

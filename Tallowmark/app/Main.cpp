@@ -5,8 +5,8 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
-#include "Tallowmark/bubbles/MapDirections.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
+#include "Tallowmark/bubbles/MapDirections.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
@@ -238,11 +238,12 @@ ui::Element Main::row(const MemoItem& memo, double width) {
 
 ui::Element Main::rowBody(ui::View& owner, const MemoItem& memo, double width) {
     using namespace ui;
-    BubbleActions actions{.tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); },
-                          .tapVoice = [this](const MemoItem& tapped) { tapVoiceBubble(tapped); },
-                          .memoList = memoList_.get(),
-                          .isEditMode = *isEdit_,
-                          .openLocation = [](const MemoItem& tapped) { openMapDirections(tapped); }};
+    BubbleActions actions{
+        .tapText = [this](const MemoItem& tapped) { tapTextBubble(tapped); },
+        .tapVoice = [this](const MemoItem& tapped) { tapVoiceBubble(tapped); },
+        .memoList = memoList_.get(),
+        .isEditMode = *isEdit_,
+        .openLocation = [](const MemoItem& tapped) { openMapDirections(tapped); }};
     // The bubble column always fills the row, so the row's edge spacers (8 and 16) stay at
     // their minimum lengths: they are written as padding.
     return HStack({.alignment = Alignment::top, .spacing = 0},
@@ -336,6 +337,12 @@ void Main::registerObservers() {
     });
     if (!memoList_->storeProblem().empty())
         ui::presentAlert({Memo::kStoreProblemOpenTitle, memoList_->storeProblem()});
+    // What a later load keeps aside is told as it happens; what the first did, now.
+    observers_.observe(Memo::kStoreNoticeNotification, [](const foundation::Notification& n) {
+        ui::presentAlert({Memo::kStoreNoticeTitle, n.objectText()});
+    });
+    if (!memoList_->storeNotice().empty())
+        ui::presentAlert({Memo::kStoreNoticeTitle, memoList_->storeNotice()});
     registerSelectionObservers();
     registerEvents(*this, observers_, screenEvents());
     // The list's observers too: a conversation without memos shows no list, and the first

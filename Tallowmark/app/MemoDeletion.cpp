@@ -35,26 +35,22 @@ bool MemoDeletion::deleteMemo(Memo& store, std::size_t index, const void* sender
 std::size_t MemoDeletion::deleteMemos(Memo& store, const std::vector<std::string>& ids,
                                       const void* sender) {
     std::unordered_set<std::string> chosen(ids.begin(), ids.end());
-    std::vector<MemoItem> kept;
     std::vector<MemoItem> removed;
-    kept.reserve(store.items().size());
-    for (const MemoItem& memo : store.items()) {
-        if (chosen.count(memo.id.uuidString()))
-            removed.push_back(memo);
-        else
-            kept.push_back(memo);
+    std::vector<std::size_t> indices;
+    const auto& items = store.items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (chosen.count(items[i].id.uuidString())) {
+            removed.push_back(items[i]);
+            indices.push_back(i);
+        }
     }
     if (removed.empty())
         return 0;
-    // One change of the collection, stored in one write, instead of one per memo.
-    if (removed.size() == 1) {
-        const auto& items = store.items();
-        auto at = std::find_if(items.begin(), items.end(),
-                               [&](const MemoItem& memo) { return memo.id == removed[0].id; });
-        store.removeItem(std::size_t(at - items.begin()));
-    } else {
-        store.setItems(std::move(kept));
-    }
+    // One change of the collection, stored in one write of the chosen rows alone.
+    if (indices.size() == 1)
+        store.removeItem(indices[0]);
+    else
+        store.removeItems(std::move(indices));
     letGo(removed, sender);
     return removed.size();
 }

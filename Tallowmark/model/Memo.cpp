@@ -8,7 +8,9 @@
 #include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/MemoItem_Class.hpp"
 #include "Tallowmark/model/MemoRows.hpp"
+#include "Tallowmark/model/MemoSalvage.hpp"
 #include "Tallowmark/model/RecordCoding.hpp"
+#include "Tallowmark/model/StoreNotices.hpp"
 #include "Tallowmark/model/TextSearch.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
@@ -108,6 +110,18 @@ void Memo::removeItem(std::size_t index) {
     changes_.announce(removed);
 }
 
+void Memo::removeItems(std::vector<std::size_t> indices) {
+    std::erase_if(indices, [&](std::size_t index) { return index >= items_.size(); });
+    if (indices.empty())
+        return;
+    publishWillChange();
+    items_.erase(indices);
+    foundation::Preferences::standard().removeElementsLater(kStorageKey, std::move(indices));
+    dayHeaders_.rebuild(items_);
+    showChange(false);
+    changes_.announce({});
+}
+
 void Memo::replaceItem(std::size_t index, MemoItem item) {
     if (index >= items_.size())
         return;
@@ -140,22 +154,27 @@ const std::vector<std::shared_ptr<MemoItem_Class>>& Memo::item_Classs() const {
 void Memo::load() {
     auto& preferences = foundation::Preferences::standard();
     preferences.setWriteProblemHandler(reportSaveProblem);
+    preferences.setWriteDroppedHandler(reportDroppedSave);
     storeProblem_.clear();
+    storeNotice_.clear();
     if (auto problem = preferences.openProblem())
         reportOpenProblem(*problem);
+    auto recovery = preferences.takeRecovery();
     std::string problem;
-    std::optional<std::vector<MemoItem>> oldestFirst = readMemoRows(preferences, kStorageKey);
-    if (!oldestFirst) {
-        oldestFirst = readWhole(problem);
-        // A collection stored whole, as earlier versions did, becomes one row per memo on the
-        // store's writer thread.
-        if (oldestFirst)
-            preferences.keepAsElementsLater(kStorageKey);
+    bool rewrite = false;
+    std::optional<std::vector<MemoItem>> oldestFirst;
+    if (auto rows = readMemoRows(preferences, kStorageKey)) {
+        oldestFirst = keepUnreadableRowsAside(std::move(*rows), rewrite);
+    } else {
+        oldestFirst = readWhole(problem, rewrite);
     }
     // Mirrors of an earlier load would otherwise pile up with every reload.
     publishWillChange();
     itemClasses_.clear();
     itemClassesPending_ = false;
+    // Whatever this load finds, the index and the search of the memos loaded before are stale.
+    previousSearch_.reset();
+    searchIndex_.clear();
     if (!oldestFirst) {
         if (problem.empty()) {
             setItems({});
@@ -168,9 +187,7 @@ void Memo::load() {
             itemsTemp.showAll();
             changes_.announce({});
         }
-        return;
-    }
-    if (isOldestFirst(*oldestFirst)) {
+    } else if (!rewrite && isOldestFirst(*oldestFirst)) {
         // Already in the stored order: writing the same collection back would change nothing.
         publishWillChange();
         items_ = MemoItems::fromOldestFirst(std::move(*oldestFirst));
@@ -188,11 +205,47 @@ void Memo::load() {
     previousSearch_.reset();
     searchIndex_.clear();
     itemClassesPending_ = true;
+    if (recovery)
+        tell(recoveryNotice(*recovery, items_.size()));
 }
 
-// The collection read as one JSON array, oldest first; a stored value that does not decode is
-// set aside (`problem` says why nothing was read when the store could not read it).
-std::optional<std::vector<MemoItem>> Memo::readWhole(std::string& problem) {
+// Each row that is not a memo goes to a key of its own, byte for byte and durably, before it
+// leaves the collection; the memos of every other row are loaded.
+std::vector<MemoItem> Memo::keepUnreadableRowsAside(StoredMemos rows, bool& rewrite) {
+    auto& preferences = foundation::Preferences::standard();
+    std::vector<std::string> keys;
+    std::vector<std::size_t> setAside;
+    bool allSetAside = true;
+    std::string base = std::string(kStorageKey) + ".unreadable-" + foundation::utcTimeStamp();
+    for (const StoredMemos::UnreadableRow& row : rows.unreadable) {
+        std::string key = freeKey(preferences, base + "-row" + std::to_string(row.index + 1));
+        preferences.setData(key, row.bytes);
+        if (preferences.data(key) != row.bytes) {
+            foundation::logError("Could not keep the unreadable memo row " +
+                                 std::to_string(row.index + 1) + " aside; it stays in its place");
+            allSetAside = false;
+            continue;
+        }
+        foundation::logError("Stored memo row " + std::to_string(row.index + 1) +
+                             " could not be read; it is kept under \"" + key + "\"");
+        keys.push_back(key);
+        setAside.push_back(row.index);
+    }
+    // Rows of several memos are written again one memo a row, so that positions in the list are
+    // positions of rows; a row that could not be set aside must not be written over for that.
+    if (rows.rowsHoldSeveral && allSetAside)
+        rewrite = true;
+    else
+        preferences.removeElementsLater(kStorageKey, setAside);
+    if (!keys.empty())
+        tell(rowsKeptAsideNotice(keys, rows.oldestFirst.size()));
+    return std::move(rows.oldestFirst);
+}
+
+// The collection read as one JSON array, oldest first. One that does not decode as a whole is set
+// aside as it is and what can be read of it is loaded; `problem` says why nothing was read when
+// the store could not read it. `rewrite` asks for the loaded memos to be stored anew.
+std::optional<std::vector<MemoItem>> Memo::readWhole(std::string& problem, bool& rewrite) {
     auto& preferences = foundation::Preferences::standard();
     auto stored = preferences.data(kStorageKey, problem);
     std::optional<std::vector<MemoItem>> decoded;
@@ -200,36 +253,72 @@ std::optional<std::vector<MemoItem>> Memo::readWhole(std::string& problem) {
         decoded = decodeMemoItemsInPlace(*stored);
         // Read in parts, a collection another program wrote may fail where reading it in one
         // piece succeeds; its bytes were overwritten, so they are read again for that.
+        std::optional<std::string> again;
         if (!decoded) {
-            if (auto again = preferences.data(kStorageKey, problem))
+            again = preferences.data(kStorageKey, problem);
+            if (again)
                 decoded = decodeMemoItems(*again);
         }
-        if (!decoded && problem.empty() && !setAside("could not be read"))
-            problem = "it could not be set aside";
+        if (!decoded && again && problem.empty())
+            return salvageWhole(*again, rewrite);
     } else if (!problem.empty()) {
-        setAside(problem);
+        if (auto key = setAside(problem))
+            tell(collectionKeptAsideNotice(*key, problem, 0, 0));
     }
-    if (decoded)
-        std::reverse(decoded->begin(), decoded->end());
+    if (!decoded)
+        return decoded;
+    std::reverse(decoded->begin(), decoded->end());
+    if (preferences.keptAsElements(kStorageKey)) {
+        // Read whole although kept as rows: the rows are written again from what was read,
+        // before any change addresses a memo by its position among them.
+        rewrite = true;
+    } else {
+        // A collection stored whole, as earlier versions did, becomes one row per memo on the
+        // store's writer thread.
+        preferences.keepAsElementsLater(kStorageKey);
+    }
     return decoded;
 }
 
-// The stored value moves to a key of its own as it is, bytes and file untouched.
-bool Memo::setAside(const std::string& why) {
+// The memos of a collection that does not decode as a whole: it is kept under a key of its own
+// as it is, and the memos that can be read of it become the collection.
+std::optional<std::vector<MemoItem>> Memo::salvageWhole(const std::string& bytes, bool& rewrite) {
+    auto key = setAside("could not be read in full");
+    if (!key)
+        return std::nullopt;
+    SalvagedMemos salvaged = salvageMemoItems(bytes);
+    tell(collectionKeptAsideNotice(*key, "", salvaged.newestFirst.size(), salvaged.unreadable));
+    std::reverse(salvaged.newestFirst.begin(), salvaged.newestFirst.end());
+    rewrite = true;
+    foundation::Preferences::standard().keepAsElementsLater(kStorageKey);
+    return std::move(salvaged.newestFirst);
+}
+
+// The stored value moves to a key of its own as it is, bytes and file untouched. Returns that
+// key, or nothing when it stays where it is.
+std::optional<std::string> Memo::setAside(const std::string& why) {
     auto& preferences = foundation::Preferences::standard();
     std::string key = std::string(kStorageKey) + ".unreadable-" + foundation::utcTimeStamp();
     std::string unique = key;
     for (int n = 2; n < 100; ++n) {
         if (preferences.renameKey(kStorageKey, unique)) {
             foundation::logError("The stored memo collection " + why + "; it is kept under \"" +
-                                 unique + "\" and the list starts empty");
-            return true;
+                                 unique + "\"");
+            return unique;
         }
         unique = key + "-" + std::to_string(n);
     }
     foundation::logError("The stored memo collection " + why +
                          "; it stays where it is and the list starts empty");
-    return false;
+    return std::nullopt;
+}
+
+// Said in the window once: at start by the conversation, after a later load through the store's
+// notification.
+void Memo::tell(const std::string& notice) {
+    storeNotice_ += (storeNotice_.empty() ? "" : "\n\n") + notice;
+    foundation::NotificationCenter::defaultCenter().post(
+        kStoreNoticeNotification, notice, {{"title", std::string(kStoreNoticeTitle)}});
 }
 
 void Memo::reportSaveProblem(const std::string& key, const std::string& problem) {
@@ -242,6 +331,16 @@ void Memo::reportSaveProblem(const std::string& key, const std::string& problem)
     }
     foundation::NotificationCenter::defaultCenter().post(
         kStoreProblemNotification, text, {{"title", std::string("Memos not saved")}});
+}
+
+void Memo::reportDroppedSave(const std::string& key, const std::string& problem) {
+    if (key != kStorageKey)
+        return;
+    foundation::NotificationCenter::defaultCenter().post(
+        kStoreProblemNotification,
+        "A change of the memos could not be saved (" + problem +
+            "). It is shown until Tallowmark quits, but it is not stored and will not come back.",
+        {{"title", std::string("Memos not saved")}});
 }
 
 void Memo::reportOpenProblem(const std::string& problem) {

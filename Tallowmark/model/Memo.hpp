@@ -16,6 +16,7 @@
 #include "Tallowmark/model/FolderItem.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
 #include "Tallowmark/model/MemoItems.hpp"
+#include "Tallowmark/model/MemoRows.hpp"
 #include "Tallowmark/model/SearchIndex.hpp"
 #include "Tallowmark/model/ShownMemos.hpp"
 #include "platform/foundation/CollectionChanges.hpp"
@@ -31,6 +32,9 @@ class Memo : public foundation::Observable {
     static constexpr const char* kStorageKey = "88888-88888";
     static constexpr const char* kStoreProblemNotification = "MemoStoreProblem";
     static constexpr const char* kStoreProblemOpenTitle = "Memos cannot be opened";
+    // Something kept aside at a load (its object the text to show, once).
+    static constexpr const char* kStoreNoticeNotification = "MemoStoreNotice";
+    static constexpr const char* kStoreNoticeTitle = "Memos kept aside";
 
     explicit Memo(FolderItem folder);
     ~Memo() override;
@@ -49,6 +53,9 @@ class Memo : public foundation::Observable {
     void setItems(std::vector<MemoItem> items);
     void insertItem(MemoItem item, std::size_t index);
     void removeItem(std::size_t index);
+    // Removes the memos at `indices` (of `items`, in any order) as one change, stored in one
+    // transaction.
+    void removeItems(std::vector<std::size_t> indices);
     void replaceItem(std::size_t index, MemoItem item);
 
     // Announced after each change of `items`, by memo id (a load or setItems is a reset).
@@ -60,6 +67,9 @@ class Memo : public foundation::Observable {
     void load();
     // Why the stored memos could not be opened at the last load, or "".
     const std::string& storeProblem() const { return storeProblem_; }
+    // What the last load kept aside (memos that could not be read, a damaged store) and where,
+    // or "". Each is said once: a later load says only what it kept aside itself.
+    const std::string& storeNotice() const { return storeNotice_; }
     void saveItems();
     void search(const std::string& text, const std::string& type);
     // Safe from any thread: the checks run at once, the change on a later main-queue turn.
@@ -69,9 +79,13 @@ class Memo : public foundation::Observable {
   private:
     void addItem(const MemoItem& item);
     void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
-    std::optional<std::vector<MemoItem>> readWhole(std::string& problem);
-    bool setAside(const std::string& why);
+    std::optional<std::vector<MemoItem>> readWhole(std::string& problem, bool& rewrite);
+    std::optional<std::vector<MemoItem>> salvageWhole(const std::string& bytes, bool& rewrite);
+    std::vector<MemoItem> keepUnreadableRowsAside(StoredMemos rows, bool& rewrite);
+    std::optional<std::string> setAside(const std::string& why);
+    void tell(const std::string& notice);
     static void reportSaveProblem(const std::string& key, const std::string& problem);
+    static void reportDroppedSave(const std::string& key, const std::string& problem);
     void reportOpenProblem(const std::string& problem);
     void showChange(bool shownListUpdated);
     bool showsAllItems() const;
@@ -87,6 +101,7 @@ class Memo : public foundation::Observable {
     MemoItems items_;
     DayHeaderList dayHeaders_{showDateArray};
     std::string storeProblem_;
+    std::string storeNotice_;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
     std::optional<PreviousSearch> previousSearch_;

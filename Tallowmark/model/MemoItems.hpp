@@ -66,6 +66,23 @@ class MemoItems {
     void erase(std::size_t index) {
         kept_.erase(kept_.end() - 1 - static_cast<std::ptrdiff_t>(index));
     }
+    // Removes the memos at `indices` (any order; those past the end are skipped) in one pass.
+    void erase(const std::vector<std::size_t>& indices) {
+        std::vector<bool> gone(kept_.size());
+        for (std::size_t index : indices) {
+            if (index < kept_.size())
+                gone[kept_.size() - 1 - index] = true;
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < kept_.size(); ++i) {
+            if (!gone[i]) {
+                if (kept != i)
+                    kept_[kept] = std::move(kept_[i]);
+                ++kept;
+            }
+        }
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(kept), kept_.end());
+    }
     void clear() { kept_.clear(); }
 
     // A copy, newest first.

@@ -1,6 +1,7 @@
 #include "Tallowmark/model/MemoRows.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "Tallowmark/model/MemoItems.hpp"
@@ -50,7 +51,10 @@ class MemoRowsReader : public foundation::ElementsReader {
   public:
     std::vector<MemoItem> memos;
 
+    bool wasSized() const { return sized_; }
+
     std::size_t sized(std::size_t count) override {
+        sized_ = true;
         memos.reserve(MemoItems::capacityFor(count));
         touchPages(memos.data(), count * sizeof(MemoItem));
         memos.resize(count, MemoItem(MemoItem::Blank{}));
@@ -69,16 +73,69 @@ class MemoRowsReader : public foundation::ElementsReader {
         // A row holding more than one element would shift every memo after it.
         return parsed && read == batch.count;
     }
+
+  private:
+    bool sized_ = false;
+};
+
+// The second reading, after a row spoiled the first: every row decoded by itself, on the reading
+// thread, and kept whatever it holds.
+class MemoRowsSalvager : public foundation::ElementsReader {
+  public:
+    StoredMemos found;  // newest first until finished
+
+    std::size_t sized(std::size_t count) override {
+        found.oldestFirst.reserve(MemoItems::capacityFor(count));
+        return 0;
+    }
+
+    bool take(foundation::ElementBatch& batch) override {
+        std::size_t begin = 0;
+        for (std::size_t i = 0; i < batch.count && i < batch.ends.size(); ++i) {
+            std::size_t end = batch.ends[i];
+            readRow(batch.first + i, std::string_view(batch.bytes).substr(begin, end - begin));
+            begin = end + 1;
+        }
+        return true;
+    }
+
+    StoredMemos finish() {
+        std::reverse(found.oldestFirst.begin(), found.oldestFirst.end());
+        return std::move(found);
+    }
+
+  private:
+    void readRow(std::size_t index, std::string_view row) {
+        std::string text(row);
+        std::vector<MemoItem> memos;
+        bool parsed = json::parseElementRun(text.data(), row.size(), [&](const json::Value& value) {
+            return json::readRecord(value, memos.emplace_back(MemoItem::Blank{}));
+        });
+        if (!parsed || memos.empty()) {
+            found.unreadable.push_back({index, std::string(row)});
+            return;
+        }
+        found.rowsHoldSeveral = found.rowsHoldSeveral || memos.size() > 1;
+        for (MemoItem& memo : memos)
+            found.oldestFirst.push_back(std::move(memo));
+    }
 };
 
 }  // namespace
 
-std::optional<std::vector<MemoItem>> readMemoRows(const foundation::Preferences& preferences,
-                                                  const std::string& key) {
-    MemoRowsReader reader;
-    if (!preferences.readElements(key, reader))
-        return {};
-    return std::move(reader.memos);
+std::optional<StoredMemos> readMemoRows(const foundation::Preferences& preferences,
+                                        const std::string& key) {
+    {
+        MemoRowsReader reader;
+        if (preferences.readElements(key, reader))
+            return StoredMemos{std::move(reader.memos), {}, false};
+        if (!reader.wasSized())
+            return std::nullopt;  // not kept as rows, or they could not be read
+    }
+    MemoRowsSalvager salvager;
+    if (!preferences.readElements(key, salvager))
+        return std::nullopt;
+    return salvager.finish();
 }
 
 }  // namespace tallowmark

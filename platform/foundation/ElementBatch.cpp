@@ -31,6 +31,7 @@ ElementBatch& ElementBatches::next() {
     batch->first = 0;
     batch->count = 0;
     batch->bytes.clear();
+    batch->ends.clear();
     return *batch;
 }
 

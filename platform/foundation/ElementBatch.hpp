@@ -21,6 +21,9 @@ struct ElementBatch {
     std::size_t first = 0;
     std::size_t count = 0;
     std::string bytes;
+    // Where each element ends in `bytes` (the next begins one past it, after the comma), so
+    // that a batch that fails as a whole can be read element by element.
+    std::vector<std::size_t> ends;
 
     // The elements without their closing NUL.
     char* elements() { return bytes.data(); }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace foundation {
@@ -27,6 +28,54 @@ void bindKey(sqlite3_stmt* statement, const std::string& key) {
 }
 
 }  // namespace
+
+namespace {
+
+bool exec(sqlite3* db, const std::string& sql, std::string& why) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    why = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    return false;
+}
+
+// Whether the table is there in the earlier layout, ordered by (key, position) alone.
+bool hasEarlierLayout(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    bool earlier = false;
+    if (sqlite3_prepare_v2(
+            db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'elements'", -1,
+            &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        earlier = sql && std::string_view(sql).find("WITHOUT ROWID") != std::string_view::npos;
+    }
+    sqlite3_finalize(statement);
+    return earlier;
+}
+
+}  // namespace
+
+bool ElementRows::createOrMigrate(sqlite3* db, std::string& why) {
+    if (!hasEarlierLayout(db))
+        return exec(db, kSchema, why);
+    // The rows are copied in their order, so that reading them in order reads the table from
+    // its start to its end.
+    std::string migrate = std::string(
+                              "BEGIN IMMEDIATE;"
+                              "ALTER TABLE elements RENAME TO elements_earlier;") +
+                          kSchema +
+                          "INSERT INTO elements(key, position, bytes) SELECT key, position, bytes "
+                          "  FROM elements_earlier ORDER BY key, position;"
+                          "DROP TABLE elements_earlier;"
+                          "COMMIT;";
+    if (exec(db, migrate, why))
+        return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    why = "could not move the rows into their compact table: " + why;
+    return hasEarlierLayout(db);
+}
 
 ElementRows::ElementRows(sqlite3* db) : db_(db) {
     struct Statement {
@@ -130,6 +179,7 @@ bool ElementRows::readInBatches(const std::string& key, ElementsReader& reader, 
         auto* bytes = static_cast<const char*>(sqlite3_column_blob(selectAll_, 0));
         batch->bytes.append(bytes ? bytes : "",
                             static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)));
+        batch->ends.push_back(batch->bytes.size());
         ++batch->count;
         ++read;
         if (batch->bytes.size() >= ElementBatches::kBatchBytes && !handOver())
@@ -347,6 +397,32 @@ bool ElementRows::remove(const std::string& key, std::size_t index, std::string&
     if (sqlite3_step(delete_) != SQLITE_DONE)
         return fail(why);
     positions_.erase(positions_.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+bool ElementRows::removeDescending(const std::string& key, const std::vector<std::size_t>& indices,
+                                   std::string& why) {
+    if (!loadPositions(key, why))
+        return false;
+    std::vector<bool> gone(positions_.size());
+    for (std::size_t index : indices) {
+        if (index >= positions_.size() || gone[index])
+            continue;
+        Step step{delete_};
+        bindKey(delete_, key);
+        sqlite3_bind_int64(delete_, 2, positions_[index]);
+        if (sqlite3_step(delete_) != SQLITE_DONE)
+            return fail(why);
+        gone[index] = true;
+    }
+    // One pass over the positions, however many went: erasing them one by one would move the
+    // rest of a large collection once per removal.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
+        if (!gone[i])
+            positions_[kept++] = positions_[i];
+    }
+    positions_.resize(kept);
     return true;
 }
 

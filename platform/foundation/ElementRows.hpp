@@ -18,10 +18,19 @@ namespace foundation {
 
 class ElementRows {
   public:
+    // A table with row ids keeps each row within its page up to about 4 KB; the table this
+    // replaces, ordered by (key, position) alone (WITHOUT ROWID), spilled every row over about
+    // 1 KB to a page of its own and took about four times the room of its bytes.
     static constexpr const char* kSchema =
         "CREATE TABLE IF NOT EXISTS elements("
-        "  key TEXT NOT NULL, position INTEGER NOT NULL, bytes BLOB NOT NULL,"
-        "  PRIMARY KEY(key, position)) WITHOUT ROWID;";
+        "  id INTEGER PRIMARY KEY, key TEXT NOT NULL, position INTEGER NOT NULL,"
+        "  bytes BLOB NOT NULL);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS elements_order ON elements(key, position);";
+
+    // Creates the table, or moves the rows of a store of the earlier layout into it in one
+    // transaction (a failure leaves the earlier table, which every statement here reads and
+    // writes as well). False, with `why`, only when neither can be used.
+    static bool createOrMigrate(sqlite3* db, std::string& why);
 
     explicit ElementRows(sqlite3* db);
     ~ElementRows();
@@ -43,6 +52,10 @@ class ElementRows {
     bool replace(const std::string& key, std::size_t index, std::string_view bytes,
                  std::string& why);
     bool remove(const std::string& key, std::size_t index, std::string& why);
+    // Removes the elements at `indices`, given highest first: each is the index before any of
+    // them went, as removing them one by one in that order would have it.
+    bool removeDescending(const std::string& key, const std::vector<std::size_t>& indices,
+                          std::string& why);
     bool removeKey(const std::string& key, std::string& why);
     bool renameKey(const std::string& from, const std::string& to, std::string& why);
     void forget();

@@ -45,13 +45,11 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-}  // namespace
-
-std::optional<std::vector<std::string_view>> jsonArraySlices(std::string_view text) {
+// The elements into `slices` as they are found; false once the text is found not to be one array.
+bool sliceArray(std::string_view text, std::vector<std::string_view>& slices) {
     std::size_t at = skipSpace(text, 0);
     if (at >= text.size() || text[at] != '[')
-        return std::nullopt;
-    std::vector<std::string_view> slices;
+        return false;
     std::size_t depth = 0;
     std::size_t elementStart = ++at;
     bool sawContent = false;
@@ -60,7 +58,7 @@ std::optional<std::vector<std::string_view>> jsonArraySlices(std::string_view te
         if (c == '"') {
             at = skipString(text, at);
             if (at == std::string_view::npos)
-                return std::nullopt;
+                return false;
             sawContent = true;
             continue;
         }
@@ -68,24 +66,38 @@ std::optional<std::vector<std::string_view>> jsonArraySlices(std::string_view te
             ++depth;
         } else if (c == '}' || (c == ']' && depth > 0)) {
             if (depth == 0)
-                return std::nullopt;
+                return false;
             --depth;
         } else if (depth == 0 && (c == ',' || c == ']')) {
             auto element = trimmed(text.substr(elementStart, at - elementStart));
             if (element.empty() && (c == ',' || sawContent || !slices.empty()))
-                return std::nullopt;  // "[,", "[1,]" or "[1,,2]"
+                return false;  // "[,", "[1,]" or "[1,,2]"
             if (!element.empty())
                 slices.push_back(element);
             if (c == ']')
-                return skipSpace(text, at + 1) == text.size() ? std::optional(std::move(slices))
-                                                              : std::nullopt;
+                return skipSpace(text, at + 1) == text.size();
             elementStart = at + 1;
         }
         if (!isSpace(c))
             sawContent = true;
         ++at;
     }
-    return std::nullopt;
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string_view>> jsonArraySlices(std::string_view text) {
+    std::vector<std::string_view> slices;
+    if (!sliceArray(text, slices))
+        return std::nullopt;
+    return slices;
+}
+
+std::vector<std::string_view> jsonArraySlicesBeforeDamage(std::string_view text) {
+    std::vector<std::string_view> slices;
+    sliceArray(text, slices);
+    return slices;
 }
 
 }  // namespace foundation

@@ -14,6 +14,9 @@ namespace foundation {
 // is not one array (unbalanced brackets, an unterminated string, anything after the array).
 // Elements themselves are not validated.
 std::optional<std::vector<std::string_view>> jsonArraySlices(std::string_view text);
+// The elements complete before the text stops being one array (cut short, or damaged further
+// on): what can still be told apart of a damaged array. All of them when the text is one.
+std::vector<std::string_view> jsonArraySlicesBeforeDamage(std::string_view text);
 
 // "[" + the elements joined by "," + "]".
 template <typename Elements>

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +20,8 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
+#include "platform/foundation/StoreRecovery.hpp"
+#include "platform/foundation/StoredKind.hpp"
 #include "platform/foundation/ValueFiles.hpp"
 
 namespace foundation {
@@ -27,12 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Values keep their kind: data and text as they were set, Booleans and integers as integers.
-enum class Kind { Data = 0, Text = 1, Integer = 2 };
-// Added to the stored kind when the row holds the name of the value's file instead of the value.
-constexpr int kInFile = 8;
-// Added to the stored kind when the value is an array kept in rows of its elements.
-constexpr int kElements = 16;
+using stored::kElements;
+using stored::Kind;
+using stored::kInFile;
 // Small pages: a change of one memo commits the page or two that hold its row.
 constexpr int kPageSize = 4096;
 // Free pages beyond this are given back to the file system when the store opens.
@@ -64,7 +64,14 @@ fs::path valuesFolder(const fs::path& file) {
 }
 
 // The database, its write-ahead companions and its value files go aside together, never deleted.
-void moveAside(const fs::path& file) {
+// Returns where the database went.
+struct MovedAside {
+    fs::path database;
+    fs::path values;
+};
+
+MovedAside moveAside(const fs::path& file) {
+    MovedAside moved;
     std::string stamp = foundation::utcTimeStamp();
     std::string values = "." + valuesFolder(file).filename().string();
     for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm")}) {
@@ -81,18 +88,24 @@ void moveAside(const fs::path& file) {
             logError("Could not move the unreadable preferences store aside", error.message());
         } else {
             logError("Unreadable preferences store kept as " + to.string());
+            if (suffix.empty())
+                moved.database = to;
         }
     }
     std::error_code error;
     fs::path folder = valuesFolder(file);
     if (!fs::exists(folder, error))
-        return;
+        return moved;
     fs::path to = folder.string() + ".unreadable-" + stamp;
     for (int n = 2; fs::exists(to, error); ++n)
         to = folder.string() + ".unreadable-" + stamp + "-" + std::to_string(n);
     fs::rename(folder, to, error);
-    if (error)
+    if (error) {
         logError("Could not move the unreadable preference files aside", error.message());
+    } else {
+        moved.values = to;
+    }
+    return moved;
 }
 
 }  // namespace
@@ -126,9 +139,11 @@ struct Preferences::Impl {
             openInMemory();
             return;
         }
-        moveAside(file);
-        if (open(file, why) == Opened::Yes)
+        MovedAside moved = moveAside(file);
+        if (open(file, why) == Opened::Yes) {
+            recoverFrom(moved, file);
             return;
+        }
         logError("Could not start a fresh preferences store; keeping values in memory only", why);
         openProblem = why;
         close();
@@ -138,6 +153,22 @@ struct Preferences::Impl {
     ~Impl() {
         stopWriter();
         close();
+    }
+
+    std::optional<Recovery> recovery;
+
+    // What SQLite can still read of the damaged store goes into the fresh one before anything
+    // else is written to it.
+    void recoverFrom(const MovedAside& moved, const fs::path& file) {
+        Recovery told{moved.database.empty() ? file : moved.database};
+        if (!moved.database.empty()) {
+            RecoveredRows rows = recoverStore(moved.database, moved.values, db, valuesFolder(file));
+            told.values = rows.rows;
+            told.complete = rows.complete;
+            logError("Recovered " + std::to_string(rows.rows) +
+                     " values and elements from the damaged preferences store");
+        }
+        recovery = told;
     }
 
     void openInMemory() {
@@ -161,6 +192,9 @@ struct Preferences::Impl {
     std::uint64_t failedWrites = 0;
     bool reportingRecovery = false;
     WriteProblemHandler problemHandler;
+    WriteProblemHandler droppedHandler;
+    std::uint64_t droppedWrites = 0;
+    std::uint64_t droppedToldByFlush = 0;
     std::thread writer;
 
     void later(const std::string& key, PendingWork work) {
@@ -206,7 +240,9 @@ struct Preferences::Impl {
             return (queueOrder.empty() && !isWriting && !reportingRecovery) ||
                    failedWrites != failuresBefore || !writer.joinable();
         });
-        return queueOrder.empty() && !isWriting;
+        bool stored = queueOrder.empty() && !isWriting && droppedWrites == droppedToldByFlush;
+        droppedToldByFlush = droppedWrites;
+        return stored;
     }
 
     void writeQueued() {
@@ -250,6 +286,8 @@ struct Preferences::Impl {
             isWriting = false;
             if (outcome == Outcome::Drop) {
                 logError("Could not store preference \"" + key + "\"", why);
+                ++droppedWrites;
+                reportWith(lock, droppedHandler, key, why);
                 pendingChanged.notify_all();
                 continue;
             }
@@ -278,7 +316,12 @@ struct Preferences::Impl {
 
     void reportProblem(std::unique_lock<std::mutex>& lock, const std::string& key,
                        const std::string& why) {
-        WriteProblemHandler handler = problemHandler;
+        reportWith(lock, problemHandler, key, why);
+    }
+
+    void reportWith(std::unique_lock<std::mutex>& lock, const WriteProblemHandler& told,
+                    const std::string& key, const std::string& why) {
+        WriteProblemHandler handler = told;
         if (!handler)
             return;
         lock.unlock();
@@ -327,14 +370,22 @@ struct Preferences::Impl {
                             "PRAGMA synchronous=FULL;"
                             "PRAGMA mmap_size=1073741824;"
                             "CREATE TABLE IF NOT EXISTS preferences("
-                            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);" +
-                            ElementRows::kSchema + "SELECT count(*) FROM preferences;";
+                            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                            "CREATE TABLE IF NOT EXISTS retired_files(name TEXT PRIMARY KEY);"
+                            "SELECT count(*) FROM preferences;";
         char* message = nullptr;
         if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             why = message ? message : sqlite3_errmsg(db);
             sqlite3_free(message);
             return failure();
         }
+        std::string layout;
+        if (!ElementRows::createOrMigrate(db, layout)) {
+            why = layout;
+            return failure();
+        }
+        if (!layout.empty())
+            logError("The preferences store keeps its earlier layout", layout);
         elements = std::make_unique<ElementRows>(db);
         if (!prepare("SELECT kind, rowid, length(value), CASE WHEN length(value) > 65536 THEN NULL "
                      "ELSE value END FROM preferences WHERE key = ?1",
@@ -350,8 +401,10 @@ struct Preferences::Impl {
             why = "integrity check failed: " + check;
             return check.empty() ? Opened::Failed : Opened::Corrupt;
         }
-        if (!inMemory)
+        if (!inMemory) {
+            removeRetired();
             reclaimFreePages();
+        }
         return Opened::Yes;
     }
 
@@ -627,6 +680,9 @@ struct Preferences::Impl {
         } else {
             outcome =
                 storeRows(key, old, whole, slices, newFile, changes, asElements, replacedOld, why);
+            bool retiring = replacedOld && !old.fileName.empty() && old.fileName != newFile;
+            if (outcome == Outcome::Stored && retiring && !retire(old.fileName, why))
+                outcome = Outcome::Retry;
             if (outcome == Outcome::Stored && !exec("COMMIT", why))
                 outcome = Outcome::Retry;
             if (outcome != Outcome::Stored) {
@@ -640,8 +696,7 @@ struct Preferences::Impl {
             return outcome;
         }
         if (files) {
-            if (replacedOld && !old.fileName.empty() && old.fileName != newFile)
-                files->remove(old.fileName);
+            removeRetired();
             files->removeHalfWritten(key);
         }
         if (whileCommitted)
@@ -696,7 +751,14 @@ struct Preferences::Impl {
             }
             replacedOld = true;
         }
-        for (const ElementChange& change : changes) {
+        for (std::size_t at = 0; at < changes.size(); ++at) {
+            const ElementChange& change = changes[at];
+            if (std::size_t run = descendingRemovals(changes, at); run > 1) {
+                if (!removeRun(key, changes, at, run, why))
+                    return Outcome::Retry;
+                at += run - 1;
+                continue;
+            }
             bool ok = true;
             switch (change.op) {
                 case ElementChange::Op::Insert:
@@ -713,6 +775,27 @@ struct Preferences::Impl {
                 return Outcome::Retry;
         }
         return Outcome::Stored;
+    }
+
+    // How many removals from `at` on name ever lower indices: a bulk deletion, removed in one
+    // pass over the rows.
+    static std::size_t descendingRemovals(const std::vector<ElementChange>& changes,
+                                          std::size_t at) {
+        std::size_t end = at;
+        while (end < changes.size() && changes[end].op == ElementChange::Op::Remove &&
+               (end == at || changes[end].index < changes[end - 1].index)) {
+            ++end;
+        }
+        return end - at;
+    }
+
+    bool removeRun(const std::string& key, const std::vector<ElementChange>& changes,
+                   std::size_t at, std::size_t run, std::string& why) {
+        std::vector<std::size_t> indices;
+        indices.reserve(run);
+        for (std::size_t i = at; i < at + run; ++i)
+            indices.push_back(changes[i].index);
+        return elements->removeDescending(key, indices, why);
     }
 
     bool upsertRow(const std::string& key, int storedKind, const std::string& bytes,
@@ -752,7 +835,8 @@ struct Preferences::Impl {
                 why = sqlite3_errmsg(db);
             sqlite3_reset(erase);
             sqlite3_clear_bindings(erase);
-            ok = ok && elements->removeKey(key, why) && exec("COMMIT", why);
+            ok = ok && elements->removeKey(key, why) &&
+                 (old.fileName.empty() || retire(old.fileName, why)) && exec("COMMIT", why);
             if (!ok)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
@@ -760,8 +844,57 @@ struct Preferences::Impl {
             logError("Could not remove preference \"" + key + "\"", why);
             return;
         }
-        if (files && !old.fileName.empty())
-            files->remove(old.fileName);
+        removeRetired();
+    }
+
+    // A value file that a row no longer names is recorded in the transaction that replaced the
+    // row, so that one left by a kill before its removal goes at the next start. A file no row
+    // ever gave up is never removed: it may be the only copy of a value whose store was lost.
+    bool retire(const std::string& name, std::string& why) {
+        sqlite3_stmt* statement = nullptr;
+        bool ok = sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO retired_files(name) VALUES (?1)",
+                                     -1, &statement, nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
+                              SQLITE_STATIC);
+            ok = sqlite3_step(statement) == SQLITE_DONE;
+        }
+        if (!ok)
+            why = sqlite3_errmsg(db);
+        sqlite3_finalize(statement);
+        return ok;
+    }
+
+    // Called with `mutex` held.
+    void removeRetired() {
+        if (!files)
+            return;
+        sqlite3_stmt* statement = nullptr;
+        std::vector<std::string> names;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM retired_files", -1, &statement, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                if (name && fs::path(name).filename() == name)
+                    names.emplace_back(name);
+            }
+        }
+        sqlite3_finalize(statement);
+        if (names.empty() || sqlite3_prepare_v2(db, "DELETE FROM retired_files WHERE name = ?1", -1,
+                                                &statement, nullptr) != SQLITE_OK) {
+            return;
+        }
+        for (const std::string& name : names) {
+            if (!files->remove(name))
+                continue;  // tried again at the next start
+            sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
+                              SQLITE_STATIC);
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                logError("Could not clear the record of a removed preference file",
+                         sqlite3_errmsg(db));
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
     }
 
     bool renameKey(const std::string& from, const std::string& to) {
@@ -892,6 +1025,38 @@ void Preferences::replaceElementLater(const std::string& key, std::size_t index,
 
 void Preferences::removeElementLater(const std::string& key, std::size_t index) {
     impl_->later(key, {nullptr, {{ElementChange::Op::Remove, index, {}}}});
+}
+
+void Preferences::removeElementsLater(const std::string& key, std::vector<std::size_t> indices) {
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    if (indices.empty())
+        return;
+    PendingWork work;
+    work.changes.reserve(indices.size());
+    for (std::size_t index : indices)
+        work.changes.push_back({ElementChange::Op::Remove, index, {}});
+    impl_->later(key, std::move(work));
+}
+
+bool Preferences::keptAsElements(const std::string& key) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->row(key).elements();
+}
+
+bool Preferences::contains(const std::string& key) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->row(key).present || !impl_->pending(key).empty();
+}
+
+std::optional<Preferences::Recovery> Preferences::takeRecovery() {
+    std::lock_guard lock(impl_->mutex);
+    return std::exchange(impl_->recovery, std::nullopt);
+}
+
+void Preferences::setWriteDroppedHandler(WriteProblemHandler handler) {
+    std::lock_guard lock(impl_->pendingMutex);
+    impl_->droppedHandler = std::move(handler);
 }
 
 void Preferences::keepAsElementsLater(const std::string& key) {

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace foundation {
 
@@ -64,8 +65,16 @@ class Preferences {
     void insertElementLater(const std::string& key, std::size_t index, std::string element);
     void replaceElementLater(const std::string& key, std::size_t index, std::string element);
     void removeElementLater(const std::string& key, std::size_t index);
+    // Removes the elements at `indices` (their indices at the time of the call, in any order;
+    // those past the end are skipped) as one change, stored in one transaction.
+    void removeElementsLater(const std::string& key, std::vector<std::size_t> indices);
     void keepAsElementsLater(const std::string& key);
-    // True once everything handed over is durable; false when a write failed meanwhile.
+    // Whether the key's value is stored element by element (changes still waiting aside).
+    bool keptAsElements(const std::string& key) const;
+    // Whether the key holds a value, stored or waiting to be, readable or not.
+    bool contains(const std::string& key) const;
+    // True once everything handed over is durable; false when a write failed meanwhile, or a
+    // change was dropped since the last flush.
     bool flush();
 
     // Called on the writer thread with the key and why a deferred write failed, and with an empty
@@ -73,6 +82,20 @@ class Preferences {
     using WriteProblemHandler =
         std::function<void(const std::string& key, const std::string& problem)>;
     void setWriteProblemHandler(WriteProblemHandler handler);
+    // Called on the writer thread with the key and why a deferred change can never be stored (it
+    // needs a stored value that cannot be read, or an array where there is none): it is dropped,
+    // not retried.
+    void setWriteDroppedHandler(WriteProblemHandler handler);
+
+    // A store SQLite reported as damaged at open: where it was moved (as it was, never deleted)
+    // and what could still be read from it into the new store.
+    struct Recovery {
+        std::filesystem::path keptAs;
+        std::size_t values = 0;  // values and array elements recovered
+        bool complete = false;   // every row was read
+    };
+    // Told once: the first call after the open returns it, later calls nothing.
+    std::optional<Recovery> takeRecovery();
 
     std::optional<std::string> string(const std::string& key) const;
     void setString(const std::string& key, const std::string& value);

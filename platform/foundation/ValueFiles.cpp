@@ -100,11 +100,12 @@ void ValueFiles::removeHalfWritten(const std::string& key) const {
     }
 }
 
-void ValueFiles::remove(const std::string& name) const {
+bool ValueFiles::remove(const std::string& name) const {
     std::error_code error;
     fs::remove(folder_ / name, error);
     if (error)
         logError("Could not remove the old preference file " + name, error.message());
+    return !error;
 }
 
 }  // namespace foundation

@@ -27,7 +27,8 @@ class ValueFiles {
     std::optional<std::string> read(const std::string& name) const;
     // Removes what interrupted writes of the key left behind (never a finished file).
     void removeHalfWritten(const std::string& key) const;
-    void remove(const std::string& name) const;
+    // True once the file is gone (also when it was not there).
+    bool remove(const std::string& name) const;
 
   private:
     std::filesystem::path folder_;

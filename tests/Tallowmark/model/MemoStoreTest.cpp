@@ -143,6 +143,7 @@ TEST_F(MemoStoreTest, AnUnreadableCollectionFileIsSetAsideAndNotWrittenOver) {
     EXPECT_FALSE(Preferences::standard().data(Memo::kStorageKey));  // no "[]" written over it
     const std::string backupKey = "88888-88888.unreadable-20240506T120000Z";
     EXPECT_NE(err.find(backupKey), std::string::npos) << err;
+    EXPECT_NE(store.storeNotice().find(backupKey), std::string::npos) << store.storeNotice();
 
     // Once the file is readable again, the set-aside key gives back every byte.
     fs::remove(file);
@@ -205,6 +206,137 @@ TEST_F(MemoStoreTest, AStoreThatCannotOpenIsToldAndLeftAsItWas) {
     Memo store{tallowmark::FolderItem{}};
     EXPECT_EQ(store.storeProblem(), "");
     EXPECT_EQ(idsOf(store.items()), idsOf(items));
+}
+
+// A collection file cut short: what can be read of it loads, and the file stays, named under a
+// key of its own, with the user told where.
+TEST_F(MemoStoreTest, ACollectionFileCutShortLoadsWhatCanBeReadAndKeepsTheFile) {
+    auto items = mixedCollection(900);
+    std::string bytes = tallowmark::encodeMemoItems(items);
+    Preferences::standard().setData(Memo::kStorageKey, bytes);
+    closeStandard();
+    auto file = valueFiles().at(0);
+    fs::resize_file(file, bytes.size() / 2);
+    const std::string cut = foundation::paths::readFile(file).value();
+
+    testing::internal::CaptureStderr();
+    Memo store{tallowmark::FolderItem{}};
+    testing::internal::GetCapturedStderr();
+    const std::string backupKey = "88888-88888.unreadable-20240506T120000Z";
+    ASSERT_GT(store.items().size(), 400u);
+    ASSERT_LE(store.items().size(), 450u);
+    EXPECT_EQ(
+        idsOf(store.items()),
+        idsOf(std::vector<MemoItem>(
+            items.begin(), items.begin() + static_cast<std::ptrdiff_t>(store.items().size()))));
+    EXPECT_NE(store.storeNotice().find(backupKey), std::string::npos) << store.storeNotice();
+    ASSERT_TRUE(Preferences::standard().flush());
+    EXPECT_EQ(Preferences::standard().data(backupKey), cut);
+    closeStandard();
+    Memo reopened{tallowmark::FolderItem{}};
+    EXPECT_EQ(idsOf(reopened.items()), idsOf(store.items()));
+    EXPECT_EQ(reopened.storeNotice(), "");
+}
+
+// A reload that finds nothing forgets the memos loaded before, their search index too; and an
+// add the store then cannot keep is told, not reported stored.
+TEST_F(MemoStoreTest, AReloadThatFindsNothingForgetsTheOldIndexAndADroppedAddIsTold) {
+    std::vector<std::string> told;
+    foundation::Observers observers;
+    observers.observe(Memo::kStoreProblemNotification,
+                      [&](const foundation::Notification& n) { told.push_back(n.objectText()); });
+    auto items = mixedCollection(900);
+    Memo store{tallowmark::FolderItem{}};
+    store.setItems(items);
+    store.search("memo", "");
+    ASSERT_EQ(store.itemsTemp.size(), 900u);
+    // The collection stored whole in a file again, and that file then lost.
+    ASSERT_TRUE(Preferences::standard().flush());
+    Preferences::standard().remove(Memo::kStorageKey);
+    Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
+    auto file = valueFiles().at(0);
+    fs::remove(file);
+
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;  // nor can it be set aside
+        store.load();
+    }
+    EXPECT_TRUE(store.items().empty());
+    store.search("memo", "");
+    EXPECT_EQ(store.itemsTemp.size(), 0u);
+
+    store.addMemo(mixedCollection(1)[0]);
+    MainQueue::runPending();
+    EXPECT_FALSE(Preferences::standard().flush());
+    testing::internal::GetCapturedStderr();
+    MainQueue::runPending();
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told.back().find("not stored"), std::string::npos) << told.back();
+}
+
+// A damaged store is moved aside, the memos SQLite can still read are loaded from the fresh one,
+// and the user is told where the damaged one is kept.
+TEST_F(MemoStoreTest, ADamagedStoreGivesBackWhatCanBeReadAndSaysWhereItIsKept) {
+    auto items = mixedCollection(3000);
+    Preferences::standard().setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
+    Preferences::standard().keepAsElementsLater(Memo::kStorageKey);
+    closeStandard();
+    std::string bytes = foundation::paths::readFile(storeFile()).value();
+    std::size_t at = bytes.find("memo 1500 with");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at / 4096 * 4096, 4096, std::string(4096, 'x'));
+    { std::ofstream(storeFile(), std::ios::binary | std::ios::trunc) << bytes; }
+
+    testing::internal::CaptureStderr();
+    Preferences::resetStandardForTests();
+    Memo store{tallowmark::FolderItem{}};
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(store.items().size(), 2900u);
+    EXPECT_LT(store.items().size(), 3000u);
+    EXPECT_EQ(store.items().front().id, items.front().id);
+    EXPECT_EQ(store.items().back().id, items.back().id);
+    EXPECT_NE(store.storeNotice().find("preferences.sqlite3.unreadable-"), std::string::npos)
+        << store.storeNotice();
+    EXPECT_NE(store.storeNotice().find(std::to_string(store.items().size()) + " memos"),
+              std::string::npos)
+        << store.storeNotice();
+}
+
+// A bulk deletion removes the chosen memos' rows alone: every other row stays as it was.
+TEST_F(MemoStoreTest, ABulkDeletionStoresTheRemovalsOfTheChosenRowsAlone) {
+    auto items = mixedCollection(1000);
+    Memo store{tallowmark::FolderItem{}};
+    store.setItems(items);
+    Preferences::standard().keepAsElementsLater(Memo::kStorageKey);
+    ASSERT_TRUE(Preferences::standard().flush());
+    auto rowIds = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(storeFile().c_str(), &db);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid FROM elements ORDER BY position", -1, &statement,
+                           nullptr);
+        std::vector<std::int64_t> ids;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return ids;
+    };
+    auto before = rowIds();
+    ASSERT_EQ(before.size(), 1000u);
+    store.removeItems({10, 990, 500});
+    ASSERT_TRUE(Preferences::standard().flush());
+    auto expected = before;
+    for (std::size_t index : {990u, 500u, 10u})
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(index));
+    EXPECT_EQ(rowIds(), expected);
+    for (std::size_t index : {990u, 500u, 10u})
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+    EXPECT_EQ(idsOf(store.items()), idsOf(items));
+    closeStandard();
+    Memo reopened{tallowmark::FolderItem{}};
+    EXPECT_EQ(idsOf(reopened.items()), idsOf(items));
 }
 
 }  // namespace

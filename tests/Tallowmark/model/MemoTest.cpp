@@ -370,6 +370,7 @@ TEST_F(MemoTest, HostileCollectionsAreReadRightOrSetAsideWithoutACrash) {
     const std::string backupKey = "88888-88888.unreadable-20240506T120000Z";
     for (const auto& c : cases) {
         Preferences::standard().remove(backupKey);
+        Preferences::standard().remove(Memo::kStorageKey);  // stored whole, as an earlier program
         Preferences::standard().setData(Memo::kStorageKey, c.bytes);
         testing::internal::CaptureStderr();
         Memo store{tallowmark::FolderItem{}};
