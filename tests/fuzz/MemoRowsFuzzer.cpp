@@ -1,7 +1,8 @@
 // Any bytes stored as the memo collection, read the three ways a start may read it: the slicer
 // that splits the array into rows, each row decoded alone, and the row reader over the rows kept
 // in the store must all agree with the whole-array decoder. The slicer gives back an array the
-// whole decoder reads alike; a row reader that reads anything reads what the whole decoder reads.
+// whole decoder reads alike; the row reader reads what the whole decoder reads, and where that
+// fails, keeps aside only rows that do not decode by themselves.
 
 #include <unistd.h>
 
@@ -70,9 +71,13 @@ void checkRows(const std::string& bytes,
     auto rows = tallowmark::readMemoRows(preferences, kKey);
     if (!rows)
         return;  // the whole decoder decides
-    require(whole.has_value(), "the rows read, the whole array does not");
+    for (const auto& row : rows->unreadable)
+        require(!tallowmark::decodeMemoItem(row.bytes), "a row kept aside decodes alone");
+    if (!whole)
+        return;  // what reads of it is loaded; the rest was kept aside above
+    require(rows->unreadable.empty(), "a row of an array that decodes is kept aside");
     std::vector<tallowmark::MemoItem> oldestFirst(whole->rbegin(), whole->rend());
-    require(*rows == oldestFirst, "the rows read otherwise");
+    require(rows->oldestFirst == oldestFirst, "the rows read otherwise");
 }
 
 }  // namespace
