@@ -432,4 +432,9 @@ std::size_t NotificationCenter::withdrawalsKeptForTests() const {
     return impl_->withdrawnAt.size();
 }
 
+std::vector<std::string> NotificationCenter::storeProblems() const {
+    impl_->ensureLoaded();
+    return impl_->store.problems();
+}
+
 }  // namespace notify

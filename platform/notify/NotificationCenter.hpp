@@ -78,6 +78,9 @@ class NotificationCenter {
     void flush();
     // Tests: how many withdrawals are remembered against adds still on their way to the store.
     std::size_t withdrawalsKeptForTests() const;
+    // What the user is to be told of stored requests that will not be delivered as they were
+    // stored (the store could not be opened or was damaged, a row could not be read).
+    std::vector<std::string> storeProblems() const;
 
   private:
     struct Impl;

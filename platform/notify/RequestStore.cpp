@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
@@ -30,9 +31,13 @@ constexpr const char* kColumns =
     "identifier, revision, title, subtitle, sound, year, month, day, hour, minute, second, "
     "weekday, repeats, due, zone";
 
-// A file that cannot be opened is set aside with its write-ahead companions, never deleted.
-void moveAside(const fs::path& file) {
+enum class Opened { Yes, Corrupt, Failed };
+
+// A damaged file is set aside with its write-ahead companions, never deleted. Returns where the
+// file itself went.
+fs::path moveAside(const fs::path& file) {
     std::string stamp = foundation::utcTimeStamp();
+    fs::path kept = file.string() + ".unreadable-" + stamp;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         fs::path from = file.string() + suffix;
         std::error_code error;
@@ -45,6 +50,7 @@ void moveAside(const fs::path& file) {
         else
             foundation::logError("Unreadable notification store kept as " + to.string());
     }
+    return kept;
 }
 
 void bindOptional(sqlite3_stmt* statement, int index, const std::optional<int>& value) {
@@ -65,6 +71,29 @@ std::string columnText(sqlite3_stmt* statement, int index) {
     return text ? std::string(reinterpret_cast<const char*>(text),
                               static_cast<std::size_t>(sqlite3_column_bytes(statement, index)))
                 : std::string();
+}
+
+StoredRequest readRow(sqlite3_stmt* s) {
+    StoredRequest row;
+    auto& r = row.request;
+    auto& c = r.trigger.components;
+    r.identifier = columnText(s, 0);
+    row.revision = sqlite3_column_int64(s, 1);
+    r.content = {columnText(s, 2), columnText(s, 3), columnText(s, 4)};
+    int index = 5;
+    for (auto* field : {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday})
+        *field = columnOptional(s, index++);
+    r.trigger.repeats = sqlite3_column_int(s, 12) != 0;
+    row.due = sqlite3_column_double(s, 13);
+    row.zone = columnText(s, 14);
+    return row;
+}
+
+// Why a stored request can never be scheduled, or "".
+std::string usable(const StoredRequest& row) {
+    if (row.request.identifier.empty())
+        return "it has no identifier";
+    return row.request.trigger.invalidReason();
 }
 
 class Statement {
@@ -98,21 +127,60 @@ struct RequestStore::Impl {
     bool stopping = false;
     std::thread writer;
 
+    // Why the file could not be opened for writing, and what the user is to be told of requests
+    // that will not be delivered (under dbMutex once the store is open).
+    std::string openProblem;
+    bool readOnly = false;
+    std::vector<std::string> problems;
+
+    void reportLost(std::string problem) {
+        foundation::logError(problem);
+        problems.push_back(std::move(problem));
+    }
+
     explicit Impl(const fs::path& file) {
         std::string why;
-        if (open(file, why))
+        Opened opened = open(file, why);
+        if (opened == Opened::Yes)
             return;
         foundation::logError("Could not open the notification store " + file.string(), why);
         close();
-        moveAside(file);
-        if (open(file, why))
+        if (opened == Opened::Failed) {
+            // A full disk, an I/O error or no permission says nothing about the requests in the
+            // file: it stays as it is, and is read (not written) for this run where it can be.
+            openProblem = why;
+            if (openReadOnly(file))
+                reportLost("No new reminder can be stored (" + why +
+                           "); those already stored are still delivered, and the store is left "
+                           "as it is.");
+            else
+                reportLost("The pending reminders cannot be read (" + why + "); they stay in " +
+                           file.string() + " and are delivered once it can be opened again.");
             return;
+        }
+        std::vector<StoredRequest> salvaged = salvage(file);
+        fs::path keptAs = moveAside(file);
+        reportLost("The store of pending reminders was damaged (" + why + "); " +
+                   std::to_string(salvaged.size()) +
+                   " reminders could still be read and are kept, and the damaged store is kept "
+                   "as " +
+                   keptAs.string() + ".");
+        if (open(file, why) == Opened::Yes) {
+            std::string error = transaction([&] {
+                return std::all_of(salvaged.begin(), salvaged.end(),
+                                   [&](const StoredRequest& row) { return insert(row); });
+            });
+            if (!error.empty())
+                reportLost("The reminders read from the damaged store could not be kept (" + error +
+                           ").");
+            return;
+        }
         foundation::logError(
             "Could not start a fresh notification store; keeping requests in "
             "memory only",
             why);
         close();
-        if (!open(":memory:", why))
+        if (open(":memory:", why) != Opened::Yes)
             foundation::logError("Could not open an in-memory notification store", why);
     }
 
@@ -127,11 +195,11 @@ struct RequestStore::Impl {
         close();
     }
 
-    bool open(const fs::path& file, std::string& why) {
+    Opened open(const fs::path& file, std::string& why) {
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             why = db ? sqlite3_errmsg(db) : "out of memory";
-            return false;
+            return failure();
         }
         sqlite3_busy_timeout(db, 2000);
         std::string setup =
@@ -140,9 +208,56 @@ struct RequestStore::Impl {
         if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             why = message ? message : sqlite3_errmsg(db);
             sqlite3_free(message);
-            return false;
+            return failure();
         }
-        return true;
+        return checked(why);
+    }
+
+    // For a store that cannot be written: its requests are still read for this run.
+    bool openReadOnly(const fs::path& file) {
+        std::string why;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            checked(why) == Opened::Yes) {
+            readOnly = true;
+            return true;
+        }
+        close();
+        return false;
+    }
+
+    // Only damage SQLite itself reports counts as corruption; anything else leaves the file be.
+    Opened failure() const {
+        int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Corrupt : Opened::Failed;
+    }
+
+    // The integrity check at open: a damaged page would otherwise hide every request behind it.
+    Opened checked(std::string& why) {
+        Statement check(db, "PRAGMA quick_check");
+        if (!check || sqlite3_step(check.get()) != SQLITE_ROW) {
+            why = sqlite3_errmsg(db);
+            return failure();
+        }
+        std::string verdict = columnText(check.get(), 0);
+        if (verdict == "ok")
+            return Opened::Yes;
+        why = "integrity check failed: " + verdict;
+        return Opened::Corrupt;
+    }
+
+    // What a damaged store still gives, read row by row before it goes aside.
+    std::vector<StoredRequest> salvage(const fs::path& file) {
+        std::vector<StoredRequest> rows;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            Statement statement(db, std::string("SELECT ") + kColumns + " FROM requests");
+            if (statement) {
+                while (sqlite3_step(statement.get()) == SQLITE_ROW)
+                    rows.push_back(readRow(statement.get()));
+            }
+        }
+        close();
+        std::erase_if(rows, [](const StoredRequest& row) { return !usable(row).empty(); });
+        return rows;
     }
 
     void close() {
@@ -183,8 +298,9 @@ struct RequestStore::Impl {
     // Runs `change` inside one transaction; returns "" or what failed.
     std::string transaction(const std::function<bool()>& change) {
         std::lock_guard lock(dbMutex);
-        if (!db)
-            return "the notification store is not open";
+        if (!db || readOnly)
+            return "the notification store cannot be written (" +
+                   (openProblem.empty() ? std::string("it is not open") : openProblem) + ")";
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
             return sqlite3_errmsg(db);
         if (!change()) {
@@ -254,37 +370,33 @@ std::vector<StoredRequest> RequestStore::loadAll() {
         return rows;
     Statement statement(impl_->db, std::string("SELECT ") + kColumns + " FROM requests");
     if (!statement) {
-        foundation::logError("Could not read the pending notifications", sqlite3_errmsg(impl_->db));
+        impl_->reportLost("The pending reminders could not be read (" +
+                          std::string(sqlite3_errmsg(impl_->db)) + ").");
         return rows;
     }
     auto* s = statement.get();
     int result;
     while ((result = sqlite3_step(s)) == SQLITE_ROW) {
-        StoredRequest row;
-        auto& r = row.request;
-        auto& c = r.trigger.components;
-        r.identifier = columnText(s, 0);
-        row.revision = sqlite3_column_int64(s, 1);
-        r.content = {columnText(s, 2), columnText(s, 3), columnText(s, 4)};
-        int index = 5;
-        for (auto* field : {&c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second, &c.weekday})
-            *field = columnOptional(s, index++);
-        r.trigger.repeats = sqlite3_column_int(s, 12) != 0;
-        row.due = sqlite3_column_double(s, 13);
-        row.zone = columnText(s, 14);
-        std::string why = r.trigger.invalidReason();
-        if (r.identifier.empty())
-            why = "it has no identifier";
+        StoredRequest row = readRow(s);
+        std::string why = usable(row);
         if (!why.empty()) {
-            foundation::logError("Kept a stored notification request without scheduling it", why);
+            impl_->reportLost("The reminder \"" + row.request.content.title +
+                              "\" can never be delivered (" + why +
+                              "); it is kept in the store unused.");
             continue;
         }
         rows.push_back(std::move(row));
     }
     if (result != SQLITE_DONE)
-        foundation::logError("Could not read every pending notification",
-                             sqlite3_errmsg(impl_->db));
+        impl_->reportLost("Not every pending reminder could be read (" +
+                          std::string(sqlite3_errmsg(impl_->db)) + "); " +
+                          std::to_string(rows.size()) + " were.");
     return rows;
+}
+
+std::vector<std::string> RequestStore::problems() const {
+    std::lock_guard lock(impl_->dbMutex);
+    return impl_->problems;
 }
 
 void RequestStore::put(StoredRequest row, Done done) {

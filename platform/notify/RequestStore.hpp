@@ -2,6 +2,7 @@
 // The pending requests on disk: one SQLite file of their own in the data folder. Reads happen
 // once, at start, on the caller's thread; every change is written in order by a thread of the
 // store's own, each in its own transaction, and `done` runs on that thread once it is durable.
+// Its integrity is checked at open; only a file SQLite reports as damaged is set aside.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,8 +33,13 @@ class RequestStore {
     RequestStore(const RequestStore&) = delete;
     RequestStore& operator=(const RequestStore&) = delete;
 
-    // Every readable row. Rows that cannot be used are logged and left in the file untouched.
+    // Every readable row. Rows that cannot be used are left in the file untouched and reported.
     std::vector<StoredRequest> loadAll();
+    // What the user is to be told of pending requests that will not be delivered as stored: the
+    // file could not be opened (it is then left as it is, read for this run where it can be, and
+    // changes fail with the reason), was damaged (set aside after its readable requests were
+    // carried over), or holds rows that cannot be read or scheduled.
+    std::vector<std::string> problems() const;
 
     void put(StoredRequest row, Done done);
     void remove(std::vector<std::string> identifiers, Done done = {});

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "support/FreshData.hpp"
+#include "support/FullDisk.hpp"
 #include "tests/platform/notify/NotifyTestSupport.hpp"
 
 namespace {
@@ -22,6 +23,22 @@ class RequestStoreTest : public testsupport::FreshData {
         return {notifytest::reminder(std::move(id), "Title ✓", {2024, 5, {}, 9, 30, {}, 3}, true,
                                      "note"),
                 revision, due, "Europe/Berlin"};
+    }
+
+    bool anythingSetAside() const {
+        for (const auto& entry : std::filesystem::directory_iterator(dataHome)) {
+            if (entry.path().filename().string().starts_with("requests.sqlite3.unreadable-"))
+                return true;
+        }
+        return false;
+    }
+
+    static bool saysSo(const std::vector<std::string>& problems, const std::string& part) {
+        for (const auto& problem : problems) {
+            if (problem.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
     }
 
     static void putAndWait(RequestStore& store, StoredRequest r) {
@@ -110,6 +127,66 @@ TEST_F(RequestStoreTest, RowsThatCannotBeScheduledStayOnDiskUnused) {
     EXPECT_EQ(sqlite3_column_int(count, 0), 1);
     sqlite3_finalize(count);
     sqlite3_close(db);
+    EXPECT_TRUE(saysSo(store.problems(), "can never be delivered")) << store.problems().size();
+}
+
+// A full disk at start says nothing about the requests in the file: they stay where they are,
+// a change meanwhile fails with the reason, and they are all there once space is free again.
+TEST_F(RequestStoreTest, AFullDiskAtOpenLeavesThePendingRequestsInPlace) {
+    {
+        RequestStore store(file());
+        putAndWait(store, row("A", 1, 100));
+        putAndWait(store, row("B", 2, 200));
+    }
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;
+        RequestStore store(file());
+        store.loadAll();
+        EXPECT_FALSE(store.problems().empty());
+        std::string answer;
+        store.put(row("C", 3, 300), [&](const std::string& error) { answer = error; });
+        store.flush();
+        EXPECT_NE(answer.find("cannot be written"), std::string::npos) << answer;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(anythingSetAside());
+    RequestStore store(file());
+    EXPECT_EQ(store.loadAll().size(), 2u);
+    EXPECT_TRUE(store.problems().empty());
+}
+
+// A damaged page behind the first is found at open: the store goes aside with what could still be
+// read carried over, and the user is told how many reminders were kept.
+TEST_F(RequestStoreTest, ADamagedStoreIsFoundAtOpenAndItsReadableRequestsKept) {
+    constexpr int kRows = 400;
+    {
+        RequestStore store(file());
+        for (int i = 0; i < kRows; ++i) {
+            auto r = row("R" + std::to_string(i), i + 1, 100 + i);
+            r.request.content.title = std::string(200, 'a' + i % 26);
+            store.put(std::move(r), {});
+        }
+        store.flush();
+    }
+    auto size = std::filesystem::file_size(file());
+    ASSERT_GT(size, 16u * 4096);
+    {
+        std::fstream damage(file(), std::ios::in | std::ios::out | std::ios::binary);
+        damage.seekp(std::streamoff(size / 4096 - 2) * 4096);
+        damage << std::string(4096, '\xff');
+    }
+    testing::internal::CaptureStderr();
+    RequestStore store(file());
+    auto rows = store.loadAll();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(anythingSetAside());
+    ASSERT_FALSE(store.problems().empty());
+    EXPECT_TRUE(saysSo(store.problems(), "damaged")) << store.problems().front();
+    EXPECT_TRUE(saysSo(store.problems(), std::to_string(rows.size()) + " reminders"))
+        << store.problems().front();
+    EXPECT_GT(rows.size(), 0u);
+    EXPECT_LE(rows.size(), std::size_t(kRows));
 }
 
 }  // namespace
