@@ -27,11 +27,15 @@
 #include "platform/app/DesktopEntry.hpp"
 #include "platform/app/HostNotices.hpp"
 #include "platform/app/SingleInstance.hpp"
+#include "platform/app/TerminationSignals.hpp"
+#include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/preview/PdfProbe.hpp"
+#include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/host/Window.hpp"
 
 namespace {
@@ -72,9 +76,24 @@ bool installEntry() {
     return true;
 }
 
+// Stored reminders that will not arrive as they were stored are told over the conversation.
+void tellLostReminders(const notify::NotificationCenter& reminders) {
+    std::string text;
+    for (const std::string& problem : reminders.storeProblems())
+        text += (text.empty() ? "" : "\n\n") + problem;
+    if (text.empty())
+        return;
+    foundation::MainQueue::async([text] {
+        ui::presentAlert({foundation::localized("Reminders not kept"), text});
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a write past `ulimit -f` is then a failed save, reported and
+    // retried, instead of the end of the process.
+    app::TerminationSignals::ignoreFileSizeLimit();
     preview::measurePdfIfAsked(argc, argv);
     foundation::keepFreedMemoryForReuse();
     QApplication application(argc, argv);
@@ -164,6 +183,9 @@ int main(int argc, char** argv) {
     window.setFocus();
     if (!windowless)
         window.show();
+    tellLostReminders(reminders);
+    // A logout ends the program as a closed window does: everything is written before it exits.
+    app::TerminationSignals endings([] { QCoreApplication::quit(); });
     int status = application.exec();
     // Memo saves are written on a background thread; finish them before the process ends.
     tallowmark::MemoFolder::waitForRemovals();
