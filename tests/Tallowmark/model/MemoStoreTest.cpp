@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Tallowmark/model/Memo.hpp"
@@ -270,7 +272,13 @@ TEST_F(MemoStoreTest, AReloadThatFindsNothingForgetsTheOldIndexAndADroppedAddIsT
     MainQueue::runPending();
     EXPECT_FALSE(Preferences::standard().flush());
     testing::internal::GetCapturedStderr();
-    MainQueue::runPending();
+    // The writer tells of the drop from its own thread, which may come after flush() returned:
+    // drive the main queue until the notice arrives, within a bound.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (told.empty() && std::chrono::steady_clock::now() < giveUp) {
+        MainQueue::runPending();
+        std::this_thread::yield();
+    }
     ASSERT_FALSE(told.empty());
     EXPECT_NE(told.back().find("not stored"), std::string::npos) << told.back();
 }
