@@ -1,6 +1,7 @@
 #pragma once
-// Checks the archives we write with readers other than our own: `unzip -t` and Python's zipfile
-// module. /usr/bin/python3 is preferred, as a version manager's shim starts slowly.
+// Reads the program's archives with other tools, `unzip -t` and Python's zipfile module, so that
+// an archive is judged by what other computers will see. /usr/bin/python3 is preferred, as a
+// version manager's shim starts slowly.
 
 #include <array>
 #include <cstdio>
