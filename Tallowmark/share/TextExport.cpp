@@ -1,5 +1,6 @@
 #include "Tallowmark/share/TextExport.hpp"
 
+#include <QList>
 #include <QString>
 
 #include "platform/foundation/DateFormat.hpp"

@@ -1,5 +1,6 @@
 #include "platform/preview/Previewer.hpp"
 
+#include <QApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMimeDatabase>

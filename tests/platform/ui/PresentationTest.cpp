@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
