@@ -59,7 +59,7 @@ struct Geocoder::Impl {
         std::function<void(GeocodeResult)> done;
     };
 
-    QNetworkAccessManager network;
+    QObject connections;  // parent of each lookup's network manager
     std::deque<Request> queue;
     double lastSent = -std::numeric_limits<double>::infinity();
     foundation::MainQueue::Ticket wakeUp = 0;
@@ -135,7 +135,12 @@ void Geocoder::Impl::send(Request request) {
     message.setTransferTimeout(kTransferTimeoutMs);
     message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    auto* reply = network.get(message);
+    // Each lookup has a connection of its own, closed when the lookup ends: Qt keeps reading an
+    // aborted answer on a shared connection for as long as the server sends, which would hold up
+    // every later lookup behind a server that never stops.
+    auto* network = new QNetworkAccessManager(&connections);
+    auto* reply = network->get(message);
+    QObject::connect(reply, &QNetworkReply::destroyed, network, &QObject::deleteLater);
     boundReply(reply, kMostAnswerBytes, kLookupDeadline);
     QObject::connect(
         reply, &QNetworkReply::finished, reply, [reply, done = std::move(request.done)] {
