@@ -3,21 +3,27 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace media {
 namespace {
 
-// The nice value of background work: well below the main thread (0), as decoders of pictures
-// on phones run, yet never starved while the cores are free.
-constexpr int kBackgroundNice = 10;
+// Background work runs this much nicer than the main thread, as decoders of pictures on phones
+// run, yet never starved while the cores are free. Relative, so that a program started under
+// `nice` still keeps its window ahead of its workers.
+constexpr int kBackgroundNiceOffset = 10;
+constexpr int kNicest = 19;
 
-// Linux keeps a nice value per thread; a pool thread keeps it for every later job.
+// Linux keeps a nice value per thread; a pool thread keeps it for every later job. The process
+// id names the main thread.
 void lowerThisThreadOnce() {
     thread_local bool lowered = false;
     if (lowered)
         return;
     lowered = true;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+    const int mainNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+                std::min(kNicest, mainNice + kBackgroundNiceOffset));
 }
 
 }  // namespace
