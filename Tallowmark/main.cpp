@@ -150,6 +150,21 @@ int main(int argc, char** argv) {
     shared.connectScene(options);
     tallowmark::TallowmarkApp::watchActivation();
 
+    // Reminders: delivered while the program runs, with or without its window. Their timers
+    // fire on the main loop, so the window built below still sees the first delivery.
+    std::unique_ptr<tallowmark::WindowlessRunning> running;
+    tallowmark::ReminderDelivery delivery(program.appDelegate(), [&running] {
+        if (running)
+            running->delivered();
+    });
+    notify::NotificationCenter& reminders = notify::NotificationCenter::current();
+    reminders.setDelegate(&delivery);
+    reminders.start();
+    // A login start with nothing to deliver ends here, before the window builds the memo store
+    // and the synchroniser.
+    if (windowless && !reminders.hasPendingRequests())
+        return 0;
+
     tallowmark::connectScreens();
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
@@ -163,18 +178,6 @@ int main(int argc, char** argv) {
         if (request != "windowless")  // already running: nothing more to do at login
             shared.handleRequest(request);
     });
-
-    // Reminders: delivered while the program runs, with or without its window.
-    std::unique_ptr<tallowmark::WindowlessRunning> running;
-    tallowmark::ReminderDelivery delivery(program.appDelegate(), [&running] {
-        if (running)
-            running->delivered();
-    });
-    notify::NotificationCenter& reminders = notify::NotificationCenter::current();
-    reminders.setDelegate(&delivery);
-    reminders.start();
-    if (windowless && !reminders.hasPendingRequests())
-        return 0;
     running = std::make_unique<tallowmark::WindowlessRunning>(window, reminders,
                                                               [] { QCoreApplication::quit(); });
     // The window keeps the keyboard itself until the user picks a field: no field starts

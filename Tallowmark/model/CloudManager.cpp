@@ -1,5 +1,6 @@
 #include "Tallowmark/model/CloudManager.hpp"
 
+#include <atomic>
 #include <string_view>
 #include <system_error>
 
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::atomic<bool> syncOffNoticeShown{false};
 constexpr const char* kCollectionName = CloudListing::kCollectionName;
 // A merge whose stored collection changed meanwhile is redone on the new value, a few times.
 constexpr int kMergeAttempts = 5;
@@ -49,6 +51,10 @@ bool writeCollectionFile(const std::string& stored, const fs::path& target) {
 
 }  // namespace
 
+void CloudManager::forgetSyncOffNoticeForTests() {
+    syncOffNoticeShown = false;
+}
+
 std::optional<std::string> CloudManager::storedCollection() {
     return foundation::Preferences::standard().data(Memo::kStorageKey);
 }
@@ -61,8 +67,11 @@ bool CloudManager::isSwitchedOff() {
 void CloudManager::prepareContainer() {
     auto container = cloud::Container::defaultContainer();
     if (!container) {
-        foundation::logInfo("Unable to access iCloud Account");
-        foundation::logInfo("Open the Settings app and enter your Apple ID into iCloud settings");
+        // Every screen that copies to the cloud asks for the folder; one notice a run is enough.
+        if (!syncOffNoticeShown.exchange(true))
+            foundation::logInfo(
+                "Syncing is off: set TALLOWMARK_CLOUD_DIR to a folder that your sync tool keeps "
+                "in step to turn it on");
         return;
     }
     auto documents = *container / "Documents";

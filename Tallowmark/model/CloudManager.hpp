@@ -35,6 +35,8 @@ class CloudManager {
     std::vector<MemoItem> loactItems;
 
     void prepareContainer();
+    // Lets a test see the once-a-run notice that syncing is off again.
+    static void forgetSyncOffNoticeForTests();
     void startQuery();
     void upload(const std::filesystem::path& localURL, const std::string& name);
     // Writes the stored collection to "userinfo.info" under the files folder and uploads it;

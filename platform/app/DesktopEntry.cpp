@@ -96,12 +96,12 @@ std::string quoteExecArgument(const std::string& argument) {
 
 std::string desktopEntryText(const DesktopEntry& entry, const Translate& translate) {
     std::string exec = quoteExecArgument(entry.executable);
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.5\n";
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\n";
     addLocalizedKey(text, "Name", entry.nameKey, translate);
     addLocalizedKey(text, "Comment", entry.commentKey, translate);
     text += "Exec=" + escapeValue(exec) + "\n";
     text += "Icon=" + escapeValue(entry.icon) + "\n";
-    text += "Terminal=false\nCategories=Office;Utility;\nStartupNotify=true\n";
+    text += "Terminal=false\nCategories=Utility;\nStartupNotify=true\n";
     std::string ids;
     for (const ShortcutItem& action : entry.actions)
         ids += actionId(action.type) + ";";

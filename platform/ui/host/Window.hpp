@@ -14,6 +14,8 @@ namespace ui {
 inline constexpr double minimumWindowWidth = 320;
 inline constexpr double maximumWindowWidth = 600;
 inline constexpr double minimumWindowHeight = 400;
+// A desktop window has no status bar above its content: the screen starts at its top edge.
+inline constexpr EdgeInsets desktopSafeArea{0, 0, homeIndicatorHeight, 0};
 
 class Window : public QWidget {
   public:
@@ -27,7 +29,7 @@ class Window : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    Host host_;
+    Host host_{{windowWidth, windowHeight}, desktopSafeArea};
 };
 
 }  // namespace ui

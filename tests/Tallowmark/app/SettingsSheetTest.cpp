@@ -113,6 +113,22 @@ TEST(SettingsAddresses, OnlyPlainPageNamesAreShippedPages) {
         EXPECT_FALSE(MoreFunction::shippedPage(refused).has_value()) << refused;
 }
 
+// The page view wraps the text to the sheet's width; a line break inside a paragraph would end
+// its lines raggedly wherever the file's author happened to break them.
+TEST(SettingsAddresses, ShippedPagesHoldEachParagraphOnOneLine) {
+    for (const char* address : {MoreFunction::kDefaultTerms, MoreFunction::kDefaultPrivacy,
+                                MoreFunction::kDefaultShareLink}) {
+        std::string page = MoreFunction::shippedPage(address).value();
+        for (std::size_t at = page.find('\n'); at != std::string::npos;
+             at = page.find('\n', at + 1)) {
+            bool endsParagraph =
+                at + 1 == page.size() || page[at + 1] == '\n' || (at > 0 && page[at - 1] == '\n');
+            EXPECT_TRUE(endsParagraph) << address << ": a line ends inside a paragraph at "
+                                       << page.substr(at > 30 ? at - 30 : 0, 40);
+        }
+    }
+}
+
 TEST_F(SettingsSheetTest, TheShareSheetOffersTheStoredLink) {
     foundation::Preferences::standard().setString(MoreFunction::kShareLinkKey,
                                                   "https://example.org/tallowmark");

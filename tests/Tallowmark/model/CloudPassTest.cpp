@@ -113,15 +113,20 @@ TEST_F(CloudPass, TheSwitchDecidesWhetherPassesRun) {
 TEST_F(CloudPass, WithoutACloudAccountNothingHappens) {
     unsetenv("TALLOWMARK_CLOUD_DIR");
     store({memo("1", "hello", 0)});
+    CloudManager::forgetSyncOffNoticeForTests();
     CloudManager manager;
     manager.loactItems = stored();
     testing::internal::CaptureStderr();
     manager.prepareContainer();
+    CloudManager().prepareContainer();  // another screen's synchroniser: told once a run
     auto printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("Unable to access iCloud Account\n"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Open the Settings app and enter your Apple ID into iCloud settings\n"),
-              std::string::npos)
-        << printed;
+    const std::string notice =
+        "Syncing is off: set TALLOWMARK_CLOUD_DIR to a folder that your sync tool keeps in step to "
+        "turn it on\n";
+    auto first = printed.find(notice);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(notice, first + 1), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("iCloud"), std::string::npos) << printed;
     EXPECT_FALSE(manager.iCloudubiquityURL);
     manager.startQuery();
     manager.uploadStoredCollection();

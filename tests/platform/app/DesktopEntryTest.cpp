@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
+
+#include "platform/app/Autostart.hpp"
 
 namespace {
 
@@ -66,6 +70,36 @@ TEST(DesktopEntry, InstallWritesAFileTheDesktopCanRead) {
     std::stringstream content;
     content << file.rdbuf();
     EXPECT_EQ(content.str(), app::desktopEntryText(sampleEntry()));
+}
+
+// What desktop-file-validate reports for `text`: empty when the entry validates without errors.
+std::string validationErrors(const std::string& text) {
+    QTemporaryDir dir;
+    QString path = dir.filePath("tallowmark.desktop");
+    std::ofstream(path.toStdString()) << text;
+    QProcess validator;
+    validator.start("desktop-file-validate", {path});
+    validator.waitForFinished();
+    std::string report = validator.readAllStandardOutput().toStdString() +
+                         validator.readAllStandardError().toStdString();
+    bool failed = validator.exitStatus() != QProcess::NormalExit || validator.exitCode() != 0 ||
+                  report.find("error:") != std::string::npos;
+    return failed ? report + " (exit " + std::to_string(validator.exitCode()) + ")" : "";
+}
+
+TEST(DesktopEntry, BothEntriesPassTheDesktopValidator) {
+    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    app::DesktopEntry entry = sampleEntry();
+    entry.nameKey = "Tallowmark";
+    entry.commentKey = "A memo written like a message";
+    EXPECT_EQ(validationErrors(app::desktopEntryText(entry)), "");
+    EXPECT_EQ(validationErrors(app::autostartEntryText("/opt/tallow mark/tallowmark")), "");
+}
+
+TEST(DesktopEntry, NamesOneMainCategory) {
+    std::string text = app::desktopEntryText(sampleEntry());
+    EXPECT_NE(text.find("\nCategories=Utility;\n"), std::string::npos) << text;
 }
 
 TEST(DesktopEntry, MissingKeyIsUsedAsItsOwnText) {

@@ -53,7 +53,32 @@ TEST(Window, ContentLaysOutToTheNewSize) {
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(bar->frame().width(), 520, 0.01);
     QImage shot = window.grab().toImage();
-    EXPECT_LT(shot.pixelColor(500, 47 + 20).lightness(), 60) << "drawn out to the new width";
+    EXPECT_LT(shot.pixelColor(500, 20).lightness(), 60) << "drawn out to the new width";
+}
+
+TEST(Window, HasNoStatusBandAboveTheNavigationBar) {
+    Window window(std::make_unique<BodyView>([] {
+        return NavigationStack(NavigationBar{.title = "Memo"},
+                               Fill(Color::white()).accessibilityIdentifier("content"));
+    }));
+    window.show();
+    std::vector<Node*> found;
+    std::function<void(Node&)> find = [&](Node& node) {
+        if (node.text() == "Memo" || node.accessibilityId == "content")
+            found.push_back(&node);
+        for (const auto& child : node.children())
+            find(*child);
+    };
+    find(*window.host().layerTrees().front());
+    ASSERT_EQ(found.size(), 2u);
+    for (Node* node : found) {
+        double top = node->frame().top();
+        if (node->accessibilityId == "content")
+            EXPECT_NEAR(top, navigationBarHeight, 0.5) << "the content sits right below the bar";
+        else
+            EXPECT_NEAR(node->frame().center().y(), navigationBarHeight / 2, 0.5)
+                << "the title sits in the bar at the window's top";
+    }
 }
 
 TEST(Window, APresentedSheetFollowsTheSize) {
