@@ -49,6 +49,8 @@ struct PendingWork {
     // Work handed over after this one: a whole value supersedes everything before it.
     void append(PendingWork later);
     bool empty() const { return !whole && changes.empty() && !asElements; }
+    // The changes a user made that this work still has to store: a whole value counts once.
+    std::size_t changeCount() const { return (whole ? 1 : 0) + changes.size(); }
 };
 
 // The array `base` (absent counts as empty) with the changes made to it, as a read sees it before

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -196,6 +197,14 @@ struct Preferences::Impl {
     std::uint64_t droppedWrites = 0;
     std::uint64_t droppedToldByFlush = 0;
     std::thread writer;
+    // Per key: how many deferred changes were handed over, and how many of them are durable.
+    // Actions waiting for a key's changes to be durable run on the writer thread, and a flush
+    // returns only after those that became due have run.
+    std::map<std::string, std::uint64_t> handedOver;
+    std::map<std::string, std::uint64_t> durable;
+    std::uint64_t writingUpTo = 0;  // of writingKey, what `writing` holds
+    std::multimap<std::string, std::pair<std::uint64_t, std::function<void()>>> waitingForDurable;
+    bool runningDurableActions = false;
 
     void later(const std::string& key, PendingWork work) {
         std::lock_guard lock(pendingMutex);
@@ -205,6 +214,7 @@ struct Preferences::Impl {
         slot->second.append(std::move(work));
         if (added)
             queueOrder.push_back(key);
+        ++handedOver[key];
         retryNow = true;
         pendingChanged.notify_all();
     }
@@ -229,6 +239,16 @@ struct Preferences::Impl {
         if (queued.erase(key))
             std::erase(queueOrder, key);
         pendingChanged.wait(lock, [&] { return !isWriting || writingKey != key; });
+        forgetWaitingFor(key, handedOver[key]);
+    }
+
+    // The key's changes handed over up to `upTo` will never be stored (dropped or superseded):
+    // what waited for them never runs, and what waits for later changes waits for those alone.
+    void forgetWaitingFor(const std::string& key, std::uint64_t upTo) {
+        auto [first, last] = waitingForDurable.equal_range(key);
+        for (auto it = first; it != last;)
+            it = it->second.first <= upTo ? waitingForDurable.erase(it) : std::next(it);
+        durable[key] = std::max(durable[key], upTo);
     }
 
     bool flush() {
@@ -237,7 +257,8 @@ struct Preferences::Impl {
         retryNow = true;
         pendingChanged.notify_all();
         pendingChanged.wait(lock, [&] {
-            return (queueOrder.empty() && !isWriting && !reportingRecovery) ||
+            return (queueOrder.empty() && !isWriting && !reportingRecovery &&
+                    !runningDurableActions) ||
                    failedWrites != failuresBefore || !writer.joinable();
         });
         bool stored = queueOrder.empty() && !isWriting && droppedWrites == droppedToldByFlush;
@@ -267,6 +288,7 @@ struct Preferences::Impl {
             auto found = queued.find(writingKey);
             writing = std::move(found->second);
             queued.erase(found);
+            writingUpTo = handedOver[writingKey];
             isWriting = true;
             lock.unlock();
             std::string why;
@@ -274,6 +296,7 @@ struct Preferences::Impl {
             lock.lock();
             lastFailed = outcome == Outcome::Retry;
             if (outcome == Outcome::Stored) {
+                runDurableActions(lock);
                 if (reportingRecovery) {
                     reportProblem(lock, std::exchange(failingKey, {}), "");
                     reportingRecovery = false;
@@ -286,6 +309,7 @@ struct Preferences::Impl {
             isWriting = false;
             if (outcome == Outcome::Drop) {
                 logError("Could not store preference \"" + key + "\"", why);
+                forgetWaitingFor(key, writingUpTo);
                 ++droppedWrites;
                 reportWith(lock, droppedHandler, key, why);
                 pendingChanged.notify_all();
@@ -334,10 +358,53 @@ struct Preferences::Impl {
         std::lock_guard lock(pendingMutex);
         // The recovery is told before a flush waiting for this write returns.
         reportingRecovery = !failingKey.empty() && queueOrder.empty();
+        durable[writingKey] = writingUpTo;
+        runningDurableActions = hasDueActions(writingKey);
         isWriting = false;
         writing = {};
         writingKey.clear();
         pendingChanged.notify_all();
+    }
+
+    bool hasDueActions(const std::string& key) const {
+        auto [first, last] = waitingForDurable.equal_range(key);
+        auto stored = durable.find(key);
+        return std::any_of(first, last, [&](const auto& entry) {
+            return stored != durable.end() && stored->second >= entry.second.first;
+        });
+    }
+
+    // Runs, outside the lock, the actions whose changes the last write made durable.
+    void runDurableActions(std::unique_lock<std::mutex>& lock) {
+        if (!runningDurableActions)
+            return;
+        std::vector<std::function<void()>> due;
+        for (auto it = waitingForDurable.begin(); it != waitingForDurable.end();) {
+            auto stored = durable.find(it->first);
+            if (stored != durable.end() && stored->second >= it->second.first) {
+                due.push_back(std::move(it->second.second));
+                it = waitingForDurable.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        lock.unlock();
+        for (auto& action : due)
+            action();
+        lock.lock();
+        runningDurableActions = false;
+        pendingChanged.notify_all();
+    }
+
+    void whenDurable(const std::string& key, std::function<void()> action) {
+        std::unique_lock lock(pendingMutex);
+        std::uint64_t target = handedOver[key];
+        if (durable[key] >= target) {
+            lock.unlock();
+            action();
+            return;
+        }
+        waitingForDurable.emplace(key, std::make_pair(target, std::move(action)));
     }
 
     void stopWriter() {
@@ -1065,6 +1132,18 @@ void Preferences::keepAsElementsLater(const std::string& key) {
 
 bool Preferences::flush() {
     return impl_->flush();
+}
+
+void Preferences::whenDurable(const std::string& key, std::function<void()> action) {
+    impl_->whenDurable(key, std::move(action));
+}
+
+std::size_t Preferences::unsavedChanges() const {
+    std::lock_guard lock(impl_->pendingMutex);
+    std::size_t count = impl_->isWriting ? impl_->writing.changeCount() : 0;
+    for (const auto& [key, work] : impl_->queued)
+        count += work.changeCount();
+    return count;
 }
 
 void Preferences::setWriteProblemHandler(WriteProblemHandler handler) {

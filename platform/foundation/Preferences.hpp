@@ -76,6 +76,15 @@ class Preferences {
     // True once everything handed over is durable; false when a write failed meanwhile, or a
     // change was dropped since the last flush.
     bool flush();
+    // Runs `action` once every deferred change of `key` handed over before this call is durable:
+    // at once when there is none, otherwise on the writer thread after the write that stored the
+    // last of them (a flush returns only after it ran). Never, when they are never stored
+    // (dropped, superseded by a direct set, or still failing when the store closes). The action
+    // must not use this store.
+    void whenDurable(const std::string& key, std::function<void()> action);
+    // How many changes handed over are not durable yet (a whole value set counts as one change,
+    // as does each element change).
+    std::size_t unsavedChanges() const;
 
     // Called on the writer thread with the key and why a deferred write failed, and with an empty
     // problem once the retried writes have all succeeded.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -140,6 +141,61 @@ TEST_F(PreferencesFailureTest, FreePagesAreGivenBackWhenTheStoreOpens) {
     }
     EXPECT_EQ(pragma("freelist_count"), 0);
     EXPECT_LT(fs::file_size(file), 256u * 1024);
+}
+
+// What waits for a key's changes (a deleted memo's pictures) runs only once they are durable, and
+// the changes not durable yet are counted (for the question at quit).
+TEST_F(PreferencesFailureTest, AnActionWaitingForChangesRunsOnlyOnceTheyAreStored) {
+    Preferences prefs(file);
+    std::atomic<int> ran = 0;
+    prefs.whenDurable("list", [&] { ++ran; });
+    EXPECT_EQ(ran, 1) << "nothing was waiting to be stored";
+    testing::internal::CaptureStderr();
+    {
+        FullDisk full;
+        prefs.insertElementLater("list", 0, "1");
+        prefs.insertElementLater("list", 1, "2");
+        prefs.setDataLater("other", std::string("whole"));
+        prefs.whenDurable("list", [&] { ++ran; });
+        EXPECT_FALSE(prefs.flush());
+        EXPECT_FALSE(prefs.flush());
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(prefs.unsavedChanges(), 3u);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(prefs.flush());
+    EXPECT_EQ(ran, 2) << "the flush returned before the action ran";
+    EXPECT_EQ(prefs.unsavedChanges(), 0u);
+    EXPECT_EQ(prefs.data("list"), "[1,2]");
+}
+
+// A change that is dropped (it needs an array where there is none) or replaced by a direct set
+// is never stored: what waited for it never runs, even once later changes of its key are stored.
+TEST_F(PreferencesFailureTest, WhatWaitsForAChangeNeverStoredNeverRuns) {
+    Preferences prefs(file);
+    std::atomic<int> early = 0;
+    std::atomic<int> late = 0;
+    prefs.setData("text", "{\"no\":\"array\"}");
+    prefs.removeElementLater("text", 0);
+    prefs.whenDurable("text", [&] { ++early; });
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(prefs.flush()) << "the dropped change was not told";
+    {
+        FullDisk full;
+        prefs.insertElementLater("list", 0, "1");
+        prefs.whenDurable("list", [&] { ++early; });
+        EXPECT_FALSE(prefs.flush());
+    }
+    testing::internal::GetCapturedStderr();
+    prefs.setData("list", "[2]");
+    for (const char* key : {"text", "list"}) {
+        prefs.setDataLater(key, std::string("[3]"));
+        prefs.whenDurable(key, [&] { ++late; });
+    }
+    EXPECT_TRUE(prefs.flush());
+    EXPECT_EQ(early, 0);
+    EXPECT_EQ(late, 2);
+    EXPECT_EQ(prefs.data("list"), "[3]");
 }
 
 }  // namespace
