@@ -190,8 +190,9 @@ int main(int argc, char** argv) {
     // A logout ends the program as a closed window does: everything is written before it exits.
     app::TerminationSignals endings([] { QCoreApplication::quit(); });
     int status = application.exec();
-    // Memo saves are written on a background thread; finish them before the process ends.
-    tallowmark::MemoFolder::waitForRemovals();
+    // Memo saves are written on a background thread; finish them before the process ends, then
+    // the folder removals of the deletions they stored.
     foundation::Preferences::flushAll();
+    tallowmark::MemoFolder::waitForRemovals();
     return status;
 }

@@ -86,11 +86,11 @@ void BM_BulkDelete(benchmark::State& state) {
         tallowmark::MemoDeletion::deleteMemos(*store, chosen, nullptr);
 
         state.PauseTiming();
+        foundation::Preferences::standard().flush();  // the folders go once this is stored
         tallowmark::MemoFolder::waitForRemovals();
         if (store->items().size() != count - chosen.size() || fs::exists(images / chosen[0]) ||
             center->nextDeliveryDate(chosen[0]))
             state.SkipWithError("the deletion did not complete");
-        foundation::Preferences::standard().flush();
         counting = {};
         store.reset();
         state.ResumeTiming();

@@ -6,6 +6,7 @@
 #include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/Preferences.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 
 namespace tallowmark {
@@ -65,7 +66,15 @@ void MemoDeletion::letGo(const std::vector<MemoItem>& removed, const void* sende
         folders.push_back(memo.id);
         identifiers.push_back(memo.id.uuidString());
     }
-    MemoFolder::removeLater(std::move(folders));
+    // The pictures go only once the store holds the deletion: a crash or a failing disk before
+    // that brings the memo back, and it must come back whole. A store that could not be opened
+    // never holds it.
+    auto& store = foundation::Preferences::standard();
+    if (!store.openProblem()) {
+        store.whenDurable(Memo::kStorageKey, [folders = std::move(folders)]() mutable {
+            MemoFolder::removeLater(std::move(folders));
+        });
+    }
     reminders().removePendingRequests(identifiers);
     auto& bus = foundation::NotificationCenter::defaultCenter();
     for (const MemoItem& memo : removed)

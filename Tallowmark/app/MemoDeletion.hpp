@@ -1,6 +1,7 @@
 #pragma once
-// Deleting memos: out of the store, their media folders removed (on a worker thread:
-// MemoFolder::waitForRemovals()), their pending reminders withdrawn, and "TRASH_ITEM" posted for
+// Deleting memos: out of the store, their media folders removed once the store holds the
+// deletion durably (on a worker thread: flush the store, then MemoFolder::waitForRemovals()),
+// their pending reminders withdrawn, and "TRASH_ITEM" posted for
 // each so that a composer editing one of them lets it go. Recordings in "AudioFiles", imported
 // files in "Files" and earlier exports stay on disk.
 

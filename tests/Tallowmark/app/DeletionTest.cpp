@@ -5,6 +5,7 @@
 #include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
+#include "support/FullDisk.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
 
 namespace {
@@ -55,6 +56,7 @@ TEST_F(DeletionTest, OkRemovesTheMemoItsFolderAndItsReminderOnly) {
     host->pump();
     ASSERT_TRUE(host->tapAlertButton("OK"));
     host->pump();
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
     tallowmark::MemoFolder::waitForRemovals();
 
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Beach"});
@@ -68,6 +70,31 @@ TEST_F(DeletionTest, OkRemovesTheMemoItsFolderAndItsReminderOnly) {
     tallowmark::Memo again(tallowmark::FolderItem{});
     ASSERT_EQ(again.items().size(), 1u);
     EXPECT_EQ(again.items()[0].text, "Beach");
+}
+
+// While the deletion cannot be stored, the memo would come back at the next start: its pictures
+// stay until the store holds the deletion.
+TEST_F(DeletionTest, TheFolderStaysUntilTheDeletionIsStored) {
+    MemoItem photo = memo("2", "Beach", 1);
+    store({photo, memo("1", "Kept", 2)});
+    show();
+    fs::path folder = giveFolder(photo);
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;
+        screen->rowDeleteAction(photo);
+        host->pump();
+        ASSERT_TRUE(host->tapAlertButton("OK"));
+        host->pump();
+        EXPECT_FALSE(foundation::Preferences::standard().flush());
+        tallowmark::MemoFolder::waitForRemovals();
+        EXPECT_EQ(shownTexts(), std::vector<std::string>{"Kept"});
+        EXPECT_TRUE(fs::exists(folder)) << "the pictures went before the deletion was stored";
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
+    tallowmark::MemoFolder::waitForRemovals();
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(DeletionTest, TheComposerLetsGoOfTheMemoItWasEditing) {
@@ -122,6 +149,7 @@ TEST_F(DeletionTest, BulkDeletionTakesTheSelectionInOneChange) {
     ASSERT_TRUE(host->tapAlertButton("OK"));
     host->pump();
 
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
     tallowmark::MemoFolder::waitForRemovals();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"memo 0", "memo 3", "memo 4"}));
@@ -159,6 +187,7 @@ TEST_F(DeletionTest, BulkCancelAndAHostileFolderLeaveEverythingElse) {
     ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
     ASSERT_TRUE(host->tapAlertButton("OK"));
     host->pump();
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
     tallowmark::MemoFolder::waitForRemovals();
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Plain"});
     EXPECT_TRUE(fs::exists(target / "precious.txt"));
