@@ -4,11 +4,11 @@
 
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
-#include "Tallowmark/bubbles/PlayAudioCell.hpp"
 #include "Tallowmark/bubbles/CheckBoxCellList.hpp"
-#include "Tallowmark/bubbles/RemindCell.hpp"
 #include "Tallowmark/bubbles/FileListCell.hpp"
 #include "Tallowmark/bubbles/ImageListCell.hpp"
+#include "Tallowmark/bubbles/PlayAudioCell.hpp"
+#include "Tallowmark/bubbles/RemindCell.hpp"
 #include "Tallowmark/bubbles/TextListCell.hpp"
 #include "Tallowmark/bubbles/VideoListCell.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
@@ -47,7 +47,7 @@ ui::Element todoBubble(ui::View& owner, const MemoItem& memo, double width,
     return owner
         .embed<CheckBoxCellList>("todo-" + memo.id.uuidString(),
                                  {memo, actions.memoList, actions.isEditMode}, true)
-        .frame(std::nullopt, Main::todoListHeight(memo.todoList, width - 66));
+        .frame(std::nullopt, Main::todoListHeight(memo.todoList, Main::bubbleWidth(width)));
 }
 
 ui::Element reminderBubble(ui::View& owner, const MemoItem& memo, double width,

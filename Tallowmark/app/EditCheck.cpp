@@ -43,8 +43,10 @@ void EditCheck::change(bool selected, bool fromSelectAll) {
 void EditCheck::appear() {
     const std::string key = inputs().memo.id.uuidString();
     const auto& chosen = AudioHelper::shared().editSelectArray();
-    if (std::find(chosen.begin(), chosen.end(), key) != chosen.end() && !*EditSelect_)
-        change(true, false);
+    // A box coming (back) on screen shows what is selected and reports nothing: the selection
+    // keeps the order in which the user made it.
+    if (std::find(chosen.begin(), chosen.end(), key) != chosen.end())
+        change(true, true);
     observers_.observe(NotificationName::EditCheckhNotificationNameForCell,
                        [this](const foundation::Notification& n) {
                            const auto* tapped = n.info<MemoItem>("memo");

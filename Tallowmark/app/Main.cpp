@@ -1,11 +1,13 @@
 #include "Tallowmark/app/Main.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
+#include "Tallowmark/bubbles/CheckBoxCellList.hpp"
 #include "Tallowmark/bubbles/MapDirections.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
@@ -66,8 +68,16 @@ const std::vector<std::string>& Main::rowIds() {
     if (rowIdsStale_ || rowIds_.size() != memoList_->itemsTemp.size()) {
         rowIds_.clear();
         rowIds_.reserve(memoList_->itemsTemp.size());
-        for (const MemoItem& memo : memoList_->itemsTemp)
-            rowIds_.push_back(memo.id.uuidString());
+        // Stored or synced data can hold two memos with one identifier: each keeps a row of its
+        // own, the later ones keyed by their position as well.
+        std::unordered_set<std::string> seen;
+        seen.reserve(memoList_->itemsTemp.size());
+        for (const MemoItem& memo : memoList_->itemsTemp) {
+            std::string key = memo.id.uuidString();
+            if (!seen.insert(key).second)
+                key += "#" + std::to_string(rowIds_.size());
+            rowIds_.push_back(std::move(key));
+        }
         const auto& days = memoList_->showDateArray;
         dayOpeners_ = std::unordered_set<std::string>(days.begin(), days.end());
         rowIdsStale_ = false;
@@ -75,13 +85,19 @@ const std::vector<std::string>& Main::rowIds() {
     return rowIds_;
 }
 
+// The memo identifier a row key stands for.
+std::string Main::memoKeyOf(const std::string& rowKey) {
+    return rowKey.substr(0, rowKey.find('#'));
+}
+
 // What a row shows: its memo's revision, whether it opens a day, and the width it is built for.
 std::uint64_t Main::rowRevision(std::size_t index, double width) {
     const auto& ids = rowIds();
     if (index >= ids.size())
         return 0;
-    const std::string& id = ids[index];
-    std::uint64_t revision = ui::mixIdentity(rowRevisions_.of(id), dayOpeners_.count(id));
+    const std::string& key = ids[index];
+    std::uint64_t revision =
+        ui::mixIdentity(rowRevisions_.of(memoKeyOf(key)), dayOpeners_.count(key));
     revision = ui::mixIdentity(revision, std::uint64_t(*isEdit_));
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
@@ -92,12 +108,21 @@ double Main::textBubbleHeight(const std::string& text, double width) {
     return std::max(ui::textHeight(text, pingFang17(), width), 24.0) + 6;
 }
 
-double Main::todoListHeight(const std::vector<TodoItem>& rows, double width) {
+// Each row is measured at the width its text is drawn in the bubble, so that the frame holds
+// every line the bubble shows.
+double Main::todoListHeight(const std::vector<TodoItem>& rows, double bubbleWidth) {
+    const double textWidth = CheckBoxCellList::textWidth(bubbleWidth);
     double height = 20;
     for (const TodoItem& row : rows) {
-        height += std::max(ui::textHeight(row.text, pingFang17(), width), 30.0) + 5;
+        height += std::max(ui::textHeight(row.text, pingFang17(), textWidth), 30.0) + 5;
     }
     return height;
+}
+
+// The row's edges (8 and 16), the kind marker or selection box (30) and the gap before the
+// bubble (5), as rowBody lays them out.
+double Main::bubbleWidth(double rowWidth) {
+    return std::abs(rowWidth - 59);
 }
 
 std::string Main::kindColor(const std::string& type) {
@@ -157,9 +182,11 @@ ui::Element Main::body() {
 
 ui::Element Main::column(double width, double /*height*/) {
     using namespace ui;
-    if (*isSearching_)
+    if (*isSearching_) {
+        keepComposerDraft();
         return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
                        searchPanel().layoutPriority(1)});
+    }
     return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
                    when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
                    composerElement()});
@@ -197,7 +224,10 @@ ui::Element Main::list(double width) {
                               [this, width](std::size_t i) { return rowRevision(i, width); },
                               [this, width](std::size_t i) {
                                   const auto& items = memoList_->itemsTemp;
-                                  return i < items.size() ? row(items[i], width) : Element();
+                                  const auto& keys = rowIds();
+                                  return i < items.size() && i < keys.size()
+                                             ? row(items[i], keys[i], width)
+                                             : Element();
                               }),
                           ScrollOptions())
             .background(Fill(Color::named("Main-BG")).ignoresSafeArea())
@@ -210,18 +240,17 @@ ui::Element Main::list(double width) {
     });
 }
 
-ui::Element Main::row(const MemoItem& memo, double width) {
+ui::Element Main::row(const MemoItem& memo, const std::string& key, double width) {
     using namespace ui;
     const std::string id = memo.id.uuidString();
-    rowIds();
-    bool opensDay = dayOpeners_.count(id) != 0;
+    bool opensDay = dayOpeners_.count(key) != 0;
     const std::uint64_t revision = mixIdentity(rowRevisions_.of(id), std::uint64_t(width * 64));
     const bool disable = *isEdit_;
     SwipeCellContent content = [this, memo, width](View& owner) {
         return rowBody(owner, memo, width);
     };
     Element swiped = scrollNotificationForScrollViewInject(
-        *this, "watch." + id,
+        *this, "watch." + key,
         {.content =
              [this, memo, content, revision, disable](View& watcher) {
                  return swipeCell(watcher, "swipe",
@@ -233,7 +262,7 @@ ui::Element Main::row(const MemoItem& memo, double width) {
              },
          .contentRevision = mixIdentity(revision, disable)});
     return VStack({Spacer(16), when(opensDay, [&] { return dayHeader(memo); }), swiped})
-        .accessibilityIdentifier("row." + id);
+        .accessibilityIdentifier("row." + key);
 }
 
 ui::Element Main::rowBody(ui::View& owner, const MemoItem& memo, double width) {
@@ -283,14 +312,36 @@ ui::Element Main::dayHeader(const MemoItem& memo) {
 }
 
 ui::Element Main::composerElement() {
-    if (*isEdit_)
+    if (*isEdit_) {
+        keepComposerDraft();
         return editBarElement();
+    }
     // One location provider per composer: it is made with the composer, not per evaluation.
     AddMemo* kept = composer();
     AddMemo& made = kept ? *kept
-                         : child<AddMemo>(kComposerKey, AddMemo::Fields{},
+                         : child<AddMemo>(kComposerKey, keptComposerDraft(),
                                           std::make_shared<LocationManager>(), *memoList_);
     return ui::Element(made);
+}
+
+// A memo deleted while the composer was away ends its editing, as it would have on screen.
+AddMemo::Fields Main::keptComposerDraft() {
+    AddMemo::Fields draft = composerDraft_.value_or(AddMemo::Fields{});
+    composerDraft_.reset();
+    if (!draft.textItem.text.empty()) {
+        const auto& items = memoList_->items();
+        const foundation::Uuid id = draft.textItem.id;
+        if (std::none_of(items.begin(), items.end(), [&](const MemoItem& m) { return m.id == id; }))
+            draft = AddMemo::Fields{};
+    }
+    return draft;
+}
+
+// The composer leaves the screen with this build: what the user typed, the memo being edited and
+// the to-do mode wait for the composer that comes back.
+void Main::keepComposerDraft() {
+    if (const AddMemo* leaving = composer())
+        composerDraft_ = leaving->draft();
 }
 
 ui::Element Main::sharingLayer() {

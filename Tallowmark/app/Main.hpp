@@ -9,12 +9,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/MemoItem_Class.hpp"
 #include "Tallowmark/swipe/SwipeCellSlot.hpp"
 #include "Tallowmark/swipe/SwipeCellStyle.hpp"
-#include "Tallowmark/model/MemoItem_Class.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
@@ -24,7 +25,6 @@
 
 namespace tallowmark {
 
-class AddMemo;
 class SharePresenter;
 
 class Main : public ui::View {
@@ -36,7 +36,10 @@ class Main : public ui::View {
 
     // Height rules shared with the rows.
     static double textBubbleHeight(const std::string& text, double width);
-    static double todoListHeight(const std::vector<TodoItem>& rows, double width);
+    // The frame of a to-do bubble `bubbleWidth` wide.
+    static double todoListHeight(const std::vector<TodoItem>& rows, double bubbleWidth);
+    // The width of the bubble in a row `rowWidth` wide.
+    static double bubbleWidth(double rowWidth);
     static std::string kindColor(const std::string& type);
 
     Memo& memoList() { return *memoList_; }
@@ -94,7 +97,6 @@ class Main : public ui::View {
     void renameChosenMemo(const std::string& name);
     const MemoItem& editMemoItem() const { return *editMemoItem_; }
     const std::optional<MemoItem>& editTodoItem() const { return *editTodoItem_; }
-    const std::optional<MemoItem>& shareMemoItem() const { return *shareMemoItem_; }
     const std::optional<MemoItem>& tagMemoItem() const { return *tagMemoItem_; }
     bool isShowDeleteAlert() const { return *isShowDeleteAlert_; }
     // What the editor cover shows for a to-do or reminder memo: the to-do or reminder editor,
@@ -124,13 +126,16 @@ class Main : public ui::View {
     ui::Element column(double width, double height);
     ui::Element searchRow();
     ui::Element list(double width);
-    ui::Element row(const MemoItem& memo, double width);
+    ui::Element row(const MemoItem& memo, const std::string& key, double width);
+    static std::string memoKeyOf(const std::string& rowKey);
     ui::Element rowBody(ui::View& owner, const MemoItem& memo, double width);
     ui::Element rowActionCovers(ui::Element content);
     void renameRowMemo(const MemoItem& memo);
     ui::Element dayHeader(const MemoItem& memo);
     ui::Element kindMarker(const MemoItem& memo);
     ui::Element composerElement();
+    void keepComposerDraft();
+    AddMemo::Fields keptComposerDraft();
     ui::Element sharingLayer();
     ui::Element editBarElement();
     ui::Element selectionBox(ui::View& owner, const MemoItem& memo);
@@ -138,6 +143,7 @@ class Main : public ui::View {
     ui::Element searchTokenPicture();
     ui::Element settingsSheet(const ui::DismissAction& dismiss);
     void registerSelectionObservers();
+    void selectionChanged();
     void registerObservers();
     void registerListObservers();
     void startCloudPass();
@@ -171,10 +177,11 @@ class Main : public ui::View {
     ui::State<bool> isShowDeleteAlert_{false};
     ui::State<bool> isShowDeleteView_{false};
     ui::ScrollProxy scrollProxy_;
+    // The composer's draft while the search panel or the edit bar stands in its place.
+    std::optional<AddMemo::Fields> composerDraft_;
     // Set by the row actions.
     ui::State<MemoItem> editMemoItem_{MemoItem()};
     ui::State<std::optional<MemoItem>> editTodoItem_{std::nullopt};
-    ui::State<std::optional<MemoItem>> shareMemoItem_{std::nullopt};
     ui::State<std::optional<MemoItem>> tagMemoItem_{std::nullopt};
     ui::State<std::string> tagName_{""};
     // Identifier texts of the shown memos and of those opening a day, made again only after the

@@ -1,5 +1,7 @@
 // The conversation's deletions: one memo from its row, or the bulk selection, each after an alert.
 
+#include <unordered_set>
+
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/MemoDeletion.hpp"
 #include "platform/foundation/Localization.hpp"
@@ -50,11 +52,20 @@ ui::Alert Main::bulkDeleteAlert() {
     return alert;
 }
 
-// The selection stays as it is: its keys of deleted memos match nothing any more.
+// The deleted memos leave the selection (and its copy for the boxes and the edit bar), so that
+// Share and Delete offer only what is still there; a memo the store kept stays selected.
 void Main::deleteSelection() {
     std::vector<std::string> chosen = *editSelectArray_;
     ui::withAnimation(
         [&] { MemoDeletion::deleteMemos(*memoList_, chosen, static_cast<const void*>(this)); });
+    std::unordered_set<std::string> stored;
+    stored.reserve(memoList_->items().size());
+    for (const MemoItem& memo : memoList_->items())
+        stored.insert(memo.id.uuidString());
+    editSelectArray_.modify([&](std::vector<std::string>& keys) {
+        std::erase_if(keys, [&](const std::string& key) { return stored.count(key) == 0; });
+    });
+    selectionChanged();
 }
 
 }  // namespace tallowmark

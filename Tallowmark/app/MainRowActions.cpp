@@ -111,7 +111,6 @@ void Main::deleteRowMemo(const MemoItem& memo) {
 }
 
 void Main::shareRowMemo(const MemoItem& memo) {
-    shareMemoItem_ = std::optional<MemoItem>(memo);
     shareMemo(memo);
 }
 

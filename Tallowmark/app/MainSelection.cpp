@@ -46,6 +46,11 @@ void Main::updateSelection(const foundation::Notification& notice) {
                 keys.push_back(key);
         });
     }
+    selectionChanged();
+}
+
+// The copy that the boxes and the edit bar read, and the notice that makes the bar read it.
+void Main::selectionChanged() {
     AudioHelper::shared().setEditSelectArray(*editSelectArray_);
     foundation::NotificationCenter::defaultCenter().post(
         NotificationName::EditCheckBackNotificationName, static_cast<const void*>(this),

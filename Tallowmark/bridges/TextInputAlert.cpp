@@ -10,16 +10,19 @@
 namespace tallowmark {
 
 void presentTextInputAlert(const std::string& title, const std::string& message,
-                           const std::string& notificationName, const std::string& text) {
+                           const std::string& notificationName, const std::string& text,
+                           std::function<void()> onCancel) {
     ui::Alert alert;
     alert.title = title;
     alert.message = message;
     alert.textField = ui::AlertTextField{"", text};
     ui::AlertButton cancel = ui::AlertButton::cancel(foundation::localized("Cancel"));
-    cancel.action = [notificationName] {
+    cancel.action = [notificationName, onCancel] {
         if (notificationName == NotificationName::RECORD_NAME) {
             foundation::NotificationCenter::defaultCenter().post(NotificationName::RECORD_RESUME);
         }
+        if (onCancel)
+            onCancel();
     };
     ui::AlertButton ok = ui::AlertButton::plain(foundation::localized("OK"));
     ok.textAction = [notificationName](const std::string& entered) {

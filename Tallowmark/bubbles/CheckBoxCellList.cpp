@@ -15,6 +15,10 @@ namespace tallowmark {
 CheckBoxCellList::CheckBoxCellList(Inputs inputs, bool isList)
     : ViewWith(std::move(inputs)), isList_(isList) {}
 
+double CheckBoxCellList::textWidth(double bubbleWidth) {
+    return std::abs(std::abs(bubbleWidth - 30) - 30);
+}
+
 double CheckBoxCellList::rowHeight(const std::string& text, double width) {
     return std::max(ui::textHeight(text, uiFont(uiFontPingFang17()), width), 20.0);
 }
@@ -35,9 +39,8 @@ ui::Element CheckBoxCellList::body() {
                                       .isCanEdit = false,
                                       .isEdit = true,
                                       .isList = isList_};
-            double width = std::abs(w - 30);
             rows.push_back(embed<CheckBoxCell>("row-" + todo.id.uuidString(), std::move(row), seeds)
-                               .frame(width, rowHeight(todo.text, width))
+                               .frame(std::abs(w - 30), rowHeight(todo.text, textWidth(w)))
                                .accessibilityIdentifier("todo.row." + todo.id.uuidString()));
             rows.push_back(Spacer(5));
         }

@@ -90,18 +90,22 @@ ui::Element ImageListCell::body() {
     });
 }
 
+// The pictures on screen stay until their new decodes arrive, so that a reload (after markup)
+// never shows an empty bubble in between. An answer of an earlier load is dropped.
 void ImageListCell::loadImages() {
     const MemoItem& memo = inputs().memoItem;
-    images_.assign(memo.image.size(), QImage());
+    images_.resize(memo.image.size());
+    const std::uint64_t generation = ++loadGeneration_;
     loaded_.set(*loaded_ + 1);
     for (std::size_t i = 0; i < memo.image.size(); ++i) {
         auto path = memoFolderFile(memo, memo.image[i]);
-        if (!path)
-            continue;  // an empty cell keeps its place
+        if (!path) {
+            images_[i] = QImage();  // an empty cell keeps its place
+            continue;
+        }
         media::ThumbnailCache::shared().load(
-            *path, kDecodeSide,
-            [this, alive = alive(), i, id = memo.id, count = memo.image.size()](const QImage& p) {
-                if (alive.expired() || inputs().memoItem.id != id || images_.size() != count)
+            *path, kDecodeSide, [this, alive = alive(), i, generation](const QImage& p) {
+                if (alive.expired() || generation != loadGeneration_ || i >= images_.size())
                     return;
                 images_[i] = p;
                 loaded_.set(*loaded_ + 1);

@@ -5,6 +5,7 @@
 // tapped photo opens full screen in the previewer; in bulk-edit mode a tap selects the memo.
 
 #include <QImage>
+#include <cstdint>
 #include <vector>
 
 #include "Tallowmark/model/MemoItem.hpp"
@@ -49,6 +50,7 @@ class ImageListCell : public ui::ViewWith<ImageListCellInputs> {
     ui::Element pictureCell(std::size_t index, double side);
 
     std::vector<QImage> images_;
+    std::uint64_t loadGeneration_ = 0;
     ui::State<int> loaded_{0};
     ui::State<bool> isShowFullView_{false};
     foundation::Observers observers_;

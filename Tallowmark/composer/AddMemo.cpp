@@ -111,14 +111,28 @@ AddMemo::AddMemo(Fields f, std::shared_ptr<LocationManager> locationManager, Mem
 
 ui::Element AddMemo::body() {
     using namespace ui;
-    return withEditors(attachmentPresentations(
-                           VStack({when(*isShowMoreButton_, [this] { return morePanel(); }),
-                                   barRow()}))
-                           .onAppear([this] { registerObservers(); })
-                           .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
-                           .padding(verticalEdges, 10)
-                           .background(Fill(Color::named("Main-Bottom")).ignoresSafeArea())
-                           .accessibilityIdentifier("composer"));
+    return withEditors(
+        attachmentPresentations(
+            VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()}))
+            .onAppear([this] { registerObservers(); })
+            .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
+            .padding(verticalEdges, 10)
+            .background(Fill(Color::named("Main-Bottom")).ignoresSafeArea())
+            .accessibilityIdentifier("composer"));
+}
+
+AddMemo::Fields AddMemo::draft() const {
+    Fields kept;
+    kept.textMemo = *textMemo_;
+    kept.textEHeight = *textEHeight_;
+    kept.saveButtonWidth = *saveButtonWidth_;
+    kept.isShowMoreButton = *isShowMoreButton_;
+    kept.editChangeHeight = *editChangeHeight_;
+    kept.moreViewHeight = *moreViewHeight_;
+    kept.textItem = *textItem_;
+    kept.showMoreButton = *showMoreButton_;
+    kept.isTodoMode = *isTodoMode_;
+    return kept;
 }
 
 ui::Element AddMemo::morePanel() {
@@ -137,8 +151,8 @@ ui::Element AddMemo::morePanel() {
                std::vector<Element> buttons;
                for (const Entry& entry : kEntries) {
                    if (std::string_view(entry.picture) == "More_File") {
-                       buttons.push_back(fileMenu(pictureLabel(entry.picture, proxy.height(),
-                                                               Color::named(entry.tint))));
+                       buttons.push_back(fileMenu(
+                           pictureLabel(entry.picture, proxy.height(), Color::named(entry.tint))));
                        continue;
                    }
                    auto action = entry.action;
@@ -237,16 +251,7 @@ void AddMemo::send() {
     const std::string text = *textMemo_;
     if (!text.empty()) {
         if (!textItem_->text.empty()) {
-            MemoItem edited = newMemo("1");
-            edited.id = textItem_->id;
-            edited.text = text;
-            edited.fileName = text;
-            edited.createDate = textItem_->createDate;
-            edited.tag = textItem_->tag;
-            if (memoList_.updateMemo(*textItem_, edited)) {
-                textMemo_.set("");
-                textItem_.set(MemoItem());
-            }
+            sendEdit(text);
         } else if (!*isTodoMode_) {
             MemoItem memo = newMemo("1");
             memo.text = text;
@@ -271,6 +276,30 @@ void AddMemo::send() {
         }
     }
     hideKeyboard();
+}
+
+// The memo is taken as the store holds it now, so that what changed while it was being edited
+// (a tag set from its row) stays. One deleted meanwhile is not brought back.
+void AddMemo::sendEdit(const std::string& text) {
+    const auto& items = memoList_.items();
+    const foundation::Uuid id = textItem_->id;
+    auto stored =
+        std::find_if(items.begin(), items.end(), [&](const MemoItem& m) { return m.id == id; });
+    if (stored == items.end()) {
+        textMemo_.set("");
+        textItem_.set(MemoItem());
+        return;
+    }
+    MemoItem edited = newMemo("1");
+    edited.id = stored->id;
+    edited.text = text;
+    edited.fileName = text;
+    edited.createDate = stored->createDate;
+    edited.tag = stored->tag;
+    if (memoList_.updateMemo(*stored, edited)) {
+        textMemo_.set("");
+        textItem_.set(MemoItem());
+    }
 }
 
 void AddMemo::editorTextChanged(double width) {

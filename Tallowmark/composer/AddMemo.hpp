@@ -4,9 +4,10 @@
 // panel whose buttons start the other memo kinds. Sending adds a text memo, a to-do memo made
 // from the typed lines, or replaces the text memo being edited.
 
+#include <QImage>
+#include <deque>
 #include <filesystem>
 #include <functional>
-#include <QImage>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,10 @@ class AddMemo : public ui::View {
 
     ui::Element body() override;
 
+    // What the user has typed and chosen so far (text, edit and to-do mode, the panel), for a
+    // composer that takes this one's place later.
+    Fields draft() const;
+
     void send();
     void editorTextChanged(double width);
     void editorFocusChanged(bool focused);
@@ -127,8 +132,10 @@ class AddMemo : public ui::View {
     void captionEntered(const std::string& caption);
     void addPendingMedia(const std::string& caption);
     void importFile(const std::vector<std::string>& result);
-    // The pending photo or video memo: set once a pick stored its file, cleared once added.
-    const std::optional<MemoItem>& pendingMedia() const { return pendingMedia_; }
+    // The photo or video memo whose caption is asked next: set once a pick stored its file,
+    // cleared once added or its caption was cancelled. Later picks wait behind it.
+    std::optional<MemoItem> pendingMedia() const;
+    std::size_t pendingMediaCount() const { return pendingMedia_.size(); }
     bool isShowAlbum() const { return isShowAlbum_.get(); }
     bool isShowVideo() const { return isShowVideo_.get(); }
     bool openFile() const { return openFile_.get(); }
@@ -162,10 +169,20 @@ class AddMemo : public ui::View {
                           const std::string& remark, const location::Coordinate& coordinate,
                           CloudManager& cloud);
     MemoItem newMemo(const std::string& type) const;
+    void sendEdit(const std::string& text);
     ui::Element fileMenu(ui::Element label);
     ui::Element attachmentPresentations(ui::Element root);
-    void storePickedMedia(const std::string& kind);
+    // One pick as the picker handed it in.
+    struct Pick {
+        std::string kind;
+        media::PickInfo info;
+        QImage cameraPhoto;
+    };
+    void storeNextPick();
+    void storePickedMedia(const Pick& pick);
     void mediaStored(std::optional<MemoItem> pending);
+    void scheduleCaption();
+    void captionCancelled();
     void addFileMemo(const std::string& uuid, const std::string& pickedName,
                      const std::string& target, const std::string& cloudName);
 
@@ -191,9 +208,10 @@ class AddMemo : public ui::View {
     ui::State<std::optional<media::PickInfo>> imageInfo_{std::nullopt};
     ui::State<std::optional<std::string>> outImageData_{std::nullopt};
     ui::State<QImage> outImage_{QImage()};
-    std::optional<MemoItem> pendingMedia_;
+    std::deque<Pick> picks_;             // picked, waiting to be stored, one at a time
+    std::deque<MemoItem> pendingMedia_;  // stored, waiting for their captions, in pick order
     bool storing_ = false;
-    bool captionDue_ = false;
+    bool captionAsked_ = false;
     double id_;
     Memo& memoList_;
     foundation::Observers observers_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/composer/ReminderSchedule.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/foundation/Log.hpp"
@@ -106,7 +107,7 @@ void AddMemo::showTodoEditor() {
 
 void AddMemo::requestReminder() {
     hideKeyboard();
-    notify::NotificationCenter::current().requestAuthorization(
+    ReminderSchedule::notificationCenter().requestAuthorization(
         kReminderAuthorizationOptions,
         [this, alive = liveness_.token()](bool granted, const std::string&) {
             // The centre may answer on a queue of its own; the composer changes on the main one.

@@ -7,6 +7,7 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/notify/NotificationCenter.hpp"
+#include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/controls/Picker.hpp"
 #include "platform/ui/controls/TextEditor.hpp"
@@ -132,29 +133,49 @@ ui::Element AddRemindView::dateCard(double width) {
                 std::abs(width - 30), std::nullopt);
 }
 
+// The editor closes once the reminder is saved; what could not be saved stays in it, with an
+// alert saying why. A time that has passed is saved and said.
 void AddRemindView::saveReminder() {
     const Inputs& in = inputs();
     ReminderSchedule::Draft draft{*text_, *text2_, chooseDate(), *repeatIndex_};
-    if (!draft.title.empty() && in.memoList) {
-        ReminderSchedule::save(draft, memoItem_, *in.memoList,
-                               ReminderSchedule::notificationCenter(),
-                               [saved = in.saved](ReminderSchedule::Outcome outcome) {
-                                   if (saved)
-                                       saved(outcome);
-                               });
-        text_ = "";
+    if (draft.title.empty() || !in.memoList) {
+        close();
+        return;
     }
-    ui::withAnimation(ui::Animation::easeIn(0.35), [&] {
-        if (in.dismiss)
-            in.dismiss();
-    });
+    ReminderSchedule::save(draft, memoItem_, *in.memoList, ReminderSchedule::notificationCenter(),
+                           [this, alive = alive()](ReminderSchedule::Outcome outcome) {
+                               if (!alive.expired())
+                                   answerSaving(outcome);
+                           });
 }
 
-void AddRemindView::cancel() {
+void AddRemindView::answerSaving(ReminderSchedule::Outcome outcome) {
+    using Outcome = ReminderSchedule::Outcome;
+    if (inputs().saved)
+        inputs().saved(outcome);
+    if (!ReminderSchedule::saved(outcome)) {
+        ui::presentAlert({foundation::localized("The reminder could not be saved"),
+                          foundation::localized(outcome == Outcome::refusedByStore
+                                                    ? "Its memo could not be stored."
+                                                    : "No reminder can be set on this desktop.")});
+        return;
+    }
+    if (outcome == Outcome::addedTimePassed || outcome == Outcome::updatedTimePassed)
+        ui::presentAlert({foundation::localized("This time has passed"),
+                          foundation::localized("The reminder is saved, but it will not ring.")});
+    text_ = "";
+    close();
+}
+
+void AddRemindView::close() {
     ui::withAnimation(ui::Animation::easeIn(0.35), [&] {
         if (inputs().dismiss)
             inputs().dismiss();
     });
+}
+
+void AddRemindView::cancel() {
+    close();
 }
 
 }  // namespace tallowmark

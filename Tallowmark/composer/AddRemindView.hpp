@@ -1,8 +1,9 @@
 #pragma once
 // The reminder editor, in a sheet: a title, the repeat rule and the date and time. "Done"
 // schedules the reminder and adds it as a memo, or replaces the reminder being edited (the memo
-// handed in has a title); "Cancel" changes nothing. A stored repeat outside 0 to 7 is shown and
-// scheduled as "Never". The note (`text2`) is not edited here: it is kept as it was.
+// handed in has a title), and closes once that is done; "Cancel" changes nothing. A stored repeat
+// outside 0 to 7 is shown and scheduled as "Never". The note (`text2`) is not edited here: it is
+// kept as it was.
 
 #include <functional>
 #include <string>
@@ -48,6 +49,8 @@ class AddRemindView : public ui::ViewWith<AddRemindViewInputs> {
     ui::Element titleCard(double width);
     ui::Element repeatCard(double width);
     ui::Element dateCard(double width);
+    void answerSaving(ReminderSchedule::Outcome outcome);
+    void close();
 
     ui::State<std::string> text_;
     ui::State<std::string> text2_;

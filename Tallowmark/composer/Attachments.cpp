@@ -113,23 +113,27 @@ void AddMemo::chooseSource(ui::Binding<bool> flag) {
     flag.set(!flag.get());
 }
 
+// A pick is taken from the bindings at once and the kind word cleared, so that a pick made
+// while an earlier one is being stored changes the value again and waits its turn.
 void AddMemo::importPickedMedia() {
-    if (!outImageData_->has_value()) {
-        if (captionDue_) {
-            captionDue_ = false;
-            foundation::MainQueue::asyncAfter(1.0, [this, alive = alive()] {
-                if (!alive.expired())
-                    askCaption();
-            });
-        }
+    if (!outImageData_->has_value())
         return;
-    }
-    if (storing_)
-        return;  // one pick at a time; the next one starts when this one is stored
-    storePickedMedia(**outImageData_);
+    picks_.push_back({**outImageData_, imageInfo_->value_or(media::PickInfo{}), *outImage_});
+    outImage_.set(QImage());  // the camera picture belongs to this pick only
+    outImageData_.set(std::nullopt);
+    storeNextPick();
 }
 
-void AddMemo::storePickedMedia(const std::string& kind) {
+void AddMemo::storeNextPick() {
+    if (storing_ || picks_.empty())
+        return;
+    Pick pick = std::move(picks_.front());
+    picks_.pop_front();
+    storePickedMedia(pick);
+}
+
+void AddMemo::storePickedMedia(const Pick& pick) {
+    const std::string& kind = pick.kind;
     const std::string id = foundation::Uuid::make().uuidString();
     const std::string folder = AudioHelper::shared().imagePath(id);
     const bool movie = kind != media::kImageKind;
@@ -141,12 +145,11 @@ void AddMemo::storePickedMedia(const std::string& kind) {
     const fs::path thumbnail = fs::path(folder) / (id + ".jpg");
     const fs::path target = movie ? fs::path(folder) / (id + ".mov") : thumbnail;
     std::string source;
-    const media::PickInfo info = imageInfo_->value_or(media::PickInfo{});
     QImage cameraPhoto;
-    if (!movie && !outImage_->isNull()) {
-        cameraPhoto = *outImage_;  // encoded and written on the worker
+    if (!movie && !pick.cameraPhoto.isNull()) {
+        cameraPhoto = pick.cameraPhoto;  // encoded and written on the worker
     } else {
-        source = movie ? info.mediaURL : info.imageURL;
+        source = movie ? pick.info.mediaURL : pick.info.imageURL;
     }
     MemoItem pending = newMemo(movie ? kind::video : kind::photos);
     pending.id = *foundation::Uuid::parse(id);
@@ -190,34 +193,71 @@ void AddMemo::storePickedMedia(const std::string& kind) {
 void AddMemo::mediaStored(std::optional<MemoItem> pending) {
     storing_ = false;
     if (pending) {
-        pendingMedia_ = std::move(pending);
-        captionDue_ = true;
+        pendingMedia_.push_back(std::move(*pending));
+        scheduleCaption();
     }
-    outImage_.set(QImage());
-    outImageData_.set(std::nullopt);
+    storeNextPick();
+}
+
+std::optional<MemoItem> AddMemo::pendingMedia() const {
+    if (pendingMedia_.empty())
+        return std::nullopt;
+    return pendingMedia_.front();
+}
+
+// One caption prompt at a time, a second after its pick was stored.
+void AddMemo::scheduleCaption() {
+    if (captionAsked_)
+        return;
+    captionAsked_ = true;
+    foundation::MainQueue::asyncAfter(1.0, [this, alive = alive()] {
+        if (!alive.expired())
+            askCaption();
+    });
 }
 
 void AddMemo::askCaption() {
-    presentTextInputAlert(foundation::localized("Name"), "", NotificationName::InputImageNAME, "");
+    if (pendingMedia_.empty()) {
+        captionAsked_ = false;
+        return;
+    }
+    presentTextInputAlert(foundation::localized("Name"), "", NotificationName::InputImageNAME, "",
+                          [this, alive = alive()] {
+                              if (!alive.expired())
+                                  captionCancelled();
+                          });
 }
 
 void AddMemo::captionEntered(const std::string& caption) {
     ui::withAnimation([&] { addPendingMedia(caption); });
     isShowAlbum_.set(false);
+    captionAsked_ = false;
+    if (!pendingMedia_.empty())
+        scheduleCaption();
+}
+
+// The picture stays in its folder; no memo is made of it, and the next pick is asked for.
+void AddMemo::captionCancelled() {
+    if (!pendingMedia_.empty())
+        pendingMedia_.pop_front();
+    captionAsked_ = false;
+    if (!pendingMedia_.empty())
+        scheduleCaption();
 }
 
 void AddMemo::addPendingMedia(const std::string& caption) {
-    if (!pendingMedia_)
+    if (pendingMedia_.empty())
         return;
-    MemoItem memo = newMemo(pendingMedia_->type);
-    memo.id = pendingMedia_->id;
-    memo.image = pendingMedia_->image;
-    memo.fileName = pendingMedia_->fileName;
-    memo.address = pendingMedia_->address;
+    const MemoItem& pending = pendingMedia_.front();
+    MemoItem memo = newMemo(pending.type);
+    memo.id = pending.id;
+    memo.image = pending.image;
+    memo.fileName = pending.fileName;
+    memo.address = pending.address;
     memo.text = caption;
     if (!memoList_.addMemo(memo))
         return;
-    pendingMedia_.reset();
+    pendingMedia_.pop_front();
     ui::withAnimation([this] { postRefreshNotice(); });
 }
 

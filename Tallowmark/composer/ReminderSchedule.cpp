@@ -12,6 +12,7 @@
 #include "platform/foundation/IcuTime.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 
@@ -128,6 +129,55 @@ MemoItem reminderMemo(const Draft& draft, const MemoItem& memoItem, const founda
     return memo;
 }
 
+bool saved(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::added:
+        case Outcome::updated:
+        case Outcome::addedTimePassed:
+        case Outcome::updatedTimePassed:
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// Adds or replaces the memo once its request was accepted (`scheduled`) or was not asked for
+// because its time has passed.
+void storeReminder(Memo& store, notify::NotificationCenter& center, bool editing,
+                   const MemoItem& old, const MemoItem& memo, bool scheduled,
+                   const std::function<void(Outcome)>& finish) {
+    const std::vector<std::string> request{memo.id.uuidString()};
+    if (editing) {
+        const auto& items = store.items();
+        bool present = std::any_of(items.begin(), items.end(),
+                                   [&](const MemoItem& m) { return m.id == old.id; });
+        if (!present) {
+            // Deleted while its editor was open: no memo is left to carry the reminder.
+            center.removePendingRequests(request);
+            finish(Outcome::refusedByStore);
+            return;
+        }
+        store.updateMemo(old, memo);
+        if (!scheduled)
+            center.removePendingRequests(request);  // the old time must not ring for the new
+        finish(scheduled ? Outcome::updated : Outcome::updatedTimePassed);
+        return;
+    }
+    if (!store.addMemo(memo)) {
+        if (scheduled)
+            center.removePendingRequests(request);
+        finish(Outcome::refusedByStore);
+        return;
+    }
+    foundation::NotificationCenter::defaultCenter().post(
+        NotificationName::AddTodoListFreshNotification, nullptr);
+    finish(scheduled ? Outcome::added : Outcome::addedTimePassed);
+}
+
+}  // namespace
+
 void save(const Draft& draft, const MemoItem& memoItem, Memo& store,
           notify::NotificationCenter& center, std::function<void(Outcome)> done) {
     auto finish = [done](Outcome outcome) {
@@ -144,38 +194,25 @@ void save(const Draft& draft, const MemoItem& memoItem, Memo& store,
                             {draft.title, draft.note, soundName},
                             trigger(draft.chooseDate, draft.repeatIndex)};
     MemoItem memo = reminderMemo(draft, memoItem, id, store.folder.id.uuidString());
+    if (!request.trigger.nextDate(foundation::Date::now())) {
+        // The current minute or one before it, not repeating: there is nothing to ring, but what
+        // the user wrote is kept.
+        foundation::MainQueue::async([&store, &center, editing, old = memoItem, memo, finish] {
+            storeReminder(store, center, editing, old, memo, false, finish);
+        });
+        return;
+    }
     // The centre replaces a pending request with the same identifier only once the new one is
     // stored, so a refusal leaves an edited reminder's old firing in place.
-    center.add(std::move(request), [&store, &center, editing, old = memoItem, memo,
-                                    finish](const std::string& error) {
-        if (!error.empty()) {
-            foundation::logError("scheduling the reminder \"" + memo.text + "\"", error);
-            finish(Outcome::refusedByCenter);
-            return;
-        }
-        if (editing) {
-            const auto& items = store.items();
-            bool present = std::any_of(items.begin(), items.end(),
-                                       [&](const MemoItem& m) { return m.id == old.id; });
-            if (!present) {
-                // Deleted while its editor was open: no memo is left to carry the reminder.
-                center.removePendingRequests({memo.id.uuidString()});
-                finish(Outcome::refusedByStore);
-                return;
-            }
-            store.updateMemo(old, memo);
-            finish(Outcome::updated);
-            return;
-        }
-        if (!store.addMemo(memo)) {
-            center.removePendingRequests({memo.id.uuidString()});
-            finish(Outcome::refusedByStore);
-            return;
-        }
-        foundation::NotificationCenter::defaultCenter().post(
-            NotificationName::AddTodoListFreshNotification, nullptr);
-        finish(Outcome::added);
-    });
+    center.add(std::move(request),
+               [&store, &center, editing, old = memoItem, memo, finish](const std::string& error) {
+                   if (!error.empty()) {
+                       foundation::logError("scheduling the reminder \"" + memo.text + "\"", error);
+                       finish(Outcome::refusedByCenter);
+                       return;
+                   }
+                   storeReminder(store, center, editing, old, memo, true, finish);
+               });
 }
 
 }  // namespace tallowmark::ReminderSchedule

@@ -6,7 +6,9 @@
 // accepted the request, on the main thread, from values copied when saving. An edited reminder
 // is replaced under the same identifier, so the old one keeps firing when the new one cannot be
 // stored; it keeps its tag and favourite mark. A new reminder the store refuses has its request
-// withdrawn again: no notification is left that no memo could delete.
+// withdrawn again: no notification is left that no memo could delete. A reminder whose time has
+// passed and will not come again is still saved, without a pending request (an edited one's old
+// request is withdrawn), and the outcome says so.
 
 #include <array>
 #include <cstdint>
@@ -55,7 +57,18 @@ struct Draft {
     std::int64_t repeatIndex = 0;
 };
 
-enum class Outcome { nothingToSave, added, updated, refusedByCenter, refusedByStore };
+enum class Outcome {
+    nothingToSave,
+    added,
+    updated,
+    addedTimePassed,    // saved, but its time has passed: it will not ring
+    updatedTimePassed,  // the same for an edited reminder, whose old request is withdrawn
+    refusedByCenter,
+    refusedByStore
+};
+
+// Whether the memo was saved (a reminder that will not ring included).
+bool saved(Outcome outcome);
 
 // Schedules the draft for `memoItem` (being edited when its text is not empty) and, once the
 // centre accepted it, adds or replaces the memo in `store`. `done` runs on the main thread with

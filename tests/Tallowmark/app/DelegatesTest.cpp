@@ -137,11 +137,16 @@ TEST(AppDelegate, TheProgramsWindowIsPortraitAndCannotBeTurned) {
     EXPECT_NE(delegate.supportedOrientations() & app::kPortrait, 0u);
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     EXPECT_GT(window.height(), window.width()) << "opens in the portrait phone shape";
-    // A user may resize the window, but never wider than the portrait layouts hold.
-    int widest = window.maximumWidth();
-    EXPECT_LT(widest, window.height());
-    window.resize(window.height() * 2, window.width());
-    EXPECT_LE(window.width(), widest);
+    // A user may resize the window, but only between the widths the portrait layouts hold
+    // (320 to 600 points) and no lower than 400 points: a drag towards landscape stops there.
+    struct Case {
+        QSize asked, kept;
+    };
+    for (const Case& c : {Case{{1688, 390}, {600, 400}}, Case{{100, 900}, {320, 900}},
+                          Case{{450, 700}, {450, 700}}}) {
+        window.resize(c.asked);
+        EXPECT_EQ(window.size(), c.kept) << c.asked.width() << " x " << c.asked.height();
+    }
 }
 
 TEST(AppDelegate, OpenedReminderWithATriggerPostsItsIdentifier) {

@@ -160,8 +160,8 @@ TEST_F(DeletionTest, BulkDeletionTakesTheSelectionInOneChange) {
         EXPECT_EQ(reminderPending(memos[i]), !gone);
     }
     EXPECT_EQ(trash.texts, (std::vector<std::string>{"memo 1", "memo 2", "memo 5"}));
-    // The selection stays; a second deletion finds nothing more to remove.
-    EXPECT_EQ(screen->editSelectArray(), chosen);
+    // The deleted memos have left the selection; a second deletion removes nothing more.
+    EXPECT_TRUE(screen->editSelectArray().empty());
     screen->deleteSelection();
     host->pump();
     EXPECT_EQ(screen->memoList().items().size(), 3u);

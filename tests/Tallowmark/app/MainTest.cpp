@@ -395,6 +395,88 @@ TEST_F(MainTest, CloudDownloadReloadsTheStore) {
 }
 
 // What a change costs: which views' bodies are evaluated and which rows measured.
+// The search panel and the edit bar stand in the composer's place for a while; what was typed,
+// the to-do mode and the memo being edited are there again when the composer comes back.
+TEST_F(MainTest, TheComposersDraftOutlastsTheSearchPanelAndTheEditBar) {
+    store({storedMemo("1", "Buy bread", kStartWallTime - 10),
+           storedMemo("1", "Fix the bike", kStartWallTime - 20)});
+    Main& screen = show();
+    ASSERT_TRUE(host->type(kEditor, "Half a thought"));
+    ASSERT_TRUE(host->type(ui::byId("search.field"), "bike"));
+    host->pump();
+    ASSERT_FALSE(host->exists(kEditor));
+    ASSERT_TRUE(host->tapCancel(ui::byId("search.field")));
+    host->pump();
+    EXPECT_EQ(host->textOf(kEditor), "Half a thought");
+
+    ASSERT_TRUE(host->tap(ui::byText("Buy bread")));
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("nav.edit")));
+    ASSERT_FALSE(host->exists(kEditor));
+    ASSERT_TRUE(host->tap(ui::byId("nav.edit")));
+    host->pump();
+    EXPECT_EQ(host->textOf(kEditor), "Buy bread");
+    ASSERT_TRUE(host->type(kEditor, " and jam"));
+    ASSERT_TRUE(host->tap(kSend));
+    host->pump();
+    ASSERT_EQ(screen.memoList().items().size(), 2u) << "the edit replaced its memo";
+    EXPECT_EQ(screen.memoList().items()[0].text, "Buy bread and jam");
+}
+
+// Every line of a to-do bubble is readable at the narrowest window, and the bubble stays inside
+// its row, above the next day's header.
+TEST_F(MainTest, ToDoRowsShowEveryLineAndTheBubbleFitsItsRow) {
+    MemoItem list = storedMemo("7", "Todo", kStartWallTime - 10);
+    const std::vector<std::string> texts = {
+        "Call the plumber about the tap that drips in the kitchen",
+        "Take the winter coats to the cleaners before Friday",
+        "Book the car in for its service and ask about the brakes",
+        "Write to the landlord about the window in the back room",
+        "Buy stamps, envelopes and a card for grandmother",
+        "Return the library books and pay the small fine owed",
+        "Find the warranty for the washing machine in the drawer",
+        "Ask the neighbours to water the plants while we are away"};
+    for (const std::string& text : texts)
+        list.todoList.push_back(tallowmark::TodoItem{.id = foundation::Uuid::make(), .text = text});
+    MemoItem yesterday = storedMemo("1", "Yesterday's note", kStartWallTime - 86400);
+    store({list, yesterday});
+    host = std::make_unique<ui::TestHost>(QSizeF(320, 844));
+    host->show<Main>();
+    host->pump();
+
+    const ui::Font font = ui::Font::custom("PingFang SC", 17);
+    double lastBottom = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto shown = host->frame(ui::byId("YYTextView").nth(int(i)));
+        ASSERT_TRUE(shown) << i;
+        EXPECT_GE(shown->height() + 0.5, ui::textHeight(texts[i], font, shown->width()))
+            << "row " << i << " is cut off";
+        lastBottom = std::max(lastBottom, shown->bottom());
+    }
+    auto header = host->frame(ui::byId("day." + yesterday.id.uuidString()));
+    ASSERT_TRUE(header);
+    EXPECT_LE(lastBottom, header->top());
+}
+
+// Stored or synced data may hold two memos under one identifier: each shows once, in its own
+// row, and answers its own tap.
+TEST_F(MainTest, MemosSharingAnIdentifierEachShowInARowOfTheirOwn) {
+    MemoItem first = storedMemo("1", "First twin", kStartWallTime - 10);
+    MemoItem second = storedMemo("1", "Second twin", kStartWallTime - 20);
+    second.id = first.id;
+    store({first, second, storedMemo("1", "Third", kStartWallTime - 30)});
+    Main& screen = show();
+    for (const char* text : {"First twin", "Second twin", "Third"}) {
+        EXPECT_EQ(host->findAll(ui::byText(text)).size(), 1u) << text;
+    }
+    ASSERT_TRUE(host->tap(ui::byText("Second twin")));
+    host->pump();
+    EXPECT_EQ(screen.composer()->textMemo(), "Second twin");
+    ASSERT_TRUE(host->tap(ui::byText("First twin")));
+    host->pump();
+    EXPECT_EQ(screen.composer()->textMemo(), "First twin");
+}
+
 class MainCostTest : public MainTest {
   protected:
     Main& showMany(int count) {

@@ -260,8 +260,12 @@ TEST_F(RowActionsTest, DeleteAndShareHandTheMemoToTheirScreens) {
     ASSERT_TRUE(host->tapAlertButton("Cancel"));
     swipeRow(0, -100);
     ASSERT_TRUE(host->tap(button("Left_Share", 0)));
-    ASSERT_TRUE(screen->shareMemoItem().has_value());
-    EXPECT_EQ(screen->shareMemoItem()->id, stored(0).id);
+    host->pump();
+    ASSERT_TRUE(host->exists(ui::byId("share.done"))) << "the share sheet opens";
+    auto shared = host->textOf(ui::byId("share.item"));
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(shared->ends_with("--\nFirst")) << *shared;
+    ASSERT_TRUE(host->tap(ui::byId("share.done")));
     EXPECT_FALSE(rowOpen(0));
 }
 
@@ -284,6 +288,26 @@ TEST_F(RowActionsTest, TagButtonOpensThePickerWhichSetsAndClearsTheTag) {
     host->pump();
     EXPECT_FALSE(host->exists(ui::byId("tag.Tag_Coffee")));
     EXPECT_FALSE(screen->tagMemoItem().has_value());
+}
+
+// A tag set from the row while its text is open in the composer stays when the text is sent.
+TEST_F(RowActionsTest, ATagSetWhileTheTextIsEditedStaysWhenItIsSent) {
+    show({memo("1", "Buy bread")});
+    ASSERT_TRUE(host->tap(ui::byText("Buy bread")));
+    host->pump();
+    ASSERT_EQ(screen->composer()->textMemo(), "Buy bread");
+    swipeRow(0, -100);
+    ASSERT_TRUE(host->tap(button("Left_Tag")));
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("tag.Tag_Coffee")));
+    ASSERT_TRUE(host->tap(ui::byId("tag.close")));
+    host->pump();
+    ASSERT_TRUE(host->type(ui::byId("composer.editor"), " and milk"));
+    ASSERT_TRUE(host->tap(ui::byId("composer.send")));
+    host->pump();
+    ASSERT_EQ(screen->memoList().items().size(), 1u);
+    EXPECT_EQ(stored().text, "Buy bread and milk");
+    EXPECT_EQ(stored().tag, std::vector<std::string>{"Tag_Coffee"});
 }
 
 TEST_F(RowActionsTest, MemoWithoutTagEntryReadsUntaggedAndTakesATag) {

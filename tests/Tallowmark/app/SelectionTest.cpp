@@ -122,6 +122,70 @@ TEST_F(SelectionTest, ShareAndDeletePostTheirNotices) {
                                                 "ShareCheckAllhNotificationName true"}));
 }
 
+// What a bulk deletion took leaves the selection: Share and Delete go off with it, and a later
+// pick starts from what is left.
+TEST_F(SelectionTest, ABulkDeletionDropsTheDeletedMemosFromTheSelection) {
+    enterEditMode();
+    ASSERT_TRUE(tapBox(0));
+    ASSERT_TRUE(tapBox(2));
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+    ASSERT_EQ(shownTexts(), std::vector<std::string>{"beta"});
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    EXPECT_TRUE(AudioHelper::shared().editSelectArray().empty());
+    EXPECT_FALSE(shareEnabled());
+    EXPECT_FALSE(deleteEnabled());
+
+    ASSERT_TRUE(tapBox(1));
+    EXPECT_EQ(screen->editSelectArray(), std::vector<std::string>{key(1)});
+    EXPECT_TRUE(shareEnabled());
+}
+
+// In bulk-edit mode a tap on a voice or a reminder bubble selects its memo, as its box does;
+// nothing plays and no editor opens.
+TEST_F(SelectionTest, VoiceAndReminderBubblesSelectTheirMemoInEditMode) {
+    MemoItem voice = memo("3", "Morning thoughts", 0);
+    voice.address = "0:00:05";
+    MemoItem reminder = memo("8", "Dentist", 0);
+    reminder.address = "Tuesday 9:30  Never";
+    memos.insert(memos.begin(), {reminder, voice});
+    store(memos);
+    show();
+    enterEditMode();
+    ASSERT_TRUE(host->tap(ui::byText("Dentist")));
+    ASSERT_TRUE(host->tap(ui::byText("Morning thoughts")));
+    host->pump();
+    EXPECT_EQ(screen->editSelectArray(), (std::vector<std::string>{key(0), key(1)}));
+    EXPECT_FALSE(screen->isPlaying());
+    EXPECT_FALSE(host->exists(ui::byId("remind.done")));
+    EXPECT_TRUE(shareEnabled());
+}
+
+// A box scrolled far away and back shows its memo still selected, and the selection keeps the
+// order in which it was made.
+TEST_F(SelectionTest, ABoxBackOnScreenAfterALongScrollStillShowsItsSelection) {
+    memos.clear();
+    for (int i = 0; i < 60; ++i)
+        memos.push_back(memo("1", "Memo " + std::to_string(i), i));
+    store(memos);
+    show();
+    enterEditMode();
+    ASSERT_TRUE(tapBox(1));
+    ASSERT_TRUE(tapBox(0));
+    const std::vector<std::string> chosen = {key(1), key(0)};
+    ASSERT_EQ(screen->editSelectArray(), chosen);
+    ASSERT_TRUE(host->wheel(ui::byId("memo.list"), 20000));
+    host->pump();
+    ASSERT_FALSE(host->exists(ui::byId("select." + key(0)))) << "scrolled off and let go";
+    ASSERT_TRUE(host->wheel(ui::byId("memo.list"), -20000));
+    host->pump();
+    ASSERT_TRUE(host->exists(ui::byId("select." + key(0))));
+    EXPECT_EQ(host->findAll(ui::byPicture("checkmark.circle.fill")).size(), 2u);
+    EXPECT_EQ(screen->editSelectArray(), chosen);
+    EXPECT_EQ(AudioHelper::shared().editSelectArray(), chosen);
+}
+
 TEST(CheckBoxForSelectShape, RawTextsRoundTrip) {
     using Style = tallowmark::CheckBoxForSelect::CheckBoxStyle;
     EXPECT_EQ(Style::shapeFrom("circle"), Style::CheckBoxShape::circle);

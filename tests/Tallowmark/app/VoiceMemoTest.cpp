@@ -12,6 +12,7 @@
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/audio/AudioFixtures.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
 
@@ -238,13 +239,23 @@ TEST_F(VoiceMemoTest, PauseHoldsTheTimeAndTheButtonFollowsThePlayer) {
     EXPECT_EQ(text("playback.time"), "0:00:03");
 }
 
-TEST(AudioPlayPanelTicker, StopsWhenClosedAndRunsOncePerPanel) {
+class AudioPlayPanelTicker : public testsupport::ManualTime {};
+
+// The panel's clock ticks once a second however often it was started (on appearance and again
+// for each recording loaded into it), and not at all once the panel is closed.
+TEST_F(AudioPlayPanelTicker, StopsWhenClosedAndRunsOncePerPanel) {
     ui::TestHost host;
     auto memo = std::make_shared<tallowmark::MemoItem_Class>();
     auto& panel = host.show<tallowmark::AudioPlayPanel>(tallowmark::AudioPlayPanelInputs{memo},
                                                         "0:00:00", "Recording_Play", true);
     host.pump();
     EXPECT_TRUE(panel.tickerRunning());
+    panel.start();
+    host.pump();
+    foundation::MainQueue::runPending();
+    // Without a player a tick changes nothing on screen: each second runs exactly the ticks.
+    EXPECT_EQ(advance(1.0), 1);
+    EXPECT_EQ(advance(1.0), 1);
     int closes = 0;
     foundation::Observers observers;
     observers.observe("Play_End_NotificationName",
@@ -252,6 +263,9 @@ TEST(AudioPlayPanelTicker, StopsWhenClosedAndRunsOncePerPanel) {
     ASSERT_TRUE(host.tap(ui::byId("playback.close")));
     EXPECT_FALSE(panel.tickerRunning());
     EXPECT_EQ(closes, 1);
+    host.pump();
+    foundation::MainQueue::runPending();
+    EXPECT_EQ(advance(3.0), 0);
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ TEST_F(SuperAlertTest, CancelWritesNothing) {
     ASSERT_TRUE(host.tapAlertButton("Cancel"));
     EXPECT_TRUE(folderName.writes->empty());
     EXPECT_EQ(*folderName.value, "before");
-    EXPECT_EQ(alert().makeCoordinator().parent.title, "New folder");
+    // The coordinator writes through the wrapper's own binding.
+    alert().makeCoordinator().parent.folderName.set("from the coordinator");
+    EXPECT_EQ(*folderName.value, "from the coordinator");
 }
 
 TEST(YYTextFieldCoordinator, EveryCaretMoveWritesTheWholeText) {
@@ -70,7 +72,6 @@ TEST(YYTextFieldCoordinator, EveryCaretMoveWritesTheWholeText) {
     coordinator.textFieldDidChangeSelection("abc");
     coordinator.textFieldDidChangeSelection("abc");  // caret moved, text unchanged
     EXPECT_EQ(*text.writes, (std::vector<std::string>{"abc", "abc"}));
-    EXPECT_FALSE(coordinator.didBecomeFirstResponder);
 }
 
 }  // namespace

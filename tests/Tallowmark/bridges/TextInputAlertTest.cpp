@@ -8,9 +8,9 @@
 #include "Tallowmark/bridges/TopViewController.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/testing/TestHost.hpp"
-#include "platform/ui/drawing/Text.hpp"
 #include "support/ManualTime.hpp"
 
 namespace {
@@ -122,6 +122,12 @@ TEST(TextInputAlertWithoutWindow, ShowsAndPostsNothing) {
     int posts = 0;
     observers.observe("LocationName", [&](const foundation::Notification&) { ++posts; });
     tallowmark::presentTextInputAlert("Location", "Remark", "LocationName", "");
+    // Nothing was kept for a window that comes up later.
+    ui::TestHost later;
+    later.show([] { return ui::Spacer(); });
+    later.host().makeForeground();
+    later.pump();
+    EXPECT_FALSE(later.alertShown());
     EXPECT_EQ(posts, 0);
 }
 

@@ -163,6 +163,7 @@ TEST_F(MediaBubblesTest, HostileNamesTouchNothingOutsideTheMemoFolder) {
     const fs::path folder = folderOf(memo);
     const fs::path outside = dataHome / "outside.jpg";
     testsupport::makeSplitPicture(outside, 20, 20);
+    const auto before = readAll(outside);
     fs::create_symlink(outside, folder / "link.jpg");
     memo.image = {"", ".", "..", "../../outside.jpg", outside.string(), "link.jpg"};
     auto& cell = showCell<tallowmark::ImageListCell>({memo, false, {}}, 200);
@@ -192,7 +193,6 @@ TEST_F(MediaBubblesTest, HostileNamesTouchNothingOutsideTheMemoFolder) {
     EXPECT_EQ(store.items().front().address, "0:00:09");
     EXPECT_TRUE(fs::is_directory(folderOf(video)));
     EXPECT_TRUE(fs::is_empty(folderOf(video)));
-    const auto before = readAll(outside);
     EXPECT_EQ(readAll(outside), before);
 }
 
@@ -208,6 +208,10 @@ TEST_F(MediaBubblesTest, AFreshNoticeReloadsOnlyTheBubblesOfItsMemo) {
     settle();
     EXPECT_EQ(cell.images()[0].size(), QSize(40, 20));
     centre.post("ImageFreshNotification", {}, foundation::UserInfo{{"memoItem", memo}});
+    // Until the new picture is decoded the bubble goes on showing the one it had.
+    EXPECT_EQ(cell.images()[0].size(), QSize(40, 20));
+    host->pump();
+    EXPECT_FALSE(cell.images()[0].isNull());
     settle();
     EXPECT_EQ(cell.images()[0].size(), QSize(30, 30));
 }

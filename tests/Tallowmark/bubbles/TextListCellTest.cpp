@@ -4,16 +4,11 @@
 
 #include <QImage>
 
-#include <QImage>
 #include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/drawing/Shape.hpp"
-#include "platform/ui/layout/Stack.hpp"
-
-#include "platform/ui/drawing/Color.hpp"
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Stack.hpp"
 #include "platform/ui/testing/TestHost.hpp"
-#include "platform/ui/drawing/Text.hpp"
 #include "support/MemoBuilder.hpp"
 
 namespace {
@@ -54,16 +49,15 @@ const ui::Query kTextView = ui::byId("YYTextView");
 
 TEST(TextListCell, ShowsTheMemoTextReadOnly) {
     ui::TestHost host(QSizeF(320, 60), {});
-    auto& cell = host.show<TextListCell>(TextListCell::Inputs{textMemo("Buy oat milk")}, false,
-                                         false, false, true);
+    host.show<TextListCell>(TextListCell::Inputs{textMemo("Buy oat milk")}, false, false, false,
+                            true);
     host.pump();
-    EXPECT_EQ(cell.textStr(), "Buy oat milk");
-    EXPECT_TRUE(host.exists(ui::byText("Buy oat milk")));
+    EXPECT_EQ(host.textOf(kTextView), "Buy oat milk");
     // The bubble's own text view takes no typing: it is not an editable control.
     EXPECT_FALSE(host.type(kTextView, "!"));
     EXPECT_FALSE(host.focus(kTextView));
     host.pump();
-    EXPECT_EQ(cell.textStr(), "Buy oat milk");
+    EXPECT_EQ(host.textOf(kTextView), "Buy oat milk");
     EXPECT_FALSE(host.exists(ui::byText("Buy oat milk!")));
 }
 
@@ -77,20 +71,18 @@ TEST(TextListCell, MemoWithoutSpacesCostsOnlyTheLinesItCanShow) {
     EXPECT_DOUBLE_EQ(height, double(ui::maximumTextLines) * measured("a", 220) + 6);
 
     ui::TestHost host(QSizeF(320, height), {});
-    auto& cell = host.show<TextListCell>(TextListCell::Inputs{textMemo(unbroken)}, false, false,
-                                         false, true);
+    host.show<TextListCell>(TextListCell::Inputs{textMemo(unbroken)}, false, false, false, true);
     host.pump();
-    EXPECT_EQ(cell.textStr().size(), unbroken.size());
+    EXPECT_EQ(host.textOf(kTextView).value_or("").size(), unbroken.size());
     EXPECT_LT(ui::textMeasureStats().unitsLaidOut, 256u * 1024u);
 }
 
 TEST(TextListCell, EmptyMemoShowsAnEmptyTextViewAcrossTheBubble) {
     ui::TestHost host(QSizeF(320, 60), {});
-    auto& cell =
-        host.show<TextListCell>(TextListCell::Inputs{textMemo("")}, false, false, false, true);
+    host.show<TextListCell>(TextListCell::Inputs{textMemo("")}, false, false, false, true);
     host.pump();
-    EXPECT_EQ(cell.textStr(), "");
     ASSERT_TRUE(host.exists(kTextView));
+    EXPECT_EQ(host.textOf(kTextView), "");
     EXPECT_DOUBLE_EQ(host.frame(kTextView)->width(), 320);
 }
 

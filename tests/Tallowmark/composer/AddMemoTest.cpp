@@ -8,8 +8,8 @@
 
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "support/ManualTime.hpp"
 
 namespace {
@@ -93,11 +93,17 @@ TEST_F(AddMemoTest, RefusedRepeatLeavesTheTextInTheEditor) {
     EXPECT_FALSE(composer->hasFocus());
 }
 
+// In to-do mode, where the store would take an empty list (it checks only the memo's text).
 TEST_F(AddMemoTest, SendingNothingAddsNothing) {
-    ASSERT_TRUE(host->tap(kSend));
+    ASSERT_TRUE(host->focus(kEditor));
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("composer.todo")));
+    ASSERT_TRUE(composer->isTodoMode());
+    composer->send();  // the send button has no width while the editor is empty
     host->pump();
     EXPECT_TRUE(store->items().empty());
     EXPECT_TRUE(refreshes.empty());
+    EXPECT_TRUE(composer->isTodoMode());
 }
 
 TEST_F(AddMemoTest, EditorGrowsWithItsTextAndStopsAtItsMaximum) {
@@ -250,6 +256,21 @@ TEST_F(AddMemoTest, DeletedMemoBeingEditedIsDropped) {
     host->pump();
     EXPECT_EQ(composer->textMemo(), "");
     EXPECT_TRUE(composer->textItem().text.empty());
+}
+
+// Gone without a deletion notice (a sync replaced the collection): the edit brings it back
+// neither as an update nor as a new memo, and the composer leaves edit mode.
+TEST_F(AddMemoTest, AnEditedMemoGoneFromTheStoreIsNotBroughtBack) {
+    typeAndSend("Soon replaced");
+    MemoItem memo = store->items()[0];
+    foundation::NotificationCenter::defaultCenter().post("TAP_TEXT_EDIT_Notification", {},
+                                                         foundation::UserInfo{{"memo", memo}});
+    host->pump();
+    store->setItems({});
+    typeAndSend(" again");
+    EXPECT_TRUE(store->items().empty());
+    EXPECT_TRUE(composer->textItem().text.empty());
+    EXPECT_EQ(composer->textMemo(), "");
 }
 
 TEST_F(AddMemoTest, NoRoomIsKeptForTheTodoToggleWithoutFocus) {

@@ -127,6 +127,28 @@ TEST_F(AddTodoListTest, EditingRewritesTheRowsAndKeepsEverythingElse) {
     EXPECT_EQ(freshPosts, 0);
 }
 
+// One tap on a row's box ticks that row once, and only it; Done stores the tick.
+TEST_F(AddTodoListTest, OneTapOnARowsBoxTicksThatRowOnce) {
+    MemoItem memo = testsupport::memoOf("7", "Groceries");
+    memo.todoList = {TodoItem{.text = "Milk"}, TodoItem{.text = "Eggs"}};
+    store->setItems({memo});
+    auto& editor = openExisting(memo);
+    ASSERT_TRUE(host->tap(ui::byId("todo.check").nth(1)));
+    host->pump();
+    ASSERT_EQ(editor.todos().size(), 2u);
+    EXPECT_FALSE(editor.todos()[0].isCheck);
+    EXPECT_TRUE(editor.todos()[1].isCheck);
+    ASSERT_TRUE(host->tap(ui::byId("todo.done")));
+    settle();
+    ASSERT_EQ(store->items().size(), 1u);
+    const auto& rows = store->items()[0].todoList;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text, "Milk");
+    EXPECT_FALSE(rows[0].isCheck);
+    EXPECT_EQ(rows[1].text, "Eggs");
+    EXPECT_TRUE(rows[1].isCheck);
+}
+
 // Clearing a line of an existing list shows its text again: that text is what is saved.
 TEST_F(AddTodoListTest, AClearedAndRestoredLineIsWrittenBackIntoTheList) {
     MemoItem memo = testsupport::memoOf("7", "Todo");

@@ -13,6 +13,7 @@
 #include "platform/media/ThumbnailCache.hpp"
 #include "platform/media/Workers.hpp"
 #include "platform/ui/testing/TestHost.hpp"
+#include "support/CloudPump.hpp"
 #include "support/FreshData.hpp"
 #include "support/MediaFixtures.hpp"
 
@@ -90,7 +91,7 @@ TEST_F(AttachmentsTest, ALibraryPhotoIsStoredAndBecomesAMemoAfterItsCaption) {
     EXPECT_FALSE(composer->isShowAlbum());
     ASSERT_TRUE(composer->pendingMedia());
     EXPECT_TRUE(store->items().empty());  // named first
-    const MemoItem& pending = *composer->pendingMedia();
+    const MemoItem pending = *composer->pendingMedia();
     EXPECT_TRUE(media::ThumbnailCache::shared().cached(  // decoded for its bubble meanwhile
         (memoFolder(pending) / pending.fileName).string(), tallowmark::ImageListCell::kDecodeSide));
     answerCaption("Beach");
@@ -165,12 +166,39 @@ TEST_F(AttachmentsTest, OnePickNeverMakesTwoMemos) {
 
 TEST_F(AttachmentsTest, CancellingTheCaptionKeepsTheFileAndAddsNoMemo) {
     pick(testsupport::makeSplitPicture(picks / "kept.jpg", 16, 16));
+    ASSERT_TRUE(composer->pendingMedia());
+    const MemoItem pending = *composer->pendingMedia();
     advance(1.0);
     host->pump();
     ASSERT_TRUE(host->tapAlertButton("Cancel"));
     EXPECT_TRUE(store->items().empty());
-    const MemoItem pending = *composer->pendingMedia();
     EXPECT_TRUE(fs::exists(memoFolder(pending) / pending.fileName));
+    EXPECT_FALSE(composer->pendingMedia());
+}
+
+// A second pick made while the first is still being stored waits its turn: each is stored from
+// its own file and named in its own prompt, in the order picked.
+TEST_F(AttachmentsTest, APickMadeWhileAnotherIsStoredWaitsItsTurn) {
+    const fs::path first = testsupport::makeSplitPicture(picks / "first.jpg", 40, 20);
+    const fs::path second = testsupport::makeSplitPicture(picks / "second.jpg", 20, 40);
+    chooseFromMenu("Choose From Photo Library");
+    ASSERT_TRUE(host->chooseFiles({first.string()}));
+    host->pump();
+    chooseFromMenu("Choose From Photo Library");
+    ASSERT_TRUE(host->chooseFiles({second.string()}));
+    settle();
+    EXPECT_EQ(composer->pendingMediaCount(), 2u);
+    answerCaption("First");
+    answerCaption("Second");
+
+    ASSERT_EQ(store->items().size(), 2u);
+    const MemoItem& newest = store->items()[0];
+    const MemoItem& oldest = store->items()[1];
+    EXPECT_EQ(oldest.text, "First");
+    EXPECT_EQ(newest.text, "Second");
+    EXPECT_EQ(readAll(memoFolder(oldest) / oldest.fileName), readAll(first));
+    EXPECT_EQ(readAll(memoFolder(newest) / newest.fileName), readAll(second));
+    EXPECT_FALSE(composer->pendingMedia());
 }
 
 TEST_F(AttachmentsTest, TheCameraStandInTakesAPhoto) {
@@ -229,6 +257,57 @@ TEST_F(AttachmentsTest, AnImportThatCannotBeCopiedAddsNoMemo) {
     settle();
     EXPECT_TRUE(store->items().empty());
     EXPECT_TRUE(fs::is_empty(AudioHelper::shared().filePath()));
+}
+
+// The store refuses a file memo that repeats the one just added: the copy made for it goes, so
+// that no file is left that no memo names.
+TEST_F(AttachmentsTest, AnImportTheStoreRefusesLeavesNoCopiedFile) {
+    const fs::path file = picks / "notes.txt";
+    std::ofstream(file) << "notes";
+    for (int round = 0; round < 2; ++round) {
+        chooseFromMenu("Choose Document");
+        ASSERT_TRUE(host->chooseFiles({file.string()}));
+        settle();
+    }
+    ASSERT_EQ(store->items().size(), 1u);
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(AudioHelper::shared().filePath()))
+        kept.push_back(entry.path().filename());
+    EXPECT_EQ(kept, std::vector<fs::path>{store->items()[0].fileName});
+}
+
+// Every file an attachment stores is copied to the cloud folder under the same relative path.
+TEST_F(AttachmentsTest, StoredAttachmentsAreCopiedToTheCloudFolder) {
+    const fs::path cloudFolder = dataHome / "cloud";
+    fs::create_directories(cloudFolder);
+    setenv("TALLOWMARK_CLOUD_DIR", cloudFolder.c_str(), 1);
+    const fs::path photo = testsupport::makeSplitPicture(picks / "beach.jpg", 32, 16);
+    const fs::path video = testsupport::makeVideo(picks / "trip.mp4", 1);
+    const fs::path file = picks / "report.pdf";
+    std::ofstream(file) << "%PDF report";
+    pick(photo);
+    answerCaption("Beach");
+    pick(video);
+    answerCaption("Trip");
+    chooseFromMenu("Choose Document");
+    ASSERT_TRUE(host->chooseFiles({file.string()}));
+    settle();
+    testsupport::settleCloud();
+    unsetenv("TALLOWMARK_CLOUD_DIR");
+
+    ASSERT_EQ(store->items().size(), 3u);
+    const fs::path documents = cloudFolder / "Documents";
+    const MemoItem& imported = store->items()[0];
+    const MemoItem& trip = store->items()[1];
+    const MemoItem& beach = store->items()[2];
+    const std::string tripId = trip.id.uuidString(), beachId = beach.id.uuidString();
+    EXPECT_EQ(readAll(documents / "Images" / beachId / (beachId + ".jpg")), readAll(photo));
+    EXPECT_EQ(readAll(documents / "Images" / tripId / (tripId + ".mov")), readAll(video));
+    EXPECT_EQ(readAll(documents / "Images" / tripId / (tripId + ".jpg")),
+              readAll(memoFolder(trip) / (tripId + ".jpg")));
+    EXPECT_FALSE(readAll(documents / "Images" / tripId / (tripId + ".jpg")).empty());
+    EXPECT_EQ(imported.fileName, imported.id.uuidString() + ".pdf");
+    EXPECT_EQ(readAll(documents / "Files" / imported.fileName), readAll(file));
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 
 #include "Tallowmark/bridges/LocationManager.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/composer/ReminderSchedule.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/PositionSource.hpp"
+#include "platform/notify/NotificationCenter.hpp"
 #include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/ManualTime.hpp"
+#include "support/PrivateSessionBus.hpp"
 
 namespace {
 
@@ -132,6 +135,27 @@ TEST_F(ComposerEventsTest, ReminderEditorOpensOnlyWhenNotificationsAreAllowed) {
     // A second "remind" while it is open closes it.
     composer->handleAuthorization(true);
     host->pump();
+    EXPECT_FALSE(host->exists(ui::byText("Reminder editor")));
+}
+
+// The reminder entry asks the centre reminders are scheduled with; without a notification
+// service on the bus it refuses, and no editor opens.
+TEST_F(ComposerEventsTest, TheReminderEntryOpensNothingWhenTheCentreRefuses) {
+    notify::NotificationCenter::Options options;
+    options.storeFile = std::filesystem::path(testing::TempDir()) / "refusing-reminders.sqlite3";
+    options.connection = QDBusConnection(QStringLiteral("no-bus"));
+    options.watchSystemClock = false;
+    notify::NotificationCenter refusing(options);
+    tallowmark::ReminderSchedule::setNotificationCenter(&refusing);
+    ASSERT_TRUE(host->tap(ui::byId("composer.More_Remind")));
+    // Answers come in the order asked: once this one is in, the composer's is too.
+    std::optional<bool> answered;
+    refusing.requestAuthorization(7, [&](bool granted, const std::string&) { answered = granted; });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return answered.has_value(); }));
+    ASSERT_FALSE(*answered);
+    host->pump();
+    tallowmark::ReminderSchedule::setNotificationCenter(nullptr);
+    EXPECT_FALSE(composer->isShowRemindView());
     EXPECT_FALSE(host->exists(ui::byText("Reminder editor")));
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/ScreenConnections.hpp"
+#include "Tallowmark/bubbles/PreviewLink.hpp"
 #include "Tallowmark/bubbles/RemindCell.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/composer/AddRemindView.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
@@ -11,6 +15,7 @@
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/MemoBuilder.hpp"
+#include "support/PrivateSessionBus.hpp"
 #include "tests/platform/notify/CenterFixture.hpp"
 
 namespace {
@@ -18,6 +23,7 @@ namespace {
 namespace Schedule = tallowmark::ReminderSchedule;
 using foundation::Date;
 using notifytest::localDate;
+using tallowmark::AddMemo;
 using tallowmark::AddRemindView;
 using tallowmark::Memo;
 using tallowmark::MemoItem;
@@ -162,21 +168,32 @@ TEST_F(ReminderScheduleTest, EditingReplacesUnderTheSameIdKeepingTagAndFavourite
     EXPECT_EQ(pending[0].trigger, Schedule::trigger(later, 0));
 }
 
-// A one-off time already past is refused by the centre: the old reminder still fires.
-TEST_F(ReminderScheduleTest, AnEditTheCentreRefusesLeavesTheOldReminderFiring) {
+// A one-off time already past is kept as the user wrote it; the old time no longer rings.
+TEST_F(ReminderScheduleTest, AnEditToAPassedTimeIsSavedAndItsOldRequestWithdrawn) {
     Date at = localDate(2024, 5, 7, 9, 30);
     ASSERT_EQ(save({"Call Bo", "", at, 2}), Schedule::Outcome::added);
     MemoItem memo = *storedReminder();
-    std::vector<notify::Request> before = center->pendingRequests();
 
-    ASSERT_EQ(save({"Too late", "", localDate(2024, 5, 1, 8, 0), 0}, memo),
-              Schedule::Outcome::refusedByCenter);
-    EXPECT_EQ(center->pendingRequests(), before);
-    EXPECT_EQ(*storedReminder(), memo);
+    Date past = localDate(2024, 5, 1, 8, 0);
+    ASSERT_EQ(save({"Too late", "", past, 0}, memo), Schedule::Outcome::updatedTimePassed);
+    ASSERT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(storedReminder()->id, memo.id);
+    EXPECT_EQ(storedReminder()->text, "Too late");
+    EXPECT_EQ(storedReminder()->remindDate, past);
+    EXPECT_TRUE(center->pendingRequests().empty());
 
     advanceTo(at);
-    ASSERT_EQ(delegate.presented.size(), 1u);
-    EXPECT_EQ(delegate.presented[0].request.content.title, "Call Bo");
+    EXPECT_TRUE(delegate.presented.empty());
+}
+
+// The editor starts at the current minute, which has begun already: nothing can ring for it,
+// and the memo is still there.
+TEST_F(ReminderScheduleTest, AReminderForTheCurrentMinuteIsSavedWithoutARequest) {
+    ASSERT_EQ(save({"Right now", "", Date::now(), 0}), Schedule::Outcome::addedTimePassed);
+    ASSERT_TRUE(storedReminder());
+    EXPECT_EQ(storedReminder()->text, "Right now");
+    EXPECT_TRUE(center->pendingRequests().empty());
+    EXPECT_EQ(freshPosts, 1);
 }
 
 // The store refuses a reminder with the same date and repeat as the one added just before.
@@ -222,9 +239,37 @@ class ReminderEditorTest : public ReminderScheduleTest {
     }
     void TearDown() override {
         host.reset();
+        tallowmark::AddMemo::editors() = {};
+        tallowmark::Main::rowEditor() = nullptr;
+        tallowmark::setPreviewMaker(nullptr);
         ReminderScheduleTest::TearDown();
     }
 };
+
+// From the composer's reminder entry, as the user goes: the centre is asked for permission, the
+// editor opens at the current minute, and Done keeps the reminder and says it will not ring.
+TEST_F(ReminderEditorTest, AReminderForNowIsSavedAndTheWindowSaysItsTimeHasPassed) {
+    tallowmark::connectScreens();
+    host->show<AddMemo>(AddMemo::Fields{}, std::make_shared<tallowmark::LocationManager>(), *store);
+    host->host().makeForeground();
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("composer.More_Remind")));
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        host->pump();
+        return host->exists(ui::byId("remind.done"));
+    }));
+    ASSERT_TRUE(host->type(ui::byId("remind.title"), "Stand up"));
+    ASSERT_TRUE(host->tap(ui::byId("remind.done")));
+    settle();
+    host->pump();
+
+    ASSERT_TRUE(host->alertShown());
+    EXPECT_EQ(host->alertTitle(), "This time has passed");
+    EXPECT_FALSE(host->exists(ui::byId("remind.done")));
+    ASSERT_TRUE(storedReminder());
+    EXPECT_EQ(storedReminder()->text, "Stand up");
+    EXPECT_TRUE(center->pendingRequests().empty());
+}
 
 TEST_F(ReminderEditorTest, TheBubbleOpensTheEditorOnTheStoredReminder) {
     ASSERT_EQ(save({"Water plants", "balcony", localDate(2024, 5, 7, 9, 30), 4}),

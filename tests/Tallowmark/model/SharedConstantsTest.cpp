@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/DateUtilities.hpp"
@@ -35,7 +36,10 @@ TEST(Fonts, AreTheSharedFacesAndSizesMadeOnce) {
         EXPECT_EQ(c.font().family, c.family);
         EXPECT_EQ(c.font().pointSize, c.size);
         EXPECT_FALSE(c.font().systemFontWhenMissing);
-        EXPECT_EQ(&c.font(), &c.font());
+        // One shared face for the whole program, whichever thread asks first.
+        const tallowmark::FontDescriptor* fromWorker = nullptr;
+        std::thread([&] { fromWorker = &c.font(); }).join();
+        EXPECT_EQ(fromWorker, &c.font()) << c.family << " " << c.size;
     }
     EXPECT_EQ(tallowmark::uiFontPingFang17().family, "PingFang SC");
     EXPECT_TRUE(tallowmark::uiFontPingFang17().systemFontWhenMissing);

@@ -256,6 +256,25 @@ TEST_F(SwipeCellTest, ScrollingClosesOpenRowsWithinOnePoll) {
     EXPECT_EQ(rows->cell(0)->status(), CellStatus::showCell);
 }
 
+// One watched row in a list, which the test takes off the screen (as a lazy list does with a
+// row scrolled far away).
+class HidableRow : public ui::View {
+  public:
+    ui::State<bool> shown{true};
+    ui::Element body() override {
+        using namespace ui;
+        Element row = when(*shown, [this] {
+            return scrollNotificationForScrollViewInject(*this, "watch", {.content = [](View&) {
+                return Text("Row").frame(std::nullopt, kRowHeight);
+            }});
+        });
+        return ScrollView(VStack({row, Spacer().frame(std::nullopt, 2000)}));
+    }
+    ScrollNotificationForScrollViewInject* watcher() const {
+        return findChild<ScrollNotificationForScrollViewInject>("watch");
+    }
+};
+
 TEST_F(SwipeCellTest, AStillListPostsNothingAndAHiddenRowStopsPolling) {
     show({conversationRow()});
     foundation::Observers watch;
@@ -264,6 +283,18 @@ TEST_F(SwipeCellTest, AStillListPostsNothingAndAHiddenRowStopsPolling) {
     advance(5);
     EXPECT_EQ(notices, 0);
     EXPECT_TRUE(rows->watcher(0)->isPolling());
+
+    host = std::make_unique<ui::TestHost>();
+    auto& list = host->show<HidableRow>();
+    host->pump();
+    ASSERT_TRUE(list.watcher());
+    EXPECT_TRUE(list.watcher()->isPolling());
+    EXPECT_GT(advance(2), 0) << "the poll runs while the row is on screen";
+    list.shown.set(false);
+    host->pump();
+    foundation::MainQueue::runPending();
+    EXPECT_FALSE(list.watcher());
+    EXPECT_EQ(advance(5), 0) << "no poll is left behind";
 }
 
 TEST_F(SwipeCellTest, ButtonTapsByStyle) {

@@ -192,6 +192,32 @@ TEST_F(ZipArchiveTest, LargeFilesAreDeflatedAsTheyAreWritten) {
     EXPECT_EQ(outcome.bytesRead, (40u << 20) + 11);
 }
 
+// A file of more than 4 GiB needs the ZIP64 sizes; another reader takes the archive with that
+// entry's full size and the entry after it intact. The file is sparse: it takes no disk.
+TEST_F(ZipArchiveTest, AFileOverFourGibibytesIsWrittenAsZip64) {
+    constexpr std::uint64_t kHuge = (std::uint64_t(4) << 30) + (1u << 20);
+    fs::path huge = make("huge.bin", "", 1677906368);
+    fs::resize_file(huge, kHuge);
+    std::vector<fs::path> files = {make("first.txt", "first", 1677906368), huge,
+                                   make("last.txt", "last", 1677906368)};
+    fs::path archive = folder / "big.zip";
+    ZipOutcome outcome = app::writeZipArchive(files, archive);
+    ASSERT_EQ(outcome.status, ZipOutcome::Status::written) << outcome.error;
+    EXPECT_LT(fs::file_size(archive), kHuge / 100);
+
+    const char* script =
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "for i in z.infolist(): print('%s %d' % (i.filename, i.file_size))\n"
+        "print(z.read('last.txt').decode())\n";
+    auto listed =
+        testsupport::runCommand(testsupport::python() + " -c " + testsupport::shellQuoted(script) +
+                                " " + testsupport::shellQuoted(archive.string()));
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_EQ(listed.output,
+              "first.txt 5\nhuge.bin " + std::to_string(kHuge) + "\nlast.txt 4\nlast\n");
+}
+
 TEST_F(ZipArchiveTest, StopsWhenProgressSaysSo) {
     std::string content(200000, 'x');
     std::vector<fs::path> files = {make("a.txt", content, 0), make("b.txt", content, 0),
