@@ -1,10 +1,14 @@
 // Test entry: an offscreen Qt application and a private data and cache folder for each test
 // program.
-// The ThreadSanitizer build has no GUI part, so its programs run on a core application.
+// The ThreadSanitizer build has no widgets: its programs run on a core application, or on a GUI
+// application where they draw text into pictures.
 
 #include <gtest/gtest.h>
 
-#ifdef TALLOWMARK_TEST_WITHOUT_GUI
+#if defined(TALLOWMARK_TEST_GUI_APPLICATION)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#elif defined(TALLOWMARK_TEST_WITHOUT_GUI)
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #else
@@ -18,7 +22,7 @@ using TestApplication = QApplication;
 #include <string>
 
 int main(int argc, char** argv) {
-#ifndef TALLOWMARK_TEST_WITHOUT_GUI
+#if !defined(TALLOWMARK_TEST_WITHOUT_GUI)
     // The previewer measures PDFs in a helper: this program, started again.
     preview::measurePdfIfAsked(argc, argv);
 #endif

@@ -6,7 +6,9 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <future>
+#include <thread>
 
 namespace location {
 
@@ -94,11 +96,25 @@ std::optional<QImage> drawMapPicture(const MapPlan& plan, std::vector<TileData>&
     return picture;
 }
 
+// The tiles are decoded in slices, one on the calling thread and the others on threads of their
+// own, whose start and end ThreadSanitizer follows (a Qt pool's hand-offs it cannot see).
 bool decodeTiles(std::vector<TileData>& tiles, std::string* error) {
-    QtConcurrent::blockingMap(tiles, [](TileData& tile) {
-        if (tile.picture.isNull())
-            tile.picture.loadFromData(tile.bytes);
-    });
+    auto decodeSlice = [&tiles](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (tiles[i].picture.isNull())
+                tiles[i].picture.loadFromData(tiles[i].bytes);
+        }
+    };
+    const std::size_t slices =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), 8), 1,
+                                std::max<std::size_t>(tiles.size(), 1));
+    auto bound = [&](std::size_t slice) { return tiles.size() * slice / slices; };
+    std::vector<std::future<void>> rest;
+    for (std::size_t slice = 1; slice < slices; ++slice)
+        rest.push_back(std::async(std::launch::async, decodeSlice, bound(slice), bound(slice + 1)));
+    decodeSlice(0, bound(1));
+    for (auto& slice : rest)
+        slice.get();
     for (const auto& tile : tiles) {
         if (tile.picture.isNull()) {
             if (error)

@@ -18,7 +18,7 @@ struct TileData {
     QImage picture;    // decoded from bytes
 };
 
-// Decodes every tile's bytes, spread over the worker threads; false (with `error`) when one is not
+// Decodes every tile's bytes, spread over several threads; false (with `error`) when one is not
 // a readable picture.
 bool decodeTiles(std::vector<TileData>& tiles, std::string* error = nullptr);
 

@@ -1,12 +1,13 @@
 #include "platform/location/Snapshotter.hpp"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/PoolJob.hpp"
 #include "platform/location/MapPicture.hpp"
 #include "platform/location/MapPlan.hpp"
 #include "platform/location/Settings.hpp"
@@ -56,6 +57,12 @@ Snapshot draw(Job& job) {
     return snapshot;
 }
 
+// Decoding, drawing and encoding stay off the main thread.
+void drawOffTheMainThread(const std::shared_ptr<Job>& job) {
+    foundation::startInPool(*QThreadPool::globalInstance(),
+                            [job] { deliver(std::move(job->done), draw(*job)); });
+}
+
 void tileArrived(const std::shared_ptr<Job>& job, std::size_t index, const QByteArray& bytes,
                  const std::string& error) {
     if (!error.empty() && job->firstError.empty()) {
@@ -72,8 +79,7 @@ void tileArrived(const std::shared_ptr<Job>& job, std::size_t index, const QByte
         deliver(std::move(job->done), std::move(failed));
         return;
     }
-    // Decoding, drawing and encoding stay off the main thread.
-    (void)QtConcurrent::run([job] { deliver(std::move(job->done), draw(*job)); });
+    drawOffTheMainThread(job);
 }
 
 bool validOptions(const SnapshotOptions& options) {
@@ -102,7 +108,7 @@ void Snapshotter::start(const SnapshotOptions& options, std::function<void(Snaps
         job->tiles.push_back({key, {}, {}});
     job->outstanding = job->tiles.size();
     if (job->outstanding == 0) {
-        (void)QtConcurrent::run([job] { deliver(std::move(job->done), draw(*job)); });
+        drawOffTheMainThread(job);
         return;
     }
     for (std::size_t i = 0; i < job->tiles.size(); ++i) {

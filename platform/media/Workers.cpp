@@ -5,6 +5,8 @@
 #include <QThreadPool>
 #include <algorithm>
 
+#include "platform/foundation/PoolJob.hpp"
+
 namespace media {
 namespace {
 
@@ -47,15 +49,15 @@ QThreadPool& copyWorkers() {
 }
 
 void startInBackground(QThreadPool& pool, std::function<void()> job) {
-    pool.start([job = std::move(job)] {
+    foundation::startInPool(pool, [job = std::move(job)] {
         lowerThisThreadOnce();
         job();
     });
 }
 
 void waitForWorkersForTests() {
-    copyWorkers().waitForDone();
-    decodeWorkers().waitForDone();
+    foundation::waitForPool(copyWorkers());
+    foundation::waitForPool(decodeWorkers());
 }
 
 }  // namespace media

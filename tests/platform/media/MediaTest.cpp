@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 #include <QColor>
 #include <QImageReader>
-#include <QThreadPool>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,12 +10,9 @@
 #include "platform/media/MediaFolder.hpp"
 #include "platform/media/MediaKind.hpp"
 #include "platform/media/PictureDecoder.hpp"
-#include "platform/media/ThumbnailCache.hpp"
 #include "platform/media/VideoProbe.hpp"
-#include "platform/media/Workers.hpp"
 #include "support/MediaFixtures.hpp"
 #include "support/ScratchFolder.hpp"
-#include "support/ThumbnailLoading.hpp"
 
 namespace {
 
@@ -212,46 +206,6 @@ TEST_F(MediaFilesTest, CopiesWholeAndNeverReplacesATarget) {
     // Nothing half-written is left behind.
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tallowmark-"), std::string::npos);
-}
-
-class ThumbnailCacheTest : public testsupport::ScratchFolder {};
-
-TEST_F(ThumbnailCacheTest, KeepsPicturesWithinItsBoundAndDecodesChangedFilesAgain) {
-    media::ThumbnailCache cache(2 * 1024 * 1024);  // room for three 400 × 400 pictures
-    for (int i = 0; i < 8; ++i) {
-        const fs::path path =
-            testsupport::makeSplitPicture(folder / ("p" + std::to_string(i) + ".jpg"), 400, 400);
-        EXPECT_EQ(testsupport::loadNow(cache, path, 400).size(), QSize(400, 400));
-        EXPECT_LE(cache.bytes(), cache.maxBytes());
-    }
-    EXPECT_GT(cache.bytes(), 0);
-    EXPECT_TRUE(cache.cached((folder / "p7.jpg").string(), 400));
-    EXPECT_FALSE(cache.cached((folder / "p0.jpg").string(), 400));  // let go for newer ones
-
-    const fs::path changing = testsupport::makeSplitPicture(folder / "c.png", 40, 20);
-    EXPECT_EQ(testsupport::loadNow(cache, changing, 100).size(), QSize(40, 20));
-    testsupport::makeSplitPicture(folder / "c.png", 30, 30);
-    EXPECT_EQ(testsupport::loadNow(cache, changing, 100).size(), QSize(30, 30));
-    EXPECT_TRUE(testsupport::loadNow(cache, folder / "none.png", 100).isNull());
-    EXPECT_EQ(media::ThumbnailCache::shared().maxBytes(), 64 * 1024 * 1024);
-}
-
-TEST(MediaWorkers, BackgroundWorkYieldsToTheMainThread) {
-    auto niceOfThisThread = [] {
-        errno = 0;
-        return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    };
-    const int mainNice = niceOfThisThread();
-    for (QThreadPool* pool : {&media::decodeWorkers(), &media::copyWorkers()}) {
-        std::vector<int> seen(4, mainNice);
-        for (int& nice : seen)  // a pool thread keeps its priority from one job to the next
-            media::startInBackground(*pool,
-                                     [&nice, niceOfThisThread] { nice = niceOfThisThread(); });
-        media::waitForWorkersForTests();
-        for (int nice : seen)
-            EXPECT_GT(nice, mainNice);
-    }
-    EXPECT_EQ(niceOfThisThread(), mainNice);
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <QColor>
 #include <QImage>
+#include <QString>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/media/PictureDecoder.hpp"
 #include "platform/media/ThumbnailCache.hpp"
 #include "platform/media/ThumbnailFiles.hpp"
+#include "platform/media/Workers.hpp"
 #include "support/MediaFixtures.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/ThumbnailLoading.hpp"
@@ -137,6 +142,50 @@ TEST_F(ThumbnailFilesTest, PruningRemovesThoseUsedLongestAgoFirst) {
     EXPECT_FALSE(fs::exists(made[1]));
     EXPECT_FALSE(fs::exists(made[2]));
     EXPECT_TRUE(fs::exists(made[3]));
+}
+
+// At start the folder is pruned on the copy worker while both decoders keep the first screen's
+// thumbnails in it. Whichever comes first, every picture shows whole and what the prune found
+// goes.
+TEST_F(ThumbnailFilesTest, PruningOnTheCopyWorkerWhileTheDecodersKeepThumbnails) {
+    const media::ThumbnailFiles files(disk.string());
+    const std::vector<fs::path> pictures = {bigPicture("one"), bigPicture("two")};
+    const std::vector<int> sides = {100, 200, 300};
+    std::vector<fs::path> old;  // used a month ago, in the folders the decoders write to
+    for (const fs::path& picture : pictures) {
+        for (int side = 1; side <= 4; ++side) {
+            const auto slot = files.slotFor(picture.string(), side);
+            ASSERT_TRUE(slot);
+            fs::create_directories(fs::path(slot->path).parent_path());
+            fillKept(slot->path, Qt::red, QSize(64, 64));
+            fs::last_write_time(slot->path,
+                                fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+            old.push_back(slot->path);
+        }
+    }
+
+    media::ThumbnailCache cache(media::ThumbnailCache::kMaxBytes, disk.string());
+    media::startInBackground(media::copyWorkers(), [files] { files.prune(0); });
+    std::vector<QImage> shown(pictures.size() * sides.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        cache.load(pictures[i / sides.size()].string(), sides[i % sides.size()],
+                   [&shown, i](const QImage& picture) { shown[i] = picture; });
+    }
+    media::waitForWorkersForTests();
+    foundation::MainQueue::runPending();
+
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const QImage decoded =
+            media::decodePicture(pictures[i / sides.size()].string(), sides[i % sides.size()]);
+        EXPECT_EQ(shown[i].size(), decoded.size()) << i;
+    }
+    for (const fs::path& gone : old)
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    for (const fs::path& kept : keptIn(disk))
+        EXPECT_FALSE(QImage(QString::fromStdString(kept.string())).isNull()) << kept;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(loadAfresh(pictures[i / sides.size()], sides[i % sides.size()]).size(),
+                  shown[i].size());
 }
 
 TEST_F(ThumbnailFilesTest, ForgettingAFolderRemovesItsPicturesThumbnailsAlone) {
