@@ -13,8 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isSingleName(const std::string& name) {
-    return name.find('/') == std::string::npos && cloud::plainRelativePath(name).has_value();
+// Why `name` is not a single plain name, or nothing when it is.
+std::optional<std::string> refusalOf(const std::string& name) {
+    std::string why;
+    if (!cloud::plainRelativePath(name, &why))
+        return why;
+    if (name.find('/') != std::string::npos)
+        return "it names a folder too";
+    return std::nullopt;
 }
 
 std::string lastComponent(const std::string& path) {
@@ -51,9 +57,9 @@ std::vector<std::string> CloudUpload::mediaPaths(const MemoItem& memo) {
     for (const auto& name : names) {
         if (name.empty())
             continue;
-        if (!isSingleName(name)) {
+        if (auto why = refusalOf(name)) {
             foundation::logError("cloud upload skipped for memo " + id,
-                                 "its file name is not a single plain name: " + name);
+                                 "its file name \"" + name + "\" is refused: " + *why);
             continue;
         }
         paths.push_back(folder + "/" + name);

@@ -29,8 +29,9 @@ std::optional<ListedFile> listedFile(const fs::path& root, const fs::path& path)
         return std::nullopt;
     }
     auto relative = resolved.lexically_relative(root).generic_string();
-    if (!plainRelativePath(relative)) {
-        skip(path, "not a plain relative path");
+    std::string why;
+    if (!plainRelativePath(relative, &why)) {
+        skip(path, why.c_str());
         return std::nullopt;
     }
     return ListedFile{relative, resolved};

@@ -8,10 +8,37 @@ namespace cloud {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> plainRelativePath(std::string_view text) {
-    if (text.empty() || text.front() == '/' || text.find('\0') != std::string_view::npos) {
-        return std::nullopt;
+namespace {
+
+std::nullopt_t refuse(std::string* why, const char* reason) {
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+// C0 controls and DEL as bytes; C1 controls (U+0080 to U+009F) as their UTF-8 form.
+bool hasControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return true;
+        if (byte == 0xC2 && i + 1 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;
     }
+    return false;
+}
+
+}  // namespace
+
+std::optional<fs::path> plainRelativePath(std::string_view text, std::string* why) {
+    if (text.empty())
+        return refuse(why, "it is empty");
+    if (text.front() == '/')
+        return refuse(why, "it is not relative");
+    if (hasControlCharacter(text))
+        return refuse(why, "it has a control character");
     fs::path result;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -20,7 +47,7 @@ std::optional<fs::path> plainRelativePath(std::string_view text) {
             end = text.size();
         auto part = text.substr(start, end - start);
         if (part.empty() || part == "." || part == "..")
-            return std::nullopt;
+            return refuse(why, "it has an empty, \".\" or \"..\" part");
         result /= fs::path(std::string(part));
         start = end + 1;
     }
@@ -41,9 +68,10 @@ bool isWithin(const fs::path& folder, const fs::path& path) {
 
 std::optional<fs::path> confinedFile(const fs::path& folder, const fs::path& relative,
                                      bool createFolders) {
-    auto plain = plainRelativePath(relative.native());
+    std::string why;
+    auto plain = plainRelativePath(relative.native(), &why);
     if (!plain) {
-        foundation::logError("refused path " + relative.native(), "not a plain relative path");
+        foundation::logError("refused path " + relative.native(), why);
         return std::nullopt;
     }
     std::error_code error;

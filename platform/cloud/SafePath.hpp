@@ -4,14 +4,16 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace cloud {
 
 // A relative path whose components are all plain names: not absolute, no empty, "." or ".."
-// component, no NUL.
-// Nothing when refused.
-std::optional<std::filesystem::path> plainRelativePath(std::string_view text);
+// component, no control character (C0, DEL or C1: NUL, ESC, newline, …).
+// Nothing when refused, with the reason in `why` when given.
+std::optional<std::filesystem::path> plainRelativePath(std::string_view text,
+                                                       std::string* why = nullptr);
 
 // True when `path` is `folder` itself or lies below it, both taken as written (lexically).
 bool isWithin(const std::filesystem::path& folder, const std::filesystem::path& path);

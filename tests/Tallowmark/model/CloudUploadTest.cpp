@@ -39,6 +39,9 @@ TEST(CloudUpload, MediaPathsFollowTheKindAndRefuseNamesThatAreNotPlain) {
         {"6", "..", {".."}, {}},
         {"3", "/home/someone/AudioFiles/..", {""}, {}},
         {"2", "", {""}, {}},
+        {"2", "a\x1B[2Jb.jpg", {""}, {}},
+        {"5", "report\n.pdf", {""}, {}},
+        {"3", "/home/someone/AudioFiles/\x7F.mp3", {""}, {}},
     };
     for (const auto& c : cases) {
         memo.type = c.type;

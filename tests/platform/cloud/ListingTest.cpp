@@ -50,6 +50,17 @@ TEST_F(Listing, SkipsLinksSpecialFilesAndHiddenNames) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"Images/A/a.jpg"}));
 }
 
+TEST_F(Listing, SkipsNamesWithAControlCharacterAndSaysSo) {
+    put("Images/A/a.jpg");
+    put("Images/A/b\x1B[2J.jpg");
+    put("Images/line\nbreak/c.jpg");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Images/A/a.jpg"}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("b\\x1B[2J.jpg: it has a control character"), std::string::npos) << log;
+    EXPECT_NE(log.find("line\\nbreak/c.jpg: it has a control character"), std::string::npos) << log;
+}
+
 TEST_F(Listing, MissingFolderListsNothing) {
     EXPECT_TRUE(cloud::Listing::list(scratch / "absent").empty());
 }
