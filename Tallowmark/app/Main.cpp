@@ -177,7 +177,8 @@ ui::Element Main::body() {
         .fullScreenCover(
             showSettingView_.binding(),
             [this](const ui::DismissAction& dismiss) { return settingsSheet(dismiss); })
-        .alert(isShowDeleteView_.binding(), bulkDeleteAlert());
+        .alert(isShowDeleteView_.binding(), bulkDeleteAlert())
+        .alert(isShowStoreProblem_.binding(), storeProblemAlert());
 }
 
 ui::Element Main::column(double width, double /*height*/) {
@@ -381,13 +382,7 @@ void Main::applyEmptyRule() {
 
 // A save that failed, or a store that could not be opened, is told over the conversation.
 void Main::registerObservers() {
-    observers_.observe(Memo::kStoreProblemNotification, [](const foundation::Notification& n) {
-        const auto* title = n.info<std::string>("title");
-        if (!n.objectText().empty())
-            ui::presentAlert({title ? *title : "", n.objectText()});
-    });
-    if (!memoList_->storeProblem().empty())
-        ui::presentAlert({Memo::kStoreProblemOpenTitle, memoList_->storeProblem()});
+    registerStoreProblemObserver();
     // What a later load keeps aside is told as it happens; what the first did, now.
     observers_.observe(Memo::kStoreNoticeNotification, [](const foundation::Notification& n) {
         ui::presentAlert({Memo::kStoreNoticeTitle, n.objectText()});

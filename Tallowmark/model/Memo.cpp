@@ -155,7 +155,10 @@ void Memo::load() {
     auto& preferences = foundation::Preferences::standard();
     preferences.setWriteProblemHandler(reportSaveProblem);
     preferences.setWriteDroppedHandler(reportDroppedSave);
-    storeProblem_.clear();
+    {
+        std::lock_guard lock(lastAddedMutex_);
+        storeProblem_.clear();
+    }
     storeNotice_.clear();
     if (auto problem = preferences.openProblem())
         reportOpenProblem(*problem);
@@ -330,7 +333,8 @@ void Memo::reportSaveProblem(const std::string& key, const std::string& problem)
                "). They are kept in memory and will be saved as soon as possible.";
     }
     foundation::NotificationCenter::defaultCenter().post(
-        kStoreProblemNotification, text, {{"title", std::string("Memos not saved")}});
+        kStoreProblemNotification, text,
+        {{"title", std::string("Memos not saved")}, {"retried", true}});
 }
 
 void Memo::reportDroppedSave(const std::string& key, const std::string& problem) {
@@ -344,11 +348,15 @@ void Memo::reportDroppedSave(const std::string& key, const std::string& problem)
 }
 
 void Memo::reportOpenProblem(const std::string& problem) {
+    std::unique_lock lock(lastAddedMutex_);
     storeProblem_ = "The memos cannot be opened (" + problem +
-                    "). The store on disk is left as it is and nothing is written to it; "
-                    "Tallowmark shows them again once it can open the store.";
+                    "). The store on disk is left exactly as it is and nothing is written to it "
+                    "during this run, so no new memo can be added; free some space and start "
+                    "Tallowmark again.";
+    std::string text = storeProblem_;
+    lock.unlock();
     foundation::NotificationCenter::defaultCenter().post(
-        kStoreProblemNotification, storeProblem_, {{"title", std::string(kStoreProblemOpenTitle)}});
+        kStoreProblemNotification, text, {{"title", std::string(kStoreProblemOpenTitle)}});
 }
 
 // Only the encoding stays on the main thread (in slices on several threads when large); the
@@ -425,6 +433,18 @@ void Memo::search(const std::string& text, const std::string& type) {
 }
 
 bool Memo::addMemo(const MemoItem& item) {
+    std::string refusal;
+    {
+        std::lock_guard lock(lastAddedMutex_);
+        refusal = storeProblem_;
+    }
+    if (!refusal.empty()) {
+        // Nothing reaches the disk in this run: the memo is refused with the reason rather than
+        // shown and lost, and what was typed stays with the caller.
+        foundation::NotificationCenter::defaultCenter().post(
+            kStoreProblemNotification, refusal, {{"title", std::string(kStoreProblemOpenTitle)}});
+        return false;
+    }
     {
         std::lock_guard lock(lastAddedMutex_);
         static constexpr const char* kKindsThatMayRepeat[] = {"7", "4", "2", "3", "8"};

@@ -4,7 +4,7 @@
 // once foundation::Preferences::flush() returns). Every change updates the day headers and
 // re-applies the current search. A save that fails, or a store that cannot be opened, is told
 // through kStoreProblemNotification (its object the text to show, "" once saves work again; its
-// "title" the alert's title).
+// "title" the alert's title; "retried" true for a failed save that is retried).
 
 #include <memory>
 #include <mutex>
@@ -72,7 +72,8 @@ class Memo : public foundation::Observable {
     const std::string& storeNotice() const { return storeNotice_; }
     void saveItems();
     void search(const std::string& text, const std::string& type);
-    // Safe from any thread: the checks run at once, the change on a later main-queue turn.
+    // Safe from any thread: the checks run at once, the change on a later main-queue turn. While
+    // the store cannot be opened every memo is refused, and the reason is told again.
     bool addMemo(const MemoItem& item);
     bool updateMemo(const MemoItem& old, const MemoItem& updated);
 

@@ -17,7 +17,24 @@ namespace {
 using tallowmark::Main;
 using tallowmark::Memo;
 
-class StoreProblemAlertTest : public testsupport::FreshData {};
+class StoreProblemAlertTest : public testsupport::FreshData {
+  protected:
+    void send(ui::TestHost& host, const std::string& text) {
+        ASSERT_TRUE(host.type(ui::byId("composer.editor"), text));
+        ASSERT_TRUE(host.tap(ui::byId("composer.send")));
+        host.pump();
+    }
+    // Every alert on screen, dismissed one by one; how many there were.
+    static int dismissAll(ui::TestHost& host) {
+        int shown = 0;
+        while (host.alertShown() && shown < 100) {
+            EXPECT_TRUE(host.tapAlertButton("OK"));
+            host.pump();
+            ++shown;
+        }
+        return shown;
+    }
+};
 
 TEST_F(StoreProblemAlertTest, AMemoThatCannotBeSavedIsToldInTheConversation) {
     foundation::setLanguageForTests("en");
@@ -72,6 +89,88 @@ TEST_F(StoreProblemAlertTest, AMemoKeptAsideIsToldInTheWindowOnce) {
     host.pump();
     EXPECT_FALSE(host.alertShown());
     EXPECT_EQ(screen.memoList().items().size(), 2u);
+}
+
+// However often the retries fail, a run of failed saves shows one alert, and it goes away by
+// itself once the memos are saved; the next run of failures shows one again.
+TEST_F(StoreProblemAlertTest, ARunOfFailedSavesShowsOneAlertThatGoesOnceSaved) {
+    foundation::setLanguageForTests("en");
+    ui::TestHost host;
+    host.show<Main>();
+    host.pump();
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;
+        for (int i = 0; i < 4; ++i) {
+            send(host, "Written on a full disk " + std::to_string(i));
+            EXPECT_FALSE(foundation::Preferences::standard().flush());
+            host.pump();
+        }
+        ASSERT_TRUE(host.alertShown());
+        EXPECT_EQ(host.alertTitle(), "Memos not saved");
+        EXPECT_FALSE(foundation::Preferences::standard().flush());
+        host.pump();
+    }
+    EXPECT_TRUE(foundation::Preferences::standard().flush());
+    host.pump();
+    EXPECT_FALSE(host.alertShown()) << "the alert outlived the recovery";
+    EXPECT_EQ(dismissAll(host), 0);
+
+    {
+        testsupport::FullDisk full;
+        send(host, "Once more on a full disk");
+        EXPECT_FALSE(foundation::Preferences::standard().flush());
+        host.pump();
+        EXPECT_EQ(dismissAll(host), 1);
+        // Dismissed, the episode stays told: further failures show nothing new.
+        send(host, "And again");
+        EXPECT_FALSE(foundation::Preferences::standard().flush());
+        host.pump();
+        EXPECT_FALSE(host.alertShown());
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(foundation::Preferences::standard().flush());
+}
+
+// With the store unopenable, a typed memo is refused with the reason and stays in the composer;
+// nothing is shown that would be gone at the next start.
+TEST_F(StoreProblemAlertTest, WhileTheStoreCannotBeOpenedANewMemoIsRefusedWithTheReason) {
+    foundation::setLanguageForTests("en");
+    {
+        ui::TestHost host;
+        host.show<Main>();
+        host.pump();
+        send(host, "Stored before");
+        ASSERT_TRUE(foundation::Preferences::standard().flush());
+    }
+    foundation::Preferences::resetStandardForTests();
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;
+        foundation::Preferences::resetStandardForTests();
+        ASSERT_TRUE(foundation::Preferences::standard().openProblem());
+        ui::TestHost host;
+        Main& screen = host.show<Main>();
+        host.pump();
+        ASSERT_TRUE(host.alertShown());
+        EXPECT_EQ(host.alertTitle(), Memo::kStoreProblemOpenTitle);
+        EXPECT_TRUE(host.exists(ui::byTextContaining("start Tallowmark again")));
+        EXPECT_EQ(dismissAll(host), 1);
+
+        send(host, "Typed while it cannot open");
+        ASSERT_TRUE(host.alertShown());
+        EXPECT_EQ(host.alertTitle(), Memo::kStoreProblemOpenTitle);
+        EXPECT_TRUE(host.exists(ui::byTextContaining("no new memo can be added")));
+        EXPECT_EQ(dismissAll(host), 1);
+        EXPECT_TRUE(screen.memoList().items().empty());
+        EXPECT_EQ(host.textOf(ui::byId("composer.editor")), "Typed while it cannot open");
+    }
+    testing::internal::GetCapturedStderr();
+    foundation::Preferences::resetStandardForTests();
+    Memo reopened{tallowmark::FolderItem{}};
+    ASSERT_EQ(reopened.items().size(), 1u);
+    EXPECT_EQ(reopened.items()[0].text, "Stored before");
 }
 
 }  // namespace
