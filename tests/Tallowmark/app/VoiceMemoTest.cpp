@@ -13,8 +13,11 @@
 #include "platform/audio/AudioFixtures.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/Preferences.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
+#include "support/FullDisk.hpp"
 
 namespace {
 
@@ -132,6 +135,39 @@ TEST_F(VoiceMemoTest, RecordedFromTheComposerNamedShownAndPlayedToItsEnd) {
     EXPECT_FALSE(screen.isPlaying());
     EXPECT_FALSE(host->exists(ui::byId("playback.panel")));
     EXPECT_EQ(AudioHelper::shared().itemPath(), "");
+}
+
+// The store refuses every new memo in a run that could not open it: a named recording still ends,
+// "RECORD_END" takes the panel away and the recording stays in its file.
+TEST_F(VoiceMemoTest, AVoiceMemoTheStoreRefusesStillEndsTheRecording) {
+    testing::internal::CaptureStderr();
+    Main* opened = nullptr;
+    {
+        testsupport::FullDisk full;
+        foundation::Preferences::resetStandardForTests();
+        ASSERT_TRUE(foundation::Preferences::standard().openProblem());
+        opened = &show();
+    }
+    Main& screen = *opened;
+    while (host->alertShown() && host->tapAlertButton("OK"))
+        host->pump();
+    int ends = 0;
+    foundation::Observers observers;
+    observers.observe(tallowmark::NotificationName::RECORD_END,
+                      [&](const foundation::Notification&) { ++ends; });
+
+    recordAndStop(2);
+    const fs::path recording = AudioHelper::shared().audioPath();
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(screen.isRecording());
+    EXPECT_FALSE(host->exists(ui::byId("recording.panel")));
+    EXPECT_TRUE(screen.memoList().items().empty());
+    EXPECT_GT(fs::file_size(recording), 0u);
+    host.reset();
+    foundation::Preferences::resetStandardForTests();
 }
 
 TEST_F(VoiceMemoTest, CancelGoesOnRecordingAndAnEmptyNameTakesTheDate) {
