@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <utility>
 
+#include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Placeholders.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/notify/NotificationCenter.hpp"
+#include "platform/ui/controls/Alert.hpp"
 
 namespace tallowmark {
 
@@ -24,8 +28,17 @@ bool WindowlessRunning::isWindowless() const {
 
 bool WindowlessRunning::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_ && event->type() == QEvent::Close) {
-        // Whatever happens next, the memos are on disk once the window is gone.
-        foundation::Preferences::flushAll();
+        // Whatever happens next, the memos are on disk once the window is gone, or the user
+        // chose to lose what could not be written.
+        if (!foundation::Preferences::flushAll() && !std::exchange(closeAnyway_, false)) {
+            std::size_t unsaved = foundation::Preferences::standard().unsavedChanges();
+            if (unsaved > 0) {
+                event->ignore();
+                askAboutUnsaved(unsaved);
+                return true;
+            }
+        }
+        closeAnyway_ = false;
         if (center_.hasPendingRequests()) {
             foundation::logInfo("window closed: running on for the pending reminders");
         } else {
@@ -36,6 +49,32 @@ bool WindowlessRunning::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// The window stays while changes cannot be written: the user tries again (after freeing space)
+// or quits knowing what is lost.
+void WindowlessRunning::askAboutUnsaved(std::size_t unsaved) {
+    foundation::logError("Not closing: " + std::to_string(unsaved) + " changes are not saved");
+    std::string message = unsaved == 1 ? foundation::localized("1 change is not saved.")
+                                       : foundation::localized("%@ changes are not saved.",
+                                                               {std::to_string(unsaved)});
+    message += " " + foundation::localized(
+                         "Free some space and try again, or quit and lose what is not saved.");
+    auto alive = std::weak_ptr<char>(alive_);
+    ui::presentAlert(
+        {foundation::localized("Memos not saved"),
+         message,
+         {ui::AlertButton::plain(foundation::localized("Try Again"),
+                                 [this, alive] {
+                                     if (!alive.expired())
+                                         window_.close();
+                                 }),
+          ui::AlertButton::destructive(foundation::localized("Quit Anyway"), [this, alive] {
+              if (alive.expired())
+                  return;
+              closeAnyway_ = true;
+              window_.close();
+          })}});
 }
 
 void WindowlessRunning::delivered() {

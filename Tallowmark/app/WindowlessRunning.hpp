@@ -2,10 +2,12 @@
 // Keeps the program running without its window while reminders are pending: closing the window
 // then only hides it (starting the program again shows it), and the program ends once nothing
 // is pending any more, after a grace period in which a delivered notification can still be
-// opened.
+// opened. A close while changes cannot be written keeps the window and asks first.
 
 #include <QObject>
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -32,10 +34,12 @@ class WindowlessRunning : public QObject {
 
   private:
     void endIfIdle();
+    void askAboutUnsaved(std::size_t unsaved);
 
     QWidget& window_;
     notify::NotificationCenter& center_;
     std::function<void()> quit_;
+    bool closeAnyway_ = false;  // the user chose to close with changes not saved
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 

@@ -5,12 +5,17 @@
 #include <QWidget>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "Tallowmark/app/AppDelegate.hpp"
+#include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/WindowlessRunning.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/Autostart.hpp"
+#include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/testing/TestHost.hpp"
+#include "support/FullDisk.hpp"
 #include "tests/platform/notify/CenterFixture.hpp"
 
 namespace {
@@ -116,6 +121,87 @@ TEST_F(WindowlessRunningTest, AShownWindowIsNeverEndedByADelivery) {
     advance(tallowmark::WindowlessRunning::kGraceSeconds + 1);
     settle();
     EXPECT_EQ(quits, 0);
+}
+
+// Memos typed while the disk is full, then the window closed: it stays, says how many changes are
+// not saved, and closes once they are (Try Again) or when the user gives them up (Quit Anyway).
+class ClosingWithUnsavedChangesTest : public WindowlessRunningTest {
+  protected:
+    std::unique_ptr<ui::TestHost> host;
+    std::optional<testsupport::FullDisk> full;
+
+    void SetUp() override {
+        WindowlessRunningTest::SetUp();
+        foundation::setLanguageForTests("en");
+        host = std::make_unique<ui::TestHost>();
+        host->show<tallowmark::Main>();
+        host->host().makeForeground();
+        host->pump();
+        ASSERT_TRUE(foundation::Preferences::standard().flush());
+        testing::internal::CaptureStderr();
+        full.emplace();
+        for (std::string text : {"First on a full disk", "Second on a full disk"}) {
+            ASSERT_TRUE(host->type(ui::byId("composer.editor"), text));
+            ASSERT_TRUE(host->tap(ui::byId("composer.send")));
+            EXPECT_FALSE(foundation::Preferences::standard().flush());
+            host->pump();
+            if (host->alertShown())
+                ASSERT_TRUE(host->tapAlertButton("OK"));  // the failed save's own alert
+            host->pump();
+        }
+        ASSERT_FALSE(host->alertShown());
+    }
+    void TearDown() override {
+        full.reset();
+        testing::internal::GetCapturedStderr();
+        host.reset();
+        WindowlessRunningTest::TearDown();
+    }
+    void closeWindow() {
+        window.close();
+        settle();
+        host->pump();
+    }
+    std::size_t storedMemos() {
+        foundation::Preferences::resetStandardForTests();
+        return tallowmark::Memo(tallowmark::FolderItem{}).items().size();
+    }
+};
+
+TEST_F(ClosingWithUnsavedChangesTest, TryAgainClosesOnceTheChangesAreSaved) {
+    closeWindow();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(quits, 0);
+    ASSERT_TRUE(host->alertShown());
+    EXPECT_EQ(host->alertTitle(), "Memos not saved");
+    EXPECT_TRUE(host->exists(ui::byTextContaining("2 changes are not saved.")));
+
+    ASSERT_TRUE(host->tapAlertButton("Try Again"));  // still full: asked again
+    settle();
+    host->pump();
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(host->alertShown());
+    EXPECT_EQ(quits, 0);
+
+    full.reset();
+    ASSERT_TRUE(host->tapAlertButton("Try Again"));
+    settle();
+    host->pump();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(host->alertShown());
+    EXPECT_EQ(quits, 1);
+    host.reset();
+    EXPECT_EQ(storedMemos(), 2u);
+}
+
+TEST_F(ClosingWithUnsavedChangesTest, QuitAnywayClosesWithoutThem) {
+    closeWindow();
+    ASSERT_TRUE(host->alertShown());
+    ASSERT_TRUE(host->tapAlertButton("Quit Anyway"));
+    settle();
+    host->pump();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(quits, 1);
 }
 
 TEST(AutostartEntry, StartsTheProgramWindowlessAtLogin) {
