@@ -222,7 +222,8 @@ ui::Element AddMemo::actionArea() {
             .accessibilityIdentifier("composer.more");
     });
     // A send button of no width shows nothing of its picture.
-    Element sendButton = Button(pictureLabel("Text_Check", 34, Color::black()), [this] { send(); })
+    Element sendButton = Button(pictureLabel("Text_Check", 34, Color::named("Color_Black_White")),
+                                [this] { send(); })
                              .frame(*saveButtonWidth_, 34)
                              .clipped()
                              .accessibilityIdentifier("composer.send");

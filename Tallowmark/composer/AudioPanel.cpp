@@ -29,7 +29,7 @@ AudioPanel::AudioPanel(std::string name, std::string time, bool isRecord, std::s
 
 ui::Element AudioPanel::body() {
     using namespace ui;
-    Color textColour = *isRecord_ ? Color::named("Audio_Color") : Color::black();
+    Color textColour = *isRecord_ ? Color::named("Audio_Color") : Color::named("Color_Black_White");
     auto label = [&](const std::string& text) {
         // One line each: the time must never wrap under the name.
         return Text(text)

@@ -223,16 +223,24 @@ Element Previewer::markupBar() {
                    .foregroundColor(*penOn_ ? Color::rgb(29, 120, 232) : Color::label()),
                [this] { penOn_ = !*penOn_; })
             .accessibilityIdentifier("preview.pen")};
+    // The colours take a row of their own above the bar, so that Undo and Save keep their room
+    // in the narrowest window.
+    std::vector<Element> colours;
     if (*penOn_) {
+        colours.push_back(Spacer());
         for (std::size_t i = 0; i < penColours().size(); ++i) {
             bool chosen = static_cast<std::size_t>(*colour_) == i;
-            items.push_back(Button(Circle()
-                                       .fill(Color(penColours()[i]))
-                                       .frame(chosen ? 26 : 20, chosen ? 26 : 20)
-                                       .frame(30, 30),
-                                   [this, i] { colour_ = static_cast<int>(i); })
-                                .accessibilityIdentifier("preview.colour." + std::to_string(i)));
+            double side = chosen ? 26 : 20;
+            // A ring in the label colour keeps the dark pen's dot visible on the dark bar.
+            colours.push_back(Button(Circle()
+                                         .fill(Color(penColours()[i]))
+                                         .overlay(Circle().stroke(Color::label().opacity(0.5), 1.5))
+                                         .frame(side, side)
+                                         .frame(30, 30),
+                                     [this, i] { colour_ = static_cast<int>(i); })
+                                  .accessibilityIdentifier("preview.colour." + std::to_string(i)));
         }
+        colours.push_back(Spacer());
     }
     items.push_back(Spacer());
     items.push_back(barButton(
@@ -246,9 +254,13 @@ Element Previewer::markupBar() {
     items.push_back(barButton(
                         "Save", [this] { saveMarkup(); }, "preview.save")
                         .disabled(!markup_->hasEdits()));
-    return HStack(StackOptions{.spacing = 12}, std::move(items))
-        .padding(Edge::leading | Edge::trailing, 16)
-        .frame(std::nullopt, 50)
+    Element bar = HStack(StackOptions{.spacing = 12}, std::move(items))
+                      .padding(Edge::leading | Edge::trailing, 16)
+                      .frame(std::nullopt, 50);
+    Element palette = when(!colours.empty(), [&colours] {
+        return HStack(StackOptions{.spacing = 12}, std::move(colours)).frame(std::nullopt, 40);
+    });
+    return VStack(StackOptions{.spacing = 0}, {palette, bar})
         .background(Fill(Color::named("Main-BG")).ignoresSafeArea(Edge::bottom));
 }
 

@@ -79,15 +79,19 @@ VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     transport->addWidget(play_);
     transport->addWidget(slider_, 1);
     transport->addWidget(time_);
+    // The part to keep gets a line of its own: beside the three buttons it would lose its last
+    // digits in a narrow window.
+    range_->setAlignment(Qt::AlignCenter);
     auto* trimming = new QHBoxLayout;
     trimming->addWidget(setStart_);
-    trimming->addWidget(range_, 1, Qt::AlignCenter);
+    trimming->addStretch(1);
     trimming->addWidget(setEnd_);
     trimming->addWidget(trim_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 8);
     layout->addWidget(screen, 1);
     layout->addLayout(transport);
+    layout->addWidget(range_);
     layout->addLayout(trimming);
 
     connect(play_, &QPushButton::clicked, this, [this] { togglePlay(); });

@@ -11,7 +11,7 @@
 namespace ui {
 
 namespace {
-const Color accent = Color::rgb(0, 122, 255);
+const Color accent = Color::named("@accent");
 
 // The label of a menu: a button that opens the item list under itself.
 class MenuNode : public ButtonNode {

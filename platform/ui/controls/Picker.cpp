@@ -85,7 +85,7 @@ Element list(Binding<int> selection, const std::vector<std::string>& options) {
         Element line =
             HStack({Text(options[i]).foregroundColor(Color::label()), Spacer(),
                     when(i == chosen,
-                         [] { return Text("✓").foregroundColor(Color::rgb(0, 122, 255)); })})
+                         [] { return Text("✓").foregroundColor(Color::named("@accent")); })})
                 .padding(horizontalEdges, 16)
                 .frame(std::nullopt, 44)
                 .contentShape(Rectangle());

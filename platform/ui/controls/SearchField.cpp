@@ -1,8 +1,11 @@
 #include "platform/ui/controls/SearchField.hpp"
+#include "platform/ui/controls/SearchTokens.hpp"
 
+#include <QAction>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -44,14 +47,7 @@ class SearchControl : public HostedWidget {
         line_ = new SearchLine(box_);
         line_->setClearButtonEnabled(true);
         line_->setFrame(false);
-        if (auto glass = Assets::symbol("magnifyingglass")) {
-            QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
-            icon.fill(Qt::transparent);
-            QPainter painter(&icon);
-            glass->draw(painter, QRectF(4, 4, 24, 24));
-            painter.end();
-            line_->addAction(QIcon(QPixmap::fromImage(icon)), QLineEdit::LeadingPosition);
-        }
+        glass_ = line_->addAction(QIcon(), QLineEdit::LeadingPosition);
         cancel_ = new QPushButton(box_);
         cancel_->setFlat(true);
         cancel_->setFocusPolicy(Qt::NoFocus);
@@ -78,6 +74,12 @@ class SearchControl : public HostedWidget {
         });
     }
     QWidget* focusTarget() const override { return line_; }
+    std::vector<std::string> tokens() const {
+        std::vector<std::string> texts;
+        for (QLabel* chip : chips_)
+            texts.push_back(chip->property(kTokenText).toString().toStdString());
+        return texts;
+    }
     QWidget* cancelButton() const override { return cancel_; }
     std::string content() const override { return line_->text().toStdString(); }
     QLineEdit* line() const { return line_; }
@@ -106,6 +108,7 @@ class SearchControl : public HostedWidget {
                           .arg(colorCss(field), colorCss(text));
         if (line_->styleSheet() != css)
             line_->setStyleSheet(css);
+        showGlass(Color::secondaryLabel().resolve());
         Qt::EnterKeyType enterKey =
             options.returnKey == ReturnKey::search ? Qt::EnterKeySearch : Qt::EnterKeyDefault;
         if (line_->enterKey != enterKey)
@@ -125,6 +128,51 @@ class SearchControl : public HostedWidget {
     }
 
   private:
+    static constexpr const char* kTokenText = "tokenText";
+
+    // The magnifier in the field's own label colour, so that it shows on either appearance.
+    void showGlass(const QColor& colour) {
+        if (colour == glassColour_)
+            return;
+        glassColour_ = colour;
+        QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        if (auto glass = Assets::symbol("magnifyingglass")) {
+            QPainter painter(&icon);
+            painter.setRenderHint(QPainter::Antialiasing);
+            glass->draw(painter, QRectF(4, 4, 24, 24));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(icon.rect(), colour);
+        }
+        glass_->setIcon(QIcon(QPixmap::fromImage(icon)));
+    }
+
+  public:
+    // Replaced only when their texts differ, so that equal tokens keep their chips.
+    void applyTokens(const std::vector<std::string>& wanted) {
+        QColor text = options_.textColor ? options_.textColor->resolve() : Color::label().resolve();
+        if (wanted != tokens()) {
+            for (QLabel* chip : chips_)
+                delete chip;
+            chips_.clear();
+            auto* layout = static_cast<QHBoxLayout*>(widget()->layout());
+            for (const std::string& token : wanted) {
+                auto* chip = new QLabel(toQt(token), widget());
+                chip->setObjectName("searchToken");
+                chip->setProperty(kTokenText, toQt(token));
+                layout->insertWidget(int(chips_.size()), chip);
+                chips_.push_back(chip);
+            }
+        }
+        QString css = QString("QLabel{background:%1;color:%2;border-radius:6px;padding:2px 6px;}")
+                          .arg(colorCss(Color::rgb(118, 118, 128, 0.24).resolve()), colorCss(text));
+        for (QLabel* chip : chips_) {
+            if (chip->styleSheet() != css)
+                chip->setStyleSheet(css);
+        }
+    }
+
+  private:
     void updateCancel() {
         if (!options_.showsCancelButton && !options_.cancelButtonFollowsEditing)
             return;
@@ -134,10 +182,24 @@ class SearchControl : public HostedWidget {
 
     SearchLine* line_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    std::vector<QLabel*> chips_;
+    QAction* glass_ = nullptr;
+    QColor glassColour_;
     SearchFieldOptions options_;
 };
 
 }  // namespace
+
+Element SearchField(SearchFieldOptions options, std::optional<std::vector<std::string>> tokens) {
+    return Hosted<SearchControl>(
+        [](QWidget* parent) { return std::make_unique<SearchControl>(parent); },
+        [options = std::move(options), tokens = std::move(tokens)](SearchControl& control,
+                                                                   bool first) {
+            control.apply(options, first);
+            control.applyTokens(tokens.value_or(std::vector<std::string>{}));
+        },
+        {.idealSize = {200, 44}});
+}
 
 Element SearchField(SearchFieldOptions options) {
     return Hosted<SearchControl>(

@@ -72,7 +72,7 @@ Color Color::white() {
     return Color(QColor(255, 255, 255));
 }
 Color Color::gray() {
-    return Color(QColor(142, 142, 147));
+    return named("@gray");
 }
 Color Color::label() {
     return named("@label");
@@ -94,7 +94,17 @@ QColor Color::resolve() const {
         if (name_ == "@label") {
             result = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
         } else if (name_ == "@secondaryLabel") {
-            result = dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
+            // Light: stronger than the phone's 60 % so that it reads at 4.5 : 1 on white.
+            result = dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 194);
+        } else if (name_ == "@accent") {
+            // The system blue, deepened in light and lightened in dark so that a button's
+            // title reads at 4.5 : 1 on the backgrounds it is drawn on.
+            result = dark ? QColor(64, 156, 255) : QColor(0, 95, 204);
+        } else if (name_ == "@gray") {
+            // The system grey of higher contrast, so that a text in it reads at 4.5 : 1.
+            result = dark ? QColor(174, 174, 178) : QColor(108, 108, 112);
+        } else if (name_ == "@destructive") {
+            result = dark ? QColor(255, 105, 97) : QColor(215, 0, 21);
         } else if (auto named = Assets::color(name_, currentAppearance())) {
             result = *named;
         } else {

@@ -18,7 +18,7 @@ namespace ui {
 
 namespace {
 
-const Color accent = Color::rgb(0, 122, 255);
+const Color accent = Color::named("@accent");
 const Color track = Color::rgb(120, 120, 128, 0.2);
 
 // Surfaces that drew a spinner since the last step; the next step repaints them once.

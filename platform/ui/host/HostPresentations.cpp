@@ -1,6 +1,7 @@
 // The host's presentation layers: sheets, covers, alerts and menus over the root view.
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/detail/Hosted.hpp"
@@ -149,8 +150,8 @@ void HostImpl::syncPresentations() {
 // --- alerts and menus
 
 namespace {
-const Color accentColor = Color::rgb(0, 122, 255);
-const Color destructiveColor = Color::rgb(255, 59, 48);
+const Color accentColor = Color::named("@accent");
+const Color destructiveColor = Color::named("@destructive");
 
 // What choosing `button` does: the alert closes, then the button's action runs.
 std::function<void()> answer(const AlertButton& button, std::function<void()> close,
@@ -238,7 +239,7 @@ std::shared_ptr<Node> HostImpl::menuTree(const Menu& menu) {
         const MenuItem& item = menu.items[i];
         auto action = item.action;
         // The title goes ahead of the spacer, which would otherwise take half the row and cut it.
-        std::vector<Element> line{Text(item.title).lineLimit(1).layoutPriority(1), Spacer()};
+        std::vector<Element> line{Text(item.title).lineLimit(1).layoutPriority(1), Spacer(0)};
         if (!item.picture.empty())
             line.push_back(Image(item.picture).resizable().frame(20, 20));
         if (i)
@@ -256,7 +257,14 @@ std::shared_ptr<Node> HostImpl::menuTree(const Menu& menu) {
                    }));
     }
     bool dark = currentAppearance() == Appearance::dark;
-    const double width = 250;
+    // As wide as the longest row needs (at least 250 points), within the window's margins: the
+    // title, the spacing before the spacer and, with a picture, the spacing and the picture.
+    double widest = 0;
+    for (const MenuItem& item : menu.items)
+        widest = std::max(widest, measureText(item.title, Font::body(), std::nullopt).width() + 8 +
+                                      (item.picture.empty() ? 0 : 8 + 20));
+    const double width =
+        std::min(std::max(250.0, std::ceil(widest) + 2 * 16 + 1), size.width() - 16);
     double height =
         44.0 * double(menu.items.size()) + double(menu.items.size() ? menu.items.size() - 1 : 0);
     double x = std::clamp(menu.anchor.left(), 8.0, size.width() - width - 8);

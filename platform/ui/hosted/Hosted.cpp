@@ -9,6 +9,7 @@
 
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/drawing/Palette.hpp"
 
 namespace ui {
 
@@ -54,9 +55,6 @@ std::uint64_t keyFor(std::uint64_t identity, const std::type_index& type) {
 class FieldControl : public HostedWidget {
   public:
     explicit FieldControl(QWidget* parent) : HostedWidget(new QLineEdit(parent)) {
-        line()->setStyleSheet(
-            "QLineEdit{background:white;color:black;border:1px solid rgba(0,0,0,40);"
-            "border-radius:6px;padding:2px 6px;}");
         QObject::connect(line(), &QLineEdit::textEdited, [this](const QString& text) {
             if (text_)
                 *text_ = text.toStdString();
@@ -79,6 +77,15 @@ class FieldControl : public HostedWidget {
             submitted_ = false;  // another alert's field
         text_ = std::move(text);
         submit_ = std::move(submit);
+        QPalette palette = appearancePalette(currentAppearance());
+        QString css = QString(
+                          "QLineEdit{background:%1;color:%2;border:1px solid %3;"
+                          "border-radius:6px;padding:2px 6px;}")
+                          .arg(colorCss(palette.color(QPalette::Base)),
+                               colorCss(palette.color(QPalette::Text)),
+                               colorCss(palette.color(QPalette::Mid)));
+        if (line()->styleSheet() != css)
+            line()->setStyleSheet(css);
         line()->setPlaceholderText(toQt(placeholder));
         if (line()->text() != toQt(*text_))
             line()->setText(toQt(*text_));
@@ -117,8 +124,10 @@ void HostedNode::placeChildren() {
         return made;
     });
     control_ = control;
-    if (QWidget* widget = control->widget())
+    if (QWidget* widget = control->widget()) {
+        followAppearance(*widget);
         clipWidget(*widget);
+    }
     if (update_)
         update_(*control, first);
 }

@@ -147,12 +147,14 @@ std::vector<double> StackNode::allocate(const Proposal& p, const std::vector<Nod
     struct Item {
         std::size_t index;
         double priority, minimum, flexibility;
+        bool spacer;
     };
     std::vector<Item> order;
     for (std::size_t i = 0; i < items.size(); ++i) {
         double minimum = along(items[i]->measure(make(axis_, 0.0, crossProposal)), axis_);
         double maximum = along(items[i]->measure(make(axis_, infinity, crossProposal)), axis_);
-        order.push_back({i, items[i]->layoutPriority(), minimum, maximum - minimum});
+        bool spacer = dynamic_cast<SpacerNode*>(items[i]) != nullptr;
+        order.push_back({i, items[i]->layoutPriority(), minimum, maximum - minimum, spacer});
     }
     std::stable_sort(order.begin(), order.end(), [](const Item& a, const Item& b) {
         if (a.priority != b.priority)
@@ -169,7 +171,22 @@ std::vector<double> StackNode::allocate(const Proposal& p, const std::vector<Nod
         double groupSpace = std::max(0.0, remaining - reservedForLower);
         double used = 0;
         for (std::size_t j = k; j < end; ++j) {
-            double offer = std::max(0.0, groupSpace / double(end - j));
+            // Spacers only take what views of a bounded length leave: such a view is offered
+            // the room the spacers' minimum lengths leave, not an equal share, so a spacer
+            // never cuts a label. Views as flexible as a spacer share the room with it.
+            bool bounded = std::isfinite(order[j].flexibility) && order[j].flexibility < 1e9;
+            double spacersAfter = 0;
+            std::size_t othersFromHere = 0;
+            for (std::size_t m = j; m < end; ++m) {
+                if (order[m].spacer && m != j)
+                    spacersAfter += order[m].minimum;
+                else if (!order[m].spacer)
+                    ++othersFromHere;
+            }
+            double offer =
+                order[j].spacer || !bounded || othersFromHere == 0
+                    ? std::max(0.0, groupSpace / double(end - j))
+                    : std::max(0.0, (groupSpace - spacersAfter) / double(othersFromHere));
             double chosen =
                 along(items[order[j].index]->measure(make(axis_, offer, crossProposal)), axis_);
             lengths[order[j].index] = chosen;
