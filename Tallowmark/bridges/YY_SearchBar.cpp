@@ -1,7 +1,7 @@
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 
 #include "platform/foundation/Localization.hpp"
-#include "platform/ui/controls/SearchField.hpp"
+#include "platform/ui/controls/SearchTokens.hpp"
 
 namespace tallowmark {
 
@@ -76,7 +76,13 @@ ui::Element YY_SearchBar::element() const {
     options.onEditingChanged = onEditingChanged_;
     options.onCommit = onCommit_;
     options.onCancel = onCancel_;
-    return ui::SearchField(std::move(options));
+    std::optional<std::vector<std::string>> tokens;
+    if (searchTokens_) {
+        tokens.emplace();
+        for (const SearchToken& token : searchTokens_->get())
+            tokens->push_back(token.text);
+    }
+    return ui::SearchField(std::move(options), std::move(tokens));
 }
 
 }  // namespace tallowmark

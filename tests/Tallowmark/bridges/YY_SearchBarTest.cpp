@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -210,6 +211,46 @@ TEST_F(YY_SearchBarControlTest, CancelButtonIsLeftAsItIsWhenNeverChosen) {
     bar.refresh();
     host.pump();
     EXPECT_FALSE(cancelShown());
+}
+
+// A bar whose token binding the test gives, changes or takes away.
+class TokenSearchBar : public ui::View {
+  public:
+    ui::State<std::string> text{""};
+    ui::State<std::vector<tallowmark::SearchToken>> tokens{{}};
+    ui::State<bool> bound{true};
+    ui::Element body() override {
+        auto bar = YY_SearchBar(
+            text.binding(), [](bool) {}, [] {});
+        if (*bound)
+            bar = bar.searchTokens(tokens.binding());
+        return bar.element().frame(std::nullopt, 60).accessibilityIdentifier("search");
+    }
+};
+
+TEST_F(YY_SearchBarControlTest, TokensFollowTheBindingAndGoWithIt) {
+    auto& bar = host.show<TokenSearchBar>();
+    auto chips = [this] {
+        std::vector<std::string> texts;
+        for (auto* chip : host.host().surface()->findChildren<QLabel*>("searchToken"))
+            texts.push_back(chip->text().toStdString());
+        return texts;
+    };
+    EXPECT_TRUE(chips().empty());
+    bar.tokens.set({{"work"}, {"home"}});
+    host.pump();
+    EXPECT_EQ(chips(), (std::vector<std::string>{"work", "home"}));
+    QLabel* first = host.host().surface()->findChild<QLabel*>("searchToken");
+    ASSERT_TRUE(host.type(ui::byId("search"), "a"));  // an update with the same tokens
+    EXPECT_EQ(host.host().surface()->findChild<QLabel*>("searchToken"), first)
+        << "equal tokens are not made again";
+    EXPECT_EQ(host.textOf(ui::byId("search")), "a");
+    bar.tokens.set({{"home"}});
+    host.pump();
+    EXPECT_EQ(chips(), (std::vector<std::string>{"home"}));
+    bar.bound.set(false);
+    host.pump();
+    EXPECT_TRUE(chips().empty()) << "without a binding the field holds no tokens";
 }
 
 TEST(YY_SearchBarConfiguration, TitleFormAndCopiesLeaveTheOriginalAlone) {
