@@ -36,6 +36,7 @@
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/host/FirstFrameReport.hpp"
 #include "platform/ui/host/Window.hpp"
 
 namespace {
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
     tallowmark::connectScreens();
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
+    ui::reportFirstFrameWhenAsked(window);
     app::HostNotices hostNotices(window);
     shared.setActivateWindow([&window] {
         window.showNormal();

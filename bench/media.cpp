@@ -80,10 +80,25 @@ fs::path hdVideo() {
     return path;
 }
 
+constexpr std::uintmax_t kGigabyte = std::uintmax_t(1) << 30;
+
+bool isGigabyte(const fs::path& path) {
+    std::error_code error;
+    return fs::file_size(path, error) == kGigabyte && !error;
+}
+
+// Random bytes, which nothing along the way can compress or skip.
 fs::path gigabyte() {
     fs::path path = fixtures() / "one-gigabyte.bin";
-    if (!fs::exists(path) || fs::file_size(path) != (std::uintmax_t(1) << 30))
-        run("head -c 1073741824 /dev/urandom > '" + path.string() + "'");
+    if (!isGigabyte(path)) {
+        const fs::path made = fixtures() / "one-gigabyte-being-made.bin";
+        if (std::system(
+                ("head -c " + std::to_string(kGigabyte) + " /dev/urandom > '" + made.string() + "'")
+                    .c_str()) != 0 ||
+            !isGigabyte(made))
+            std::abort();
+        fs::rename(made, path);
+    }
     return path;
 }
 
@@ -226,30 +241,33 @@ BENCHMARK(BM_VideoFacts)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_QtMultimediaVideoFacts(benchmark::State& state) {
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(hdVideo().string()));
     for (auto _ : state) {
-        QMediaPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
+        // The loop outlives the player and the sink: signals they send while they wind down may
+        // still reach it (each connection also ends with it).
         QEventLoop loop;
         qint64 duration = 0;
         QImage frame;
+        QMediaPlayer player;
+        QVideoSink sink;
+        player.setVideoSink(&sink);
         auto check = [&] {
             if (duration > 0 && !frame.isNull())
                 loop.quit();
         };
-        QObject::connect(&player, &QMediaPlayer::durationChanged, [&](qint64 d) {
+        QObject::connect(&player, &QMediaPlayer::durationChanged, &loop, [&](qint64 d) {
             duration = d;
             check();
         });
-        QObject::connect(&sink, &QVideoSink::videoFrameChanged, [&](const QVideoFrame& f) {
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &loop, [&](const QVideoFrame& f) {
             if (frame.isNull())
                 frame = f.toImage();
             check();
         });
-        QObject::connect(&player, &QMediaPlayer::errorOccurred, [&] { loop.quit(); });
+        QObject::connect(&player, &QMediaPlayer::errorOccurred, &loop, [&] { loop.quit(); });
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         player.setSource(url);
         player.play();
         loop.exec();
+        player.stop();
         if (duration <= 0 || frame.isNull())
             state.SkipWithError("no facts from Qt Multimedia");
     }
@@ -283,6 +301,8 @@ void BM_AttachAGigabyte(benchmark::State& state) {
             longestMainTurn = std::max(longestMainTurn, ms(Clock::now() - turn));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        if (!isGigabyte(target))
+            state.SkipWithError("the copy is not the whole gigabyte");
     }
     state.counters["longest_main_turn_ms"] = longestMainTurn;
     fs::remove(target);
@@ -296,6 +316,8 @@ void BM_CpAGigabyte(benchmark::State& state) {
         fs::remove(target);
         run("cp '" + source.string() + "' '" + target.string() + "' && sync '" + target.string() +
             "'");
+        if (!isGigabyte(target))
+            state.SkipWithError("the copy is not the whole gigabyte");
     }
     fs::remove(target);
 }

@@ -290,6 +290,10 @@ void BM_SearchAllShown(benchmark::State& state) {
 // Heap held by a loaded store (all memos, the shown list, headers) against the stored bytes.
 void BM_LoadedStoreMemory(benchmark::State& state) {
     std::size_t stored = storeCollection(static_cast<std::size_t>(state.range(0)));
+    // A store made and let go first: what the first one allocates once for the whole run (the
+    // calendar, the formatters, the store's own first read and move into rows) is not counted.
+    { Memo warmUp{tallowmark::FolderItem{}}; }
+    foundation::Preferences::standard().flush();
     double held = 0;
     for (auto _ : state) {
         malloc_trim(0);

@@ -54,9 +54,11 @@ Main::Main()
     observe(*memoList_);
     cloudCount_ = memoList_->items().size();
     storeChanges_ = memoList_->subscribe([this] {
-        rowIdsStale_ = true;
+        dayOpenersStale_ = true;
         noteCountChange();
     });
+    rowChanges_ = memoList_->changes().subscribe(
+        [this](const foundation::CollectionChange& change) { followRowChange(change); });
 }
 
 void Main::search(const std::string& text, const std::string& type) {
@@ -64,25 +66,62 @@ void Main::search(const std::string& text, const std::string& type) {
     rowIdsStale_ = true;
 }
 
-const std::vector<std::string>& Main::rowIds() {
-    if (rowIdsStale_ || rowIds_.size() != memoList_->itemsTemp.size()) {
-        rowIds_.clear();
-        rowIds_.reserve(memoList_->itemsTemp.size());
+const ui::RowIds& Main::rowIds() {
+    const ShownMemos& shown = memoList_->itemsTemp;
+    if (rowIdsStale_ || rowIds_->size() != shown.size()) {
+        std::vector<std::string> ids;
+        ids.reserve(shown.size());
         // Stored or synced data can hold two memos with one identifier: each keeps a row of its
         // own, the later ones keyed by their position as well.
         std::unordered_set<std::string> seen;
-        seen.reserve(memoList_->itemsTemp.size());
-        for (const MemoItem& memo : memoList_->itemsTemp) {
+        seen.reserve(shown.size());
+        rowIdsShared_ = false;
+        for (const MemoItem& memo : shown) {
             std::string key = memo.id.uuidString();
-            if (!seen.insert(key).second)
-                key += "#" + std::to_string(rowIds_.size());
-            rowIds_.push_back(std::move(key));
+            if (!seen.insert(key).second) {
+                key += "#" + std::to_string(ids.size());
+                rowIdsShared_ = true;
+            }
+            ids.push_back(std::move(key));
         }
+        rowIds_->assign(std::move(ids));
+        rowIdsStale_ = false;
+        rowIdsOfAll_ = shown.showsAll();
+    }
+    if (dayOpenersStale_) {
         const auto& days = memoList_->showDateArray;
         dayOpeners_ = std::unordered_set<std::string>(days.begin(), days.end());
-        rowIdsStale_ = false;
+        dayOpenersStale_ = false;
     }
-    return rowIds_;
+    return *rowIds_;
+}
+
+// One memo added or removed while every memo is shown changes one id; anything else makes them
+// all again when next asked for.
+void Main::followRowChange(const foundation::CollectionChange& change) {
+    using Kind = foundation::CollectionChange::Kind;
+    const ShownMemos& shown = memoList_->itemsTemp;
+    dayOpenersStale_ = true;
+    // Keys of rows sharing an identifier hold positions, which shift: those are made again.
+    if (rowIdsStale_ || rowIdsShared_ || !rowIdsOfAll_ || !shown.showsAll() ||
+        change.kind == Kind::reset) {
+        rowIdsStale_ = true;
+        return;
+    }
+    if (change.kind == Kind::inserted) {
+        std::optional<foundation::Uuid> id = foundation::Uuid::parse(change.id);
+        auto at = std::find_if(shown.begin(), shown.end(),
+                               [&](const MemoItem& memo) { return id && memo.id == *id; });
+        if (at == shown.end() || rowIds_->find(change.id))
+            rowIdsStale_ = true;
+        else
+            rowIds_->insert(std::size_t(at - shown.begin()), change.id);
+    } else if (change.kind == Kind::removed) {
+        if (std::optional<std::size_t> at = rowIds_->find(change.id))
+            rowIds_->erase(*at);
+        else
+            rowIdsStale_ = true;
+    }
 }
 
 // The memo identifier a row key stands for.
@@ -92,7 +131,7 @@ std::string Main::memoKeyOf(const std::string& rowKey) {
 
 // What a row shows: its memo's revision, whether it opens a day, and the width it is built for.
 std::uint64_t Main::rowRevision(std::size_t index, double width) {
-    const auto& ids = rowIds();
+    const ui::RowIds& ids = rowIds();
     if (index >= ids.size())
         return 0;
     const std::string& key = ids[index];
@@ -213,24 +252,20 @@ ui::Element Main::list(double width) {
     using namespace ui;
     return ScrollReader([this, width](const ScrollProxy& proxy) {
         scrollProxy_ = proxy;
-        const auto& shown = memoList_->itemsTemp;
         // The rows are read from the store when built; a row asked for after the list shrank
         // (before the next rebuild) is left out.
-        return ScrollView(LazyVStack(
-                              {}, shown.size(),
-                              [this](std::size_t i) {
-                                  const auto& ids = rowIds();
-                                  return i < ids.size() ? ids[i] : std::string();
-                              },
-                              [this, width](std::size_t i) { return rowRevision(i, width); },
-                              [this, width](std::size_t i) {
-                                  const auto& items = memoList_->itemsTemp;
-                                  const auto& keys = rowIds();
-                                  return i < items.size() && i < keys.size()
-                                             ? row(items[i], keys[i], width)
-                                             : Element();
-                              }),
-                          ScrollOptions())
+        rowIds();
+        return ScrollView(
+                   LazyVStack(
+                       {}, rowIds_, [this, width](std::size_t i) { return rowRevision(i, width); },
+                       [this, width](std::size_t i) {
+                           const auto& items = memoList_->itemsTemp;
+                           const ui::RowIds& keys = *rowIds_;
+                           return i < items.size() && i < keys.size()
+                                      ? row(items[i], keys[i], width)
+                                      : Element();
+                       }),
+                   ScrollOptions())
             .background(Fill(Color::named("Main-BG")).ignoresSafeArea())
             .onAppear([this] {
                 applyEmptyRule();

@@ -157,7 +157,8 @@ class Main : public ui::View {
     ui::Element playbackPanel(double width);
     void applyEmptyRule();
     void search(const std::string& text, const std::string& type);
-    const std::vector<std::string>& rowIds();
+    const ui::RowIds& rowIds();
+    void followRowChange(const foundation::CollectionChange& change);
     std::uint64_t rowRevision(std::size_t index, double width);
 
     ui::State<std::string> searchText_{""};
@@ -194,13 +195,18 @@ class Main : public ui::View {
     ui::State<std::optional<MemoItem>> editTodoItem_{std::nullopt};
     ui::State<std::optional<MemoItem>> tagMemoItem_{std::nullopt};
     ui::State<std::string> tagName_{""};
-    // Identifier texts of the shown memos and of those opening a day, made again only after the
-    // list changed.
-    std::vector<std::string> rowIds_;
-    std::unordered_set<std::string> dayOpeners_;
+    // Identifier texts of the shown memos, kept with the collection (a memo added or removed
+    // changes one of them) and made again after a search or a change of everything; the list
+    // borrows them. Those opening a day are made again after each change.
+    std::shared_ptr<ui::RowIds> rowIds_ = std::make_shared<ui::RowIds>();
     bool rowIdsStale_ = true;
+    bool rowIdsOfAll_ = false;   // made while every memo was shown
+    bool rowIdsShared_ = false;  // some memos share an identifier
+    std::unordered_set<std::string> dayOpeners_;
+    bool dayOpenersStale_ = true;
     ui::RowRevisions rowRevisions_;
     foundation::Subscription storeChanges_;
+    foundation::Subscription rowChanges_;
     foundation::Observers observers_;
 };
 

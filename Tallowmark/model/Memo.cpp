@@ -160,13 +160,18 @@ void Memo::load() {
         storeProblem_.clear();
     }
     storeNotice_.clear();
+    // The rows are read while the store's integrity check runs; whether the store was sound, or
+    // had to be set aside, is known once they are read.
+    std::optional<StoredMemos> rows = readMemoRows(preferences, kStorageKey);
     if (auto problem = preferences.openProblem())
         reportOpenProblem(*problem);
     auto recovery = preferences.takeRecovery();
+    if (!rows && recovery)
+        rows = readMemoRows(preferences, kStorageKey);  // what the fresh store took over
     std::string problem;
     bool rewrite = false;
     std::optional<std::vector<MemoItem>> oldestFirst;
-    if (auto rows = readMemoRows(preferences, kStorageKey)) {
+    if (rows) {
         oldestFirst = keepUnreadableRowsAside(std::move(*rows), rewrite);
     } else {
         oldestFirst = readWhole(problem, rewrite);

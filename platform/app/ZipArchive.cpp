@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -144,8 +146,9 @@ Deflated deflateAhead(const fs::path& file, const std::atomic<bool>& stop) {
         return result;
     }
     result.crc = crc32(0, nullptr, 0);
+    // Room for the whole deflated file, made once: the data is deflated straight into it.
+    result.data.resize(deflateBound(&stream, uLong(result.facts.size)) + kChunkSize);
     char in[kChunkSize];
-    char out[kChunkSize];
     int flush = Z_NO_FLUSH;
     while (flush != Z_FINISH) {
         if (stop.load()) {
@@ -172,12 +175,15 @@ Deflated deflateAhead(const fs::path& file, const std::atomic<bool>& stop) {
         stream.next_in = reinterpret_cast<Bytef*>(in);
         stream.avail_in = uInt(got);
         do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
+            // A file that grew since it was measured needs more room than was made.
+            if (result.data.size() - stream.total_out < kChunkSize)
+                result.data.resize(result.data.size() * 2);
+            stream.next_out = reinterpret_cast<Bytef*>(result.data.data() + stream.total_out);
+            stream.avail_out = uInt(result.data.size() - stream.total_out);
             deflate(&stream, flush);
-            result.data.append(out, sizeof out - stream.avail_out);
         } while (stream.avail_out == 0);
     }
+    result.data.resize(stream.total_out);
     deflateEnd(&stream);
     result.state = Deflated::State::ready;
     return result;
@@ -287,19 +293,29 @@ class ArchiveWriter {
     std::uint64_t bytesRead_ = 0;
 };
 
-// Deflates the next few files on helper threads while the writer adds earlier ones in order.
+// Deflates the next few files on a few helper threads, kept for the whole archive, while the
+// writer adds earlier ones in order. No more than one file per helper waits, deflated, for the
+// writer.
 class AheadOfWriting {
   public:
     explicit AheadOfWriting(const std::vector<fs::path>& files)
-        : files_(files), ahead_(helperThreads()), futures_(files.size()) {
-        for (std::size_t i = 0; i < ahead_; ++i)
-            launch(i);
+        : files_(files), ahead_(helperThreads()), promises_(files.size()) {
+        futures_.reserve(files.size());
+        for (auto& promise : promises_)
+            futures_.push_back(promise.get_future());
+        std::size_t helpers = std::min<std::size_t>(ahead_, files.size());
+        helpers_.reserve(helpers);
+        for (std::size_t i = 0; i < helpers; ++i)
+            helpers_.emplace_back([this] { deflateFiles(); });
     }
     ~AheadOfWriting() {
-        stop_.store(true);
-        for (auto& future : futures_)
-            if (future.valid())
-                future.wait();
+        {
+            std::lock_guard lock(mutex_);
+            stop_.store(true);
+        }
+        turn_.notify_all();
+        for (auto& helper : helpers_)
+            helper.join();
     }
     AheadOfWriting(const AheadOfWriting&) = delete;
     AheadOfWriting& operator=(const AheadOfWriting&) = delete;
@@ -314,23 +330,43 @@ class AheadOfWriting {
             }
         }
         Deflated entry = future.get();
-        launch(i + ahead_);
+        {
+            std::lock_guard lock(mutex_);
+            ++taken_;
+        }
+        turn_.notify_all();
         if (entry.state == Deflated::State::cancelled)
             return std::nullopt;
         return entry;
     }
 
   private:
-    void launch(std::size_t i) {
-        if (i < files_.size())
-            futures_[i] = std::async(std::launch::async, deflateAhead, std::cref(files_[i]),
-                                     std::cref(stop_));
+    void deflateFiles() {
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex_);
+                turn_.wait(lock, [&] {
+                    return stop_.load() || next_ >= files_.size() || next_ < taken_ + ahead_;
+                });
+                if (stop_.load() || next_ >= files_.size())
+                    return;
+                i = next_++;
+            }
+            promises_[i].set_value(deflateAhead(files_[i], stop_));
+        }
     }
 
     const std::vector<fs::path>& files_;
     std::size_t ahead_;
+    std::vector<std::promise<Deflated>> promises_;
     std::vector<std::future<Deflated>> futures_;
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::size_t next_ = 0;   // the next file a helper deflates
+    std::size_t taken_ = 0;  // files the writer has taken
     std::atomic<bool> stop_{false};
+    std::vector<std::thread> helpers_;  // last: they use everything above
 };
 
 std::uint64_t totalSize(const std::vector<fs::path>& files) {

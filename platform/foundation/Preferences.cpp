@@ -17,6 +17,7 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/ElementRows.hpp"
+#include "platform/foundation/IntegrityCheck.hpp"
 #include "platform/foundation/JsonArraySlices.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Paths.hpp"
@@ -121,12 +122,28 @@ struct Preferences::Impl {
     sqlite3_stmt* erase = nullptr;
     std::unique_ptr<ElementRows> elements;
     std::optional<std::string> openProblem;
+    // The integrity check of the store as opened, running beside the first reads; its verdict is
+    // acted on (settleIntegrity) before the first write and before a read hands anything out.
+    std::unique_ptr<IntegrityCheck> check;
+    bool mapped = true;  // the store's pages are mapped until its first large read is done
 
-    explicit Impl(const fs::path& file) {
+    fs::path storePath;  // the store as named when opened
+
+    explicit Impl(const fs::path& file) : storePath(file) {
         std::string why;
         Opened opened = open(file, why);
-        if (opened == Opened::Yes)
+        if (opened == Opened::Yes) {
+            if (file != ":memory:")
+                check = std::make_unique<IntegrityCheck>(file);
             return;
+        }
+        recover(file, opened, why);
+    }
+
+    // A store that could not be opened, or failed its check: kept in memory for this run when
+    // the file may still hold everything, otherwise moved aside and started afresh.
+    void recover(const fs::path& file, Opened opened, const std::string& problem) {
+        std::string why = problem;
         logError("Could not open the preferences store " + file.string(), why);
         int openCode = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
         close();
@@ -170,6 +187,35 @@ struct Preferences::Impl {
                      " values and elements from the damaged preferences store");
         }
         recovery = told;
+    }
+
+    // Called with `mutex` held. True when the store was replaced: whatever was read from it
+    // before does not count.
+    bool settleIntegrity() {
+        if (!check)
+            return false;
+        IntegrityCheck::Verdict verdict = check->verdict();
+        check.reset();
+        if (verdict.result == IntegrityCheck::Result::ok) {
+            removeRetired();
+            reclaimFreePages();
+            return false;
+        }
+        recover(
+            storePath,
+            verdict.result == IntegrityCheck::Result::corrupt ? Opened::Corrupt : Opened::Failed,
+            "integrity check failed: " + verdict.detail);
+        return true;
+    }
+
+    // Once the first large read is done the store's pages are read as they are needed, instead
+    // of staying mapped (and resident) for the rest of the run.
+    void releaseMapping() {
+        if (!mapped)
+            return;
+        mapped = false;
+        if (sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
+            logError("Could not stop mapping the preferences store", sqlite3_errmsg(db));
     }
 
     void openInMemory() {
@@ -463,15 +509,6 @@ struct Preferences::Impl {
             !elements->prepared(why)) {
             return failure();
         }
-        std::string check;
-        if (!integrityOk(check)) {
-            why = "integrity check failed: " + check;
-            return check.empty() ? Opened::Failed : Opened::Corrupt;
-        }
-        if (!inMemory) {
-            removeRetired();
-            reclaimFreePages();
-        }
         return Opened::Yes;
     }
 
@@ -480,27 +517,6 @@ struct Preferences::Impl {
     Opened failure() const {
         int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
         return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Corrupt : Opened::Failed;
-    }
-
-    // The result of the check, "" when it could not run at all.
-    bool integrityOk(std::string& result) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
-            result.clear();
-            return false;
-        }
-        int rc = sqlite3_step(statement);
-        bool ok = rc == SQLITE_ROW;
-        if (ok) {
-            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            result = text ? text : "";
-            ok = result == "ok";
-        } else {
-            int code = sqlite3_errcode(db) & 0xff;
-            result = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? sqlite3_errmsg(db) : "";
-        }
-        sqlite3_finalize(statement);
-        return ok;
     }
 
     std::int64_t pragma(const char* name) {
@@ -556,8 +572,9 @@ struct Preferences::Impl {
 
     // ---- Reading
 
-    std::optional<Value> get(const std::string& key, std::string& problem) const {
+    std::optional<Value> get(const std::string& key, std::string& problem) {
         std::unique_lock lock(mutex);
+        settleIntegrity();
         PendingWork ahead = pending(key);
         std::optional<Value> value;
         if (!ahead.whole)
@@ -572,7 +589,9 @@ struct Preferences::Impl {
         return Value{Kind::Data, std::move(*changed)};
     }
 
-    bool readElements(const std::string& key, ElementsReader& reader) const {
+    // The rows are read while the integrity check runs; they are handed on only once it found
+    // the store sound.
+    bool readElements(const std::string& key, ElementsReader& reader) {
         std::lock_guard lock(mutex);
         if (!select)
             return false;
@@ -580,7 +599,11 @@ struct Preferences::Impl {
         if (ahead.whole || !ahead.changes.empty() || !row(key).elements())
             return false;
         std::string why;
-        if (elements->readInBatches(key, reader, why))
+        bool read = elements->readInBatches(key, reader, why);
+        if (settleIntegrity())
+            return false;
+        releaseMapping();
+        if (read)
             return true;
         if (!why.empty())
             logError("Could not read the rows of preference \"" + key + "\"", why);
@@ -710,6 +733,7 @@ struct Preferences::Impl {
         Row old;
         {
             std::lock_guard lock(mutex);
+            settleIntegrity();
             if (!upsert) {
                 why = "the store is not open";
                 return Outcome::Drop;
@@ -890,6 +914,7 @@ struct Preferences::Impl {
         supersedePending(key);
         std::lock_guard oneWriter(writeMutex);
         std::lock_guard lock(mutex);
+        settleIntegrity();
         if (!erase)
             return;
         Row old = row(key);
@@ -968,6 +993,7 @@ struct Preferences::Impl {
         flush();
         std::lock_guard oneWriter(writeMutex);
         std::lock_guard lock(mutex);
+        settleIntegrity();
         if (!upsert || row(to).present || !row(from).present)
             return false;
         std::string why;
@@ -1048,6 +1074,8 @@ Preferences::Preferences(const fs::path& file) : impl_(std::make_unique<Impl>(fi
 Preferences::~Preferences() = default;
 
 std::optional<std::string> Preferences::openProblem() const {
+    std::lock_guard lock(impl_->mutex);
+    impl_->settleIntegrity();
     return impl_->openProblem;
 }
 
@@ -1118,6 +1146,7 @@ bool Preferences::contains(const std::string& key) const {
 
 std::optional<Preferences::Recovery> Preferences::takeRecovery() {
     std::lock_guard lock(impl_->mutex);
+    impl_->settleIntegrity();
     return std::exchange(impl_->recovery, std::nullopt);
 }
 

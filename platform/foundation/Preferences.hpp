@@ -44,6 +44,8 @@ class Preferences {
     Preferences& operator=(const Preferences&) = delete;
 
     // Why the store on disk could not be opened, when it could not; nothing is written to it then.
+    // Its integrity check runs beside the first reads and is waited for here, before the first
+    // write, and before a read hands out a value; until then a corrupt store is not known as one.
     std::optional<std::string> openProblem() const;
 
     std::optional<std::string> data(const std::string& key) const;

@@ -79,6 +79,14 @@ class LazyStackNode : public Node {
           idAt_(std::move(idAt)),
           revisionAt_(std::move(revisionAt)),
           rowAt_(std::move(rowAt)) {}
+    // Rows whose ids the owner keeps (and changes with the rows); the stack borrows them.
+    LazyStackNode(StackOptions options, std::shared_ptr<const RowIds> ids, RevisionAt revisionAt,
+                  std::function<Element(std::size_t)> rowAt)
+        : options_(options),
+          count_(ids->size()),
+          revisionAt_(std::move(revisionAt)),
+          rowAt_(std::move(rowAt)),
+          ids_(std::move(ids)) {}
     std::optional<RowPlace> locate(const std::string& id);
     std::size_t builtRows() const;
 
@@ -104,6 +112,8 @@ class LazyStackNode : public Node {
         std::uint64_t unversioned = 0;  // stands for the revision of stacks without one
     };
     double spacing() const { return options_.spacing.value_or(defaultSpacing); }
+    const std::string& idOf(std::size_t index) const { return (*ids_)[index]; }
+    void recallHeights();
     void computeTops();
     std::uint64_t revision(std::size_t index) const;
     std::shared_ptr<Node> row(std::size_t index);
@@ -118,8 +128,7 @@ class LazyStackNode : public Node {
     std::function<Element(std::size_t)> rowAt_;
     ContentOwner owner_;
     std::uint64_t ownRevision_ = 0;
-    std::vector<std::string> ids_;
-    std::unordered_map<std::string, std::size_t> indexOf_;
+    std::shared_ptr<const RowIds> ids_;  // made from idAt_ at each preparation, or borrowed
     std::vector<double> heights_;  // < 0: not measured yet
     std::vector<double> tops_;
     double estimate_ = 60;

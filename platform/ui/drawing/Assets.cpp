@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <cmath>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -20,17 +22,54 @@ namespace ui {
 
 namespace {
 
+// Drawn once for each size in pixels it is shown at, and from then on copied: rendering the
+// vector paths again for every frame costs far more than drawing the picture made of them.
 class SvgPicture : public Picture {
   public:
     explicit SvgPicture(const QString& path) : renderer_(path) {}
     bool valid() const { return renderer_.isValid(); }
     QSizeF size() const override { return renderer_.defaultSize(); }
     void draw(QPainter& painter, const QRectF& target) const override {
-        const_cast<QSvgRenderer&>(renderer_).render(&painter, target);
+        const QTransform& toDevice = painter.deviceTransform();
+        QSize pixels = QSizeF(target.width() * std::abs(toDevice.m11()),
+                              target.height() * std::abs(toDevice.m22()))
+                           .toSize();
+        if (toDevice.isRotating() || pixels.isEmpty() ||
+            std::int64_t(pixels.width()) * pixels.height() > kLargestKept) {
+            const_cast<QSvgRenderer&>(renderer_).render(&painter, target);
+            return;
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, rendered(pixels));
+        painter.restore();
     }
 
   private:
+    static constexpr std::int64_t kLargestKept = 1 << 20;  // pixels
+    static constexpr std::size_t kMostSizes = 8;
+
+    QImage rendered(QSize pixels) const {
+        std::lock_guard lock(mutex_);
+        std::pair<int, int> key{pixels.width(), pixels.height()};
+        auto found = renders_.find(key);
+        if (found != renders_.end())
+            return found->second;
+        if (renders_.size() >= kMostSizes)
+            renders_.clear();
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter offscreen(&image);
+            offscreen.setRenderHint(QPainter::Antialiasing);
+            const_cast<QSvgRenderer&>(renderer_).render(&offscreen, QRectF(image.rect()));
+        }
+        return renders_.emplace(key, std::move(image)).first->second;
+    }
+
     QSvgRenderer renderer_;
+    mutable std::mutex mutex_;  // pictures are shared by every thread that draws
+    mutable std::map<std::pair<int, int>, QImage> renders_;
 };
 
 class BitmapPicture : public Picture {

@@ -69,6 +69,42 @@ void boxLine(QRgb* line, int count, int stride, int radius, std::vector<QRgb>& p
     }
 }
 
+// `image` made `step` times smaller both ways, each pixel the average of the block it stands for
+// (the blocks at the right and bottom edges may be cut short). A blur follows, so nothing finer
+// than a plain average is needed, and it costs one read of each pixel.
+QImage boxDownscaled(const QImage& source, int step) {
+    const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
+                             ? source
+                             : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width(), height = image.height();
+    QImage smaller((width + step - 1) / step, (height + step - 1) / step,
+                   QImage::Format_ARGB32_Premultiplied);
+    std::vector<std::uint32_t> sums(std::size_t(smaller.width()) * 4);
+    for (int row = 0; row < smaller.height(); ++row) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int top = row * step, rows = std::min(step, height - top);
+        for (int y = top; y < top + rows; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                QRgb p = line[x];
+                std::uint32_t* sum = &sums[std::size_t(x / step) * 4];
+                sum[0] += p >> 24;
+                sum[1] += (p >> 16) & 0xff;
+                sum[2] += (p >> 8) & 0xff;
+                sum[3] += p & 0xff;
+            }
+        }
+        auto* out = reinterpret_cast<QRgb*>(smaller.scanLine(row));
+        for (int column = 0; column < smaller.width(); ++column) {
+            const std::uint32_t count = std::uint32_t(rows * std::min(step, width - column * step));
+            const std::uint32_t* sum = &sums[std::size_t(column) * 4];
+            auto mean = [&](int channel) { return (sum[channel] + count / 2) / count; };
+            out[column] = (mean(0) << 24) | (mean(1) << 16) | (mean(2) << 8) | mean(3);
+        }
+    }
+    return smaller;
+}
+
 }  // namespace
 
 void gaussianBlur(QImage& image, double sigma) {
@@ -92,11 +128,8 @@ QImage blurred(QImage image, double sigma) {
     // Beyond about three pixels of deviation, a quarter of the pixels per halving looks the same.
     const double pixelsPerStep = 3, largestStep = 8;
     double step = std::clamp(std::floor(sigma / pixelsPerStep), 1.0, largestStep);
-    if (step > 1) {
-        QSize smaller(std::max(1, int(std::ceil(image.width() / step))),
-                      std::max(1, int(std::ceil(image.height() / step))));
-        image = image.scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    if (step > 1 && !image.isNull())
+        image = boxDownscaled(image, int(step));
     gaussianBlur(image, sigma / step);
     return image;
 }

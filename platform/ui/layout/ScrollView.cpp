@@ -179,29 +179,47 @@ void LazyStackNode::onPrepare() {
     // the owner: such rows are built again for a new one (their heights serve as estimates).
     if (!revisionAt_)
         ownRevision_ = ++memory_->unversioned;
-    ids_.clear();
-    ids_.reserve(count_);
-    indexOf_.clear();
-    for (std::size_t i = 0; i < count_; ++i)
-        ids_.push_back(owner_.run([&] { return idAt_(i); }));
-    heights_.assign(count_, -1);
-    knownSum_ = 0;
-    knownCount_ = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
-        auto it = memory_->rows.find(ids_[i]);
-        if (it == memory_->rows.end() || it->second.height < 0)
-            continue;
-        if (revisionAt_ && it->second.revision != revision(i))
-            continue;
-        heights_[i] = it->second.height;
-        knownSum_ += it->second.height;
-        ++knownCount_;
+    if (idAt_) {
+        std::vector<std::string> ids;
+        ids.reserve(count_);
+        for (std::size_t i = 0; i < count_; ++i)
+            ids.push_back(owner_.run([&] { return idAt_(i); }));
+        ids_ = std::make_shared<const RowIds>(std::move(ids));
     }
+    recallHeights();
     if (knownCount_)
         estimate_ = knownSum_ / double(knownCount_);
     computeTops();
     placed_.clear();
     clearChildren();
+}
+
+// The heights kept for rows whose revision is unchanged. With borrowed ids (whose look-up
+// outlives this build) only the kept rows are looked up, not every row.
+void LazyStackNode::recallHeights() {
+    heights_.assign(count_, -1);
+    knownSum_ = 0;
+    knownCount_ = 0;
+    auto recall = [&](std::size_t i, const KeptRow& kept) {
+        if (kept.height < 0 || (revisionAt_ && kept.revision != revision(i)))
+            return;
+        heights_[i] = kept.height;
+        knownSum_ += kept.height;
+        ++knownCount_;
+    };
+    if (!idAt_ && memory_->rows.size() < count_) {
+        for (const auto& [id, kept] : memory_->rows) {
+            std::optional<std::size_t> i = ids_->find(id);
+            if (i && *i < count_)
+                recall(*i, kept);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count_; ++i) {
+        auto it = memory_->rows.find(idOf(i));
+        if (it != memory_->rows.end())
+            recall(i, it->second);
+    }
 }
 
 void LazyStackNode::computeTops() {
@@ -225,18 +243,11 @@ std::size_t LazyStackNode::builtRows() const {
     return placed_.size();
 }
 
-// The index is made on the first look-up: the stack is rebuilt with every change of its rows, and
-// most builds are never asked for a row by id.
 std::optional<RowPlace> LazyStackNode::locate(const std::string& id) {
-    if (indexOf_.empty()) {
-        indexOf_.reserve(ids_.size());
-        for (std::size_t i = 0; i < ids_.size(); ++i)
-            indexOf_.emplace(ids_[i], i);
-    }
-    auto it = indexOf_.find(id);
-    if (it == indexOf_.end())
+    std::optional<std::size_t> found = ids_ ? ids_->find(id) : std::nullopt;
+    if (!found || *found >= count_)
         return std::nullopt;
-    std::size_t i = it->second;
+    std::size_t i = *found;
     double height = heights_[i] >= 0 ? heights_[i] : estimate_;
     return RowPlace{tops_[i], height};
 }
@@ -250,7 +261,7 @@ QRectF LazyStackNode::viewport() const {
 
 // The row kept for this id and revision, or a new one.
 std::shared_ptr<Node> LazyStackNode::row(std::size_t index) {
-    KeptRow& kept = memory_->rows[ids_[index]];
+    KeptRow& kept = memory_->rows[idOf(index)];
     std::uint64_t current = revision(index);
     if (!kept.node || kept.revision != current) {
         kept.node = emptyIfNone(owner_.run([&] { return rowAt_(index); }));
@@ -258,13 +269,13 @@ std::shared_ptr<Node> LazyStackNode::row(std::size_t index) {
             kept.height = -1;
         kept.revision = current;
     }
-    kept.node->prepare(env_, mixIdentity(identity_, ids_[index]));
+    kept.node->prepare(env_, mixIdentity(identity_, idOf(index)));
     return kept.node;
 }
 
 // A row's height at `width`: the kept one when its revision was measured at that width.
 double LazyStackNode::measureRow(std::size_t index, Node& node, double width) {
-    KeptRow& kept = memory_->rows[ids_[index]];
+    KeptRow& kept = memory_->rows[idOf(index)];
     if (kept.height >= 0 && kept.width == width)
         return kept.height;
     countRowMeasurement();
@@ -289,7 +300,7 @@ void LazyStackNode::setHeight(std::size_t index, double height) {
 void LazyStackNode::childContentChanged(Node& child) {
     for (std::size_t k = 0; k < placed_.size() && k < children().size(); ++k)
         if (children()[k].get() == &child) {
-            auto it = memory_->rows.find(ids_[placed_[k]]);
+            auto it = memory_->rows.find(idOf(placed_[k]));
             if (it != memory_->rows.end())
                 it->second.height = -1;
             if (env_.host)
@@ -314,7 +325,7 @@ void LazyStackNode::placeChildren() {
          ++i) {
         double bottom = tops_[i] + (heights_[i] >= 0 ? heights_[i] : estimate_);
         bool near = bottom > from - buildMargin && tops_[i] < to + buildMargin;
-        auto kept = memory_->rows.find(ids_[i]);
+        auto kept = memory_->rows.find(idOf(i));
         bool built = kept != memory_->rows.end() && kept->second.node &&
                      kept->second.revision == revision(i);
         if (near || built)
@@ -323,7 +334,7 @@ void LazyStackNode::placeChildren() {
     // Rows that left the warm zone are let go (their heights stay).
     std::unordered_map<std::string, bool> keep;
     for (std::size_t i : shown)
-        keep.emplace(ids_[i], true);
+        keep.emplace(idOf(i), true);
     for (auto& [id, kept] : memory_->rows)
         if (kept.node && !keep.count(id))
             kept.node.reset();
@@ -370,6 +381,13 @@ Element LazyVStack(StackOptions options, std::size_t count,
                    std::function<std::string(std::size_t)> idAt,
                    std::function<Element(std::size_t)> rowAt) {
     return Element(std::make_shared<LazyStackNode>(options, count, std::move(idAt), nullptr,
+                                                   std::move(rowAt)));
+}
+
+Element LazyVStack(StackOptions options, std::shared_ptr<const RowIds> ids,
+                   std::function<std::uint64_t(std::size_t)> revisionAt,
+                   std::function<Element(std::size_t)> rowAt) {
+    return Element(std::make_shared<LazyStackNode>(options, std::move(ids), std::move(revisionAt),
                                                    std::move(rowAt)));
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ui/core/Element.hpp"
+#include "platform/ui/layout/RowIds.hpp"
 #include "platform/ui/layout/Stack.hpp"
 
 namespace ui {
@@ -42,6 +43,13 @@ Element LazyVStack(StackOptions options, std::size_t count,
 // whenever the owner is evaluated again.
 Element LazyVStack(StackOptions options, std::size_t count,
                    std::function<std::string(std::size_t)> idAt,
+                   std::function<std::uint64_t(std::size_t)> revisionAt,
+                   std::function<Element(std::size_t)> rowAt);
+
+// The same with the ids kept by the owner, one list changed with its rows (RowIds.hpp): the stack
+// borrows them instead of asking for each one at every build. Rows past the list's end (it
+// shrank before the next build) count as empty.
+Element LazyVStack(StackOptions options, std::shared_ptr<const RowIds> ids,
                    std::function<std::uint64_t(std::size_t)> revisionAt,
                    std::function<Element(std::size_t)> rowAt);
 

@@ -214,9 +214,10 @@ TEST_F(PreferencesRowsLayoutTest, AValueFileThatRowsReplacedGoesAtTheNextStart) 
         testing::internal::GetCapturedStderr();
     }
     ASSERT_EQ(std::distance(fs::directory_iterator(values), {}), 1);  // left by the failure
+    // Once the store reopened is known to be sound (the first read waits for its check).
     Preferences reopened(file);
-    EXPECT_EQ(std::distance(fs::directory_iterator(values), {}), 0);
     EXPECT_EQ(reopened.data("list"), value);
+    EXPECT_EQ(std::distance(fs::directory_iterator(values), {}), 0);
 }
 
 }  // namespace

@@ -393,3 +393,81 @@ TEST(LazyListRows, AnOwnerAndOneOfItsRowsChangingInOneTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows whose ids the owner keeps in one list and changes with its rows; the stack borrows them.
+class BorrowedList : public View {
+  public:
+    explicit BorrowedList(int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back("b" + std::to_string(i));
+        ids->assign(std::move(names));
+    }
+    Element body() override {
+        return VStack({Text("title " + *title), ScrollReader([this](const ScrollProxy& p) {
+                           proxy = p;
+                           return ScrollView(LazyVStack(
+                               {.spacing = 0}, ids,
+                               [this](std::size_t i) {
+                                   ++revisionsAsked;
+                                   return std::uint64_t(i < ids->size() ? 1 : 0);
+                               },
+                               [this](std::size_t i) {
+                                   ++rowsBuilt;
+                                   return embed<Cell>((*ids)[i], {(*ids)[i]});
+                               }));
+                       })});
+    }
+    void insertFirst(std::string id) {
+        ids->insert(0, std::move(id));
+        setNeedsBody();
+    }
+    void removeAt(std::size_t index) {
+        ids->erase(index);
+        setNeedsBody();
+    }
+    std::shared_ptr<RowIds> ids = std::make_shared<RowIds>();
+    State<std::string> title{"a"};
+    ScrollProxy proxy;
+    int rowsBuilt = 0;
+    int revisionsAsked = 0;
+};
+
+TEST(LazyListBorrowedIds, AnEvaluationOfTheOwnerLooksOnlyAtTheRowsItKept) {
+    TestHost host;
+    auto& list = host.show<BorrowedList>(10000);
+    host.pump();
+    host.resetCounts();
+    list.revisionsAsked = 0;
+    int built = list.rowsBuilt;
+    list.title = "b";
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("title b")));
+    EXPECT_EQ(list.rowsBuilt, built);
+    EXPECT_EQ(host.rowMeasurements(), 0u);
+    EXPECT_LT(list.revisionsAsked, 200) << "not one question per row of the ten thousand";
+    EXPECT_TRUE(host.exists(byText("b3")));
+}
+
+TEST(LazyListBorrowedIds, RowsFollowTheListAsItChanges) {
+    TestHost host;
+    auto& list = host.show<BorrowedList>(1000);
+    host.pump();
+    host.resetCounts();
+    list.insertFirst("new");
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("new")));
+    EXPECT_EQ(host.rowMeasurements(), 1u) << "the others keep their heights by id";
+    list.removeAt(1);
+    host.pump();
+    EXPECT_FALSE(host.exists(byText("b0")));
+    EXPECT_TRUE(host.exists(byText("b1")));
+    list.proxy.scrollTo("b900", UnitPoint::top);
+    host.pump();
+    EXPECT_TRUE(host.exists(byText("b900")));
+    EXPECT_FALSE(host.exists(byText("new")));
+}
+
+}  // namespace
