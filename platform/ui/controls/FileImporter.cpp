@@ -1,5 +1,6 @@
 #include "platform/ui/controls/FileImporter.hpp"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -18,6 +19,9 @@ class FileDialogControl : public HostedWidget {
         dialog_->setWindowFlags(Qt::Widget);
         dialog_->setOption(QFileDialog::DontUseNativeDialog, true);
         dialog_->setSizeGripEnabled(false);
+        // The filters' names only: their patterns would leave "Pictures and vide" in the
+        // narrowest window.
+        dialog_->setOption(QFileDialog::HideNameFilterDetails, true);
         QObject::connect(dialog_, &QFileDialog::filesSelected, [this](const QStringList& files) {
             std::vector<std::string> paths;
             for (const auto& file : files)
@@ -41,6 +45,12 @@ class FileDialogControl : public HostedWidget {
             filters << QString::fromStdString(filter);
         if (!filters.isEmpty())
             dialog_->setNameFilters(filters);
+        // The type chooser asks for the room of its longest name; its column gives up the
+        // rest, so that the name is not cut in the narrowest window.
+        if (auto* types = dialog_->findChild<QComboBox*>("fileTypeCombo")) {
+            types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            types->setMinimumWidth(types->sizeHint().width());
+        }
         dialog_->setDirectory(options.directory.empty()
                                   ? QDir::homePath()
                                   : QString::fromStdString(options.directory));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
 #include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -33,6 +37,31 @@ TEST(FileImporter, ChoosingFilesReportsTheirPathsAndCloses) {
     ASSERT_TRUE(host.chooseFiles({}));
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(*open);
+}
+
+// The type chooser names each filter without its patterns, so that a filter's name shows whole
+// even in the narrowest window.
+TEST(FileImporter, AFiltersNameShowsWholeInTheNarrowestWindow) {
+    TestHost host(QSizeF(320, 844));
+    State<bool> open{true};
+    host.show([&] {
+        return withFileImporter(Spacer(), open.binding(),
+                                {.nameFilters = {"Pictures and videos (*.png *.jpg *.jpeg *.heic "
+                                                 "*.mp4 *.mov *.m4v *.webm *.mkv)"}});
+    });
+    host.pump();
+    QComboBox* types = nullptr;
+    for (QComboBox* box : host.host().surface()->findChildren<QComboBox*>())
+        if (box->currentText().startsWith("Pictures"))
+            types = box;
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentText(), "Pictures and videos");
+    QStyleOptionComboBox option;
+    option.initFrom(types);
+    QRect field = types->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                 QStyle::SC_ComboBoxEditField, types);
+    EXPECT_GE(field.width(), types->fontMetrics().horizontalAdvance(types->currentText()))
+        << "the filter's name is cut";
 }
 
 }  // namespace
