@@ -165,7 +165,9 @@ void MP3Recorder::append(int byteCount) {
         return;
     if (std::fwrite(mp3buf.data(), 1, std::size_t(byteCount), hw) != std::size_t(byteCount)) {
         writeFailed_ = true;  // reported once; later buffers would only repeat it
-        foundation::logError("Could not write " + mp3filename, std::strerror(errno));
+        const std::string why = std::strerror(errno);
+        foundation::logError("Could not write " + mp3filename, why);
+        reportWriteFailure(why);
     }
 }
 
@@ -175,7 +177,9 @@ void MP3Recorder::subStop() {
             mp3buf.resize(kFlushBytes);
         append(lame_encode_flush(gf1, mp3buf.data(), int(mp3buf.size())));
         if (std::fflush(hw) != 0 || ::fsync(::fileno(hw)) != 0) {
-            foundation::logError("Could not finish " + mp3filename, std::strerror(errno));
+            const std::string why = std::strerror(errno);
+            foundation::logError("Could not finish " + mp3filename, why);
+            reportWriteFailure(why);
         }
     }
     closeAll();

@@ -342,6 +342,21 @@ void Recorder::end() {
         delegate_->recorderDidStop(*this);
 }
 
+void Recorder::reportWriteFailure(const std::string& why) {
+    {
+        std::lock_guard lock(writeProblemMutex_);
+        if (!writeProblem_.empty())
+            return;
+        writeProblem_ = why.empty() ? std::string("the file could not be written") : why;
+    }
+    foundation::NotificationCenter::defaultCenter().post(kWriteFailedNotice, recorderPath_);
+}
+
+std::string Recorder::writeProblem() const {
+    std::lock_guard lock(writeProblemMutex_);
+    return writeProblem_;
+}
+
 // ---- times and levels ----
 
 double Recorder::subSamplingRate() const {

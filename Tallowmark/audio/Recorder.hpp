@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Tallowmark/audio/RecorderDelegate.hpp"
@@ -35,6 +36,9 @@ class Recorder {
     static constexpr const char* kHostWillResignActive = "HostWillResignActive";
     static constexpr const char* kHostDidBecomeActive = "HostDidBecomeActive";
     static constexpr double kBackgroundLimitSeconds = 86400;
+    // Posted (on the main queue) the first time the recording's file cannot take more; the
+    // recorder carries on, but nothing more reaches the file.
+    static constexpr const char* kWriteFailedNotice = "RecorderWriteFailed";
 
     // A new MP3 recorder writing into `folder`.
     static std::unique_ptr<Recorder> createInstanceWithPath(const std::string& folder);
@@ -57,6 +61,8 @@ class Recorder {
     void willTerminate();
 
     float currentTime() const;
+    // Why the file could not take the whole recording, or "" (read once stopped).
+    std::string writeProblem() const;
     float realCurrentTime() const;
 
     void recordParams();
@@ -133,6 +139,8 @@ class Recorder {
     void renameRecording(const std::string& name, const std::string& path);
     // Undoes a subStart whose recording never began; base: nothing.
     virtual void subAbandon() {}
+    // The write step's report that the file cannot take more (any thread; told once).
+    void reportWriteFailure(const std::string& why);
 
   private:
     void activeSession(unsigned options);
@@ -184,6 +192,8 @@ class Recorder {
     std::atomic<double> autoStopTime_{-1.0};
     std::atomic<int> run_{0};
     std::atomic<std::int64_t> recPtr_{0};
+    mutable std::mutex writeProblemMutex_;
+    std::string writeProblem_;
     audio::Format dataFormat_;       // written before the queue starts, then only read
     std::uint64_t bufferBytes_ = 0;  // likewise
 };

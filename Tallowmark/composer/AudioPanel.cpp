@@ -1,11 +1,16 @@
 #include "Tallowmark/composer/AudioPanel.hpp"
 
+#include <filesystem>
+
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/bridges/TextInputAlert.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
+#include "platform/audio/Mp3Info.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Placeholders.hpp"
+#include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
@@ -67,6 +72,11 @@ void AudioPanel::appeared() {
         if (Recorder* recorder = AudioHelper::shared().audioRecorder())
             recorder->record();
     });
+    // A disk that cannot take more ends the recording at once, with what was written.
+    observers_.observe(Recorder::kWriteFailedNotice, [this](const foundation::Notification&) {
+        if (*isRecord_)
+            finish("");
+    });
     observers_.observe(NotificationName::RECORD_NAME, [this](const foundation::Notification& n) {
         if (const auto* name = std::any_cast<std::string>(&n.object))
             finish(*name);
@@ -89,18 +99,54 @@ void AudioPanel::stopTapped() {
 
 void AudioPanel::finish(const std::string& entered) {
     const std::string name = entered.empty() ? AudioHelper::createRecordName() : entered;
+    std::string writeProblem;
     if (*isRecord_) {
         Recorder* recorder = AudioHelper::shared().audioRecorder();
         audioDuration_ = AudioHelper::DisplayTime(recorder ? recorder->currentTime() : 0);
-        if (recorder)
+        if (recorder) {
             recorder->stop();
+            writeProblem = recorder->writeProblem();
+        }
         timeHelper_.canceller.reset();
         name_.set("");
         time_.set(AudioHelper::DisplayTime(0));
         isRecord_.set(false);
     }
-    if (!audioDuration_.empty())
+    if (!writeProblem.empty()) {
+        keepWhatWasWritten(name, writeProblem);
+    } else if (!audioDuration_.empty()) {
         ui::withAnimation([&] { save(name); });
+    }
+}
+
+// The memo holds only what reached the file, with the duration of that, and the user is told; a
+// file that holds nothing playable makes no memo.
+void AudioPanel::keepWhatWasWritten(const std::string& name, const std::string& problem) {
+    const std::string path = AudioHelper::shared().audioPath();
+    const auto written = audio::Mp3Info::read(path);
+    std::string message;
+    if (written && written->frames > 0) {
+        audioDuration_ = AudioHelper::DisplayTime(written->duration());
+        message = foundation::localized(
+            "The recording could not be written completely (%@). The voice memo keeps the %@ "
+            "that were written.",
+            {problem, audioDuration_});
+        ui::withAnimation([&] { save(name); });
+    } else {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);  // made by this recording, and holds no sound
+        message = foundation::localized(
+            "The recording could not be written (%@); nothing of it could be kept.", {problem});
+        audioDuration_ = "";
+        ended();
+    }
+    ui::presentAlert({foundation::localized("Recording cut short"), message});
+}
+
+void AudioPanel::ended() {
+    foundation::NotificationCenter::defaultCenter().post(
+        NotificationName::RECORD_END, static_cast<const void*>(this),
+        foundation::UserInfo{{"value1", std::string()}});
 }
 
 // The recording stays in its file whatever the store says; the panel always ends, so that a
@@ -128,9 +174,7 @@ void AudioPanel::save(const std::string& name) {
     memo.dateStr = MemoItem::currentDateStr();
     if (!memoList_.addMemo(memo))
         foundation::logError("Voice memo not added", memo.fileName);
-    foundation::NotificationCenter::defaultCenter().post(
-        NotificationName::RECORD_END, static_cast<const void*>(this),
-        foundation::UserInfo{{"value1", std::string()}});
+    ended();
     audioDuration_ = "";
 }
 

@@ -3,7 +3,8 @@
 // started by AudioHelper::CreateAudioRecorder): the recording picture, the name and elapsed time,
 // and the stop button. Stop pauses the recording and asks for a name: Cancel goes on recording
 // in the same file; OK stops it, adds the voice memo and posts "RECORD_END", on which the
-// conversation takes the panel away.
+// conversation takes the panel away. When the disk cannot take the recording, it ends at once and
+// the memo keeps only what was written, which an alert says.
 
 #include <string>
 
@@ -36,6 +37,8 @@ class AudioPanel : public ui::View {
   private:
     void appeared();
     void save(const std::string& name);
+    void keepWhatWasWritten(const std::string& name, const std::string& problem);
+    void ended();
 
     ui::State<std::string> name_;
     ui::State<std::string> time_;

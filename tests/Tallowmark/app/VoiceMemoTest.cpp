@@ -11,6 +11,7 @@
 #include "Tallowmark/bubbles/AudioPlayPanel.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/audio/AudioFixtures.hpp"
+#include "platform/audio/Mp3Info.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
@@ -18,6 +19,7 @@
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
 #include "support/FullDisk.hpp"
+#include "support/PrivateSessionBus.hpp"
 
 namespace {
 
@@ -168,6 +170,53 @@ TEST_F(VoiceMemoTest, AVoiceMemoTheStoreRefusesStillEndsTheRecording) {
     EXPECT_GT(fs::file_size(recording), 0u);
     host.reset();
     foundation::Preferences::resetStandardForTests();
+}
+
+// The disk fills up part-way through a recording: it ends there, the memo holds what the file
+// holds (its duration the written one, not the time spent recording), and the user is told.
+TEST_F(VoiceMemoTest, ARecordingCutShortByAFullDiskKeepsOnlyWhatWasWritten) {
+    Main& screen = show();
+    ASSERT_TRUE(host->tap(ui::byId("composer.More_Rec")));
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full(40 * 1024);  // about two and a half seconds at 128 kbit/s
+        tick(8);
+        // The input's thread writes what the clock's eight seconds brought, until the file is
+        // full.
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return !screen.isRecording(); }));
+    }
+    host->pump();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(screen.isRecording()) << "recording on into a full disk";
+    EXPECT_FALSE(host->exists(ui::byId("recording.panel")));
+    EXPECT_TRUE(host->exists(ui::byText("Recording cut short")));
+    EXPECT_TRUE(host->exists(ui::byTextContaining("could not be written completely")));
+
+    ASSERT_EQ(screen.memoList().items().size(), 1u);
+    const MemoItem memo = screen.memoList().items().front();
+    auto written = audio::Mp3Info::read(memo.fileName);
+    ASSERT_TRUE(written);
+    EXPECT_GT(written->duration(), 1.0);
+    EXPECT_LT(written->duration(), 4.0);
+    EXPECT_EQ(memo.address, AudioHelper::DisplayTime(written->duration()));
+    EXPECT_TRUE(foundation::Preferences::standard().flush());
+}
+
+// A disk with no room at all keeps nothing: no memo of a recording that cannot be played.
+TEST_F(VoiceMemoTest, ARecordingOnAFullDiskMakesNoMemoAndSaysSo) {
+    Main& screen = show();
+    ASSERT_TRUE(host->tap(ui::byId("composer.More_Rec")));
+    testing::internal::CaptureStderr();
+    {
+        testsupport::FullDisk full;
+        tick(4);
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return !screen.isRecording(); }));
+        host->pump();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(screen.isRecording());
+    EXPECT_TRUE(host->exists(ui::byTextContaining("nothing of it could be kept")));
+    EXPECT_TRUE(screen.memoList().items().empty());
 }
 
 TEST_F(VoiceMemoTest, CancelGoesOnRecordingAndAnEmptyNameTakesTheDate) {
