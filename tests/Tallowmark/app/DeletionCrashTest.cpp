@@ -144,19 +144,19 @@ class DeletionCrashTest : public testsupport::ScratchFolder {
 
 // Another program holding the store's write lock: the child's deletions cannot be stored while
 // it is held, as on a slow or failing disk.
-class HeldWriter {
+class StoreLockHolder {
   public:
-    explicit HeldWriter(const fs::path& file) {
+    explicit StoreLockHolder(const fs::path& file) {
         sqlite3_open(file.c_str(), &db_);
         sqlite3_busy_timeout(db_, 10000);
         held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    ~HeldWriter() {
+    ~StoreLockHolder() {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db_);
     }
-    HeldWriter(const HeldWriter&) = delete;
-    HeldWriter& operator=(const HeldWriter&) = delete;
+    StoreLockHolder(const StoreLockHolder&) = delete;
+    StoreLockHolder& operator=(const StoreLockHolder&) = delete;
     bool held() const { return held_; }
 
   private:
@@ -171,7 +171,7 @@ TEST_F(DeletionCrashTest, AStoredMemoKeepsItsPicturesWhenKilledWhileDeleting) {
     std::size_t left = kMemos;
     for (int run = 0; run < 16 && left > 0; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        std::optional<HeldWriter> held;
+        std::optional<StoreLockHolder> held;
         int before = 1;  // the first deletion handed over
         if (run % 2 == 1) {
             held.emplace(storeIn(folder));
