@@ -30,9 +30,7 @@ ui::Element RemindCell::body() {
                         .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading})
                         .fixedSize(false, true)
                         .accessibilityIdentifier("remind.address")});
-        Element row = HStack({Image("Search_Remaind")
-                                  .foregroundColor(Color::named("Reminder_Color"))
-                                  .frame(40, 40),
+        Element row = HStack({Image("Search_Remaind").frame(40, 40),
                               // The texts take the width; the spacer keeps its minimum.
                               Spacer(), texts.layoutPriority(1)})
                           .padding(horizontalEdges, 10)

@@ -271,6 +271,35 @@ TEST_F(ReminderEditorTest, AReminderForNowIsSavedAndTheWindowSaysItsTimeHasPasse
     EXPECT_TRUE(center->pendingRequests().empty());
 }
 
+// The bubble's picture is drawn as the asset is, like the voice bubble's, not in the reminder's
+// colour.
+TEST_F(ReminderEditorTest, TheBubblesPictureIsNotTinted) {
+    ASSERT_EQ(save({"Water plants", "balcony", localDate(2024, 5, 7, 9, 30), 4}),
+              Schedule::Outcome::added);
+    host->show<tallowmark::RemindCell>(
+        tallowmark::RemindCell::Inputs{*storedReminder(), store.get(), false}, false);
+    host->pump();
+    auto picture = host->frame(ui::byPicture("Search_Remaind"));
+    ASSERT_TRUE(picture);
+    QImage shot = host->snapshot();
+    QColor tint = ui::Color::named("Reminder_Color").resolve();
+    QColor label = ui::Color::label().resolve();
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue()) <
+               60;
+    };
+    int tinted = 0, drawn = 0;
+    QRect area = picture->toAlignedRect().intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            tinted += near(shot.pixelColor(x, y), tint);
+            drawn += near(shot.pixelColor(x, y), label);
+        }
+    EXPECT_EQ(tinted, 0);
+    EXPECT_GT(drawn, 20) << "the picture is drawn";
+}
+
 TEST_F(ReminderEditorTest, TheBubbleOpensTheEditorOnTheStoredReminder) {
     ASSERT_EQ(save({"Water plants", "balcony", localDate(2024, 5, 7, 9, 30), 4}),
               Schedule::Outcome::added);
