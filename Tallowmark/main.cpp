@@ -183,8 +183,7 @@ int main(int argc, char** argv) {
     running = std::make_unique<tallowmark::WindowlessRunning>(window, reminders,
                                                               [] { QCoreApplication::quit(); });
     // The window keeps the keyboard itself until the user picks a field: no field starts
-    // editing just because it comes first.
-    window.setFocusPolicy(Qt::StrongFocus);
+    // editing just because it comes first (its focus policy takes no clicks: see ui::Window).
     window.setFocus();
     if (!windowless)
         window.show();

@@ -4,9 +4,13 @@
 
 namespace ui {
 
+void takeInputAsWindow(QWidget& window, Host&) {
+    window.setFocusPolicy(Qt::TabFocus);
+}
+
 Window::Window(std::unique_ptr<View> root, QWidget* parent) : QWidget(parent) {
     setWindowTitle("Tallowmark");
-    setFocusPolicy(Qt::StrongFocus);
+    takeInputAsWindow(*this, host_);
     setMinimumSize(int(minimumWindowWidth), int(minimumWindowHeight));
     setMaximumWidth(int(maximumWindowWidth));
     QWidget* surface = host_.surface();

@@ -1,5 +1,6 @@
 #include "platform/ui/testing/TestHost.hpp"
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/host/Window.hpp"
 
 namespace ui {
 
@@ -62,12 +64,42 @@ void click(QWidget* target, QPointF local) {
 }
 }  // namespace
 
-TestHost::TestHost(QSizeF size, EdgeInsets safeArea) : host_(size, safeArea) {
+TestHost::TestHost(QSizeF size, EdgeInsets safeArea)
+    : host_(size, safeArea), window_(std::make_unique<QWidget>()) {
+    takeInputAsWindow(*window_, host_);
+    host_.surface()->setParent(window_.get());
+    host_.surface()->move(0, 0);
+    window_->resize(host_.surface()->size());
     host_.makeForeground();
-    host_.surface()->show();
+    window_->show();
+    // The window is the active one, as the application's is while the user works in it: focus
+    // changes then reach the controls as they do on a display.
+    QApplication::setActiveWindow(window_.get());
 }
 
-TestHost::~TestHost() = default;
+TestHost::~TestHost() {
+    // The surface belongs to the host; take it back before the window deletes its children.
+    window_->hide();
+    host_.surface()->setParent(nullptr);
+}
+
+void TestHost::mouse(QEvent::Type type, QPointF point) {
+    QWidget* surface = host_.surface();
+    window_->resize(surface->size());
+    if (type == QEvent::MouseButtonPress || !pressed_) {
+        QWidget* under = surface->childAt(point.toPoint());
+        pressed_ = under ? under : surface;
+    }
+    QWidget* target = pressed_;
+    QPointF local = target->mapFrom(surface, point);
+    Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, target->mapToGlobal(local), button, held, {});
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(target, &event);
+    if (type == QEvent::MouseButtonRelease)
+        pressed_ = nullptr;
+}
 
 void TestHost::show(std::function<Element()> body) {
     host_.setRoot(std::make_unique<BodyView>(std::move(body)));
@@ -152,8 +184,8 @@ bool TestHost::tap(const Query& query, int count) {
 
 void TestHost::tapAt(QPointF point, int count) {
     for (int i = 0; i < count; ++i) {
-        host_.pointerDown(point);
-        host_.pointerUp(point);
+        mouse(QEvent::MouseButtonPress, point);
+        mouse(QEvent::MouseButtonRelease, point);
         if (i + 1 < count)
             foundation::MainQueue::runPending();
     }
@@ -168,10 +200,10 @@ bool TestHost::longPress(const Query& query, double seconds) {
     bool manual = foundation::Clock::isManual();
     if (!manual)
         foundation::Clock::useManual(foundation::Clock::now());
-    host_.pointerDown(point);
+    mouse(QEvent::MouseButtonPress, point);
     foundation::Clock::advance(seconds + 0.01);
     foundation::MainQueue::runPending();
-    host_.pointerUp(point);
+    mouse(QEvent::MouseButtonRelease, point);
     if (!manual)
         foundation::Clock::useSystem();
     pump();
@@ -188,14 +220,14 @@ bool TestHost::drag(const Query& query, QSizeF translation, int steps) {
 }
 
 void TestHost::dragAt(QPointF from, QPointF to, int steps) {
-    host_.pointerDown(from);
+    mouse(QEvent::MouseButtonPress, from);
     steps = std::max(1, steps);
     for (int i = 1; i <= steps; ++i) {
-        host_.pointerMove(from + (to - from) * (double(i) / steps));
+        mouse(QEvent::MouseMove, from + (to - from) * (double(i) / steps));
         if (host_.needsUpdate())
             host_.update();
     }
-    host_.pointerUp(to);
+    mouse(QEvent::MouseButtonRelease, to);
     pump();
 }
 

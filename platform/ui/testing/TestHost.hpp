@@ -1,5 +1,8 @@
 #pragma once
-// Builds any view at any size with no display (Qt offscreen) and drives it as a user would.
+// Builds any view at any size with no display (Qt offscreen) and drives it as a user would: its
+// surface sits in an active window that takes input as the application's window does, and taps,
+// drags and long presses reach it as the window system's mouse events (so a press moves the
+// keyboard focus exactly as a click in the window does).
 //     ui::TestHost host;                       // 390 × 844 with the phone's safe areas
 //     auto& screen = host.show<Counter>();
 //     host.tap(ui::byText("Add"));
@@ -9,14 +12,18 @@
 // lookups in actions are reported as test failures by the caller's ASSERTs (actions return
 // false when nothing was found).
 
+#include <QEvent>
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <vector>
 
-#include "platform/ui/host/Host.hpp"
 #include "platform/ui/core/Node.hpp"
+#include "platform/ui/host/Host.hpp"
 
 namespace ui {
 
@@ -113,7 +120,13 @@ class TestHost {
     bool saveSnapshot(const std::string& path, double scale = 1) const;
 
   private:
+    // A mouse event as the window system delivers it, to the widget under the point (the one
+    // pressed until the release, as Qt's implicit grab).
+    void mouse(QEvent::Type type, QPointF point);
+
     Host host_;
+    std::unique_ptr<QWidget> window_;
+    QPointer<QWidget> pressed_;
 };
 
 }  // namespace ui

@@ -150,6 +150,8 @@ TEST_F(AddMemoTest, TodoModeTurnsLinesIntoRows) {
     host->pump();
     ASSERT_TRUE(host->tap(ui::byId("composer.todo")));
     EXPECT_TRUE(composer->isTodoMode());
+    EXPECT_TRUE(composer->hasFocus()) << "the keyboard stays";
+    EXPECT_TRUE(host->exists(ui::byId("composer.todo")));
     typeAndSend("bread\n\n  \nbutter\n");
     ASSERT_EQ(store->items().size(), 1u);
     const MemoItem& memo = store->items()[0];

@@ -3,12 +3,45 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QtTest/qtestspontaneevent.h>
+
 #include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;
 
 namespace {
+
+// A click as the window system delivers it: a spontaneous press and release, to which Qt applies
+// the widgets' click-focus rules.
+void clickInWindow(Window& window, QPointF point) {
+    QWidget* target = window.childAt(point.toPoint());
+    ASSERT_NE(target, nullptr);
+    QPointF local = target->mapFrom(&window, point);
+    for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                 std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons, {});
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(target, &event);
+    }
+    QApplication::processEvents();
+}
+
+class EditorAndButton : public View {
+  public:
+    Element body() override {
+        return VStack({TextEditor({.text = text.binding(), .focused = focused.binding()})
+                           .frame(std::nullopt, 60)
+                           .accessibilityIdentifier("editor"),
+                       Button(Text("Tag").frame(120, 44), [this] { ++presses; }), Spacer(),
+                       Text(*focused ? "editing" : "idle")});
+    }
+    State<std::string> text{""};
+    FocusState focused{false};
+    int presses = 0;
+};
 
 Element fullWidthBar() {
     return VStack({Fill(Color::black()).frame(std::nullopt, 40).accessibilityIdentifier("bar"),
@@ -94,6 +127,43 @@ TEST(Window, APresentedSheetFollowsTheSize) {
     ASSERT_TRUE(sheet);
     EXPECT_NEAR(sheet->width(), 480, 0.01);
     EXPECT_NEAR(sheet->bottom(), 700 - homeIndicatorHeight, 0.01);
+}
+
+// The window's click moves the keyboard as the host's tap does: a press on a drawn button leaves
+// the editing field's focus alone (the button's action sees the field still editing), a press on
+// the field gives it the focus.
+TEST(Window, AClickOnADrawnButtonLeavesTheEditorEditing) {
+    auto view = std::make_unique<EditorAndButton>();
+    EditorAndButton& screen = *view;
+    Window window(std::move(view));
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    Node* trees = window.host().layerTrees().front();
+    auto centreOf = [&](auto match) -> QPointF {
+        std::function<Node*(Node&)> find = [&](Node& node) -> Node* {
+            if (match(node))
+                return &node;
+            for (const auto& child : node.children())
+                if (Node* found = find(*child))
+                    return found;
+            return nullptr;
+        };
+        Node* found = find(*trees);
+        return found ? found->frame().center() : QPointF(-1, -1);
+    };
+    QPointF editor = centreOf([](Node& n) { return n.accessibilityId == "editor"; });
+    QPointF button = centreOf([](Node& n) { return n.text() == "Tag"; });
+    clickInWindow(window, editor);
+    window.host().update();
+    ASSERT_TRUE(*screen.focused) << "the click on the field starts editing";
+    clickInWindow(window, button);
+    window.host().update();
+    EXPECT_EQ(screen.presses, 1);
+    EXPECT_TRUE(*screen.focused) << "the button leaves the field editing";
+    clickInWindow(window, QPointF(200, 600));
+    window.host().update();
+    EXPECT_TRUE(*screen.focused) << "empty space that ends nothing leaves it too";
 }
 
 }  // namespace
