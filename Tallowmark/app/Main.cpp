@@ -210,9 +210,12 @@ ui::Element Main::body() {
                     applyEmptyRule();
                     startCloudPass();
                 });
-        return FillStack(Alignment::leading, {rowActionCovers(std::move(layers)), sharingLayer()});
+        return rowActionCovers(std::move(layers));
     });
+    // The archive's progress covers the whole window, navigation bar included: nothing else can
+    // be started while it packs.
     return NavigationStack(std::move(bar), std::move(content))
+        .overlay(sharingLayer())
         .fullScreenCover(
             showSettingView_.binding(),
             [this](const ui::DismissAction& dismiss) { return settingsSheet(dismiss); })

@@ -44,8 +44,9 @@ ui::Element SharePresenter::body() {
         FillStack(Alignment::center,
                   {when(*packing_,
                         [this] {
-                            return FillStack(Alignment::center,
-                                             {Fill(Color::hex("#00000066")), progressPanel()});
+                            return FillStack(
+                                Alignment::center,
+                                {Fill(Color::hex("#00000066")).ignoresSafeArea(), progressPanel()});
                         })})
             .allowsHitTesting(*packing_);
     return layer.sheet(shareSubject_.binding(),

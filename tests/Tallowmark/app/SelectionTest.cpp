@@ -5,6 +5,7 @@
 #include "Tallowmark/app/CheckBoxForSelect.hpp"
 #include "Tallowmark/app/EditView.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
+#include "Tallowmark/share/SharePresenter.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
 
 namespace {
@@ -184,6 +185,33 @@ TEST_F(SelectionTest, ABoxBackOnScreenAfterALongScrollStillShowsItsSelection) {
     EXPECT_EQ(host->findAll(ui::byPicture("checkmark.circle.fill")).size(), 2u);
     EXPECT_EQ(screen->editSelectArray(), chosen);
     EXPECT_EQ(AudioHelper::shared().editSelectArray(), chosen);
+}
+
+// While the archive packs, its panel covers the whole window: the navigation bar's gear and Done
+// do nothing. (Clicks without running the main queue, where the worker's outcome may wait.)
+TEST_F(SelectionTest, TheArchivesProgressCoversTheNavigationBar) {
+    auto clickHeld = [this](const std::string& id) {
+        auto frame = host->frame(ui::byId(id));
+        ASSERT_TRUE(frame) << id;
+        host->host().pointerDown(frame->center());
+        host->host().pointerUp(frame->center());
+        host->host().update();
+    };
+    enterEditMode();
+    ASSERT_TRUE(tapBox(0));
+    clickHeld("edit.share");
+    ASSERT_TRUE(host->exists(ui::byId("archive.progress")));
+    clickHeld("nav.settings");
+    clickHeld("nav.edit");
+    EXPECT_FALSE(host->exists(ui::byId("settings")));
+    EXPECT_TRUE(screen->isEdit());
+    auto* sharing = screen->findChild<tallowmark::SharePresenter>("sharing");
+    ASSERT_NE(sharing, nullptr);
+    if (auto* job = sharing->archiveJob())
+        job->waitForWorker();
+    host->pump();
+    EXPECT_FALSE(host->exists(ui::byId("archive.progress")));
+    EXPECT_TRUE(host->exists(ui::byId("share.done"))) << "the archive is offered";
 }
 
 TEST(CheckBoxForSelectShape, RawTextsRoundTrip) {
