@@ -97,7 +97,9 @@ void SwipeCellModifier::setStatus(CellStatus status) {
     const auto& after = inputs().swipeCellStyle.autoResetTime;
     if (!after)
         return;
-    autoReset_ = std::make_unique<foundation::RepeatingTimer>(*after, [this] { resetCell(); });
+    // Closing by itself, the row tells the others too, which still hold its id since its drag.
+    autoReset_ =
+        std::make_unique<foundation::RepeatingTimer>(*after, [this] { resetCellAndNotify(); });
 }
 
 void SwipeCellModifier::receiveResetNotice(const foundation::Notification& notice) {

@@ -160,7 +160,9 @@ void SwipeCellModifier::slotButtonTapped(const SwipeCellSlot& slot, bool isRight
         });
     else if (button.action)
         button.action();
-    resetCell();
+    // The other rows hold this row's id since its drag began: tell them it closed, or their next
+    // tap would only close rows.
+    resetCellAndNotify();
 }
 
 void SwipeCellModifier::expandDelayButton(bool isRight) {

@@ -207,6 +207,34 @@ TEST_F(SwipeCellTest, OpenRowClosesItselfAfterItsResetTime) {
     EXPECT_FALSE(rows->cell(0)->autoResetPending());
 }
 
+// A row that closes by itself or by one of its buttons lets the other rows go too: the next
+// tap on another row reaches its content at once.
+TEST_F(SwipeCellTest, TheFirstTapAfterARowClosedItselfReachesTheContent) {
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"by its timer",
+         [this] {
+             advance(3.1);
+             host->pump();
+         }},
+        {"by a button", [this] { ASSERT_TRUE(host->tap(ui::byId("button.B1"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        tappedContent.clear();
+        show({conversationRow(), conversationRow()});
+        swipe(*host, 0, -100);
+        c.close();
+        ASSERT_EQ(rows->cell(0)->status(), CellStatus::showCell);
+        EXPECT_EQ(rows->cell(1)->currentCellID(), std::nullopt);
+        ASSERT_TRUE(host->tap(ui::byId("content.1")));
+        EXPECT_EQ(tappedContent, std::vector{1});
+    }
+}
+
 TEST_F(SwipeCellTest, WithoutResetTimeAnOpenRowStaysOpen) {
     RowSetup setup = conversationRow();
     setup.style.autoResetTime.reset();
