@@ -44,6 +44,24 @@ void Markup::extendStroke(QPointF to) {
         strokes_.back().points.push_back(to);
 }
 
+void Markup::endStroke() {
+    if (strokes_.empty())
+        return;
+    const Stroke& last = strokes_.back();
+    QPainterPath line(last.points.front());
+    for (std::size_t i = 1; i < last.points.size(); ++i)
+        line.lineTo(last.points[i]);
+    QPainterPathStroker pen;
+    pen.setWidth(std::max(last.width, 1.0));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    QPainterPath inked = pen.createStroke(line);
+    if (last.points.size() == 1)
+        inked.addEllipse(last.points.front(), last.width / 2, last.width / 2);
+    if (!inked.intersects(QRectF(picture_.rect())))
+        strokes_.pop_back();
+}
+
 void Markup::undo() {
     if (!strokes_.empty())
         strokes_.pop_back();

@@ -34,6 +34,9 @@ class Markup {
     // A pen stroke through picture points; a width proportional to the picture's size when none.
     void beginStroke(QPointF at, QColor color, double width = 0);
     void extendStroke(QPointF to);
+    // The stroke is done: one that never touched the picture (a click beside it) is dropped, so
+    // that only strokes that show count as edits.
+    void endStroke();
     void undo();
 
     // The picture with the strokes drawn into it.

@@ -117,6 +117,7 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     if (drawing_) {
         markup_.extendStroke(toPicture(event->position()));
+        markup_.endStroke();
         drawing_ = false;
         update();
         if (strokeFinished_)

@@ -139,6 +139,26 @@ TEST_F(PreviewerTest, MarkupDrawnUndoneDrawnAndSavedChangesThePictureInPlace) {
     EXPECT_EQ(saves, 1) << "Done with nothing new saves nothing";
 }
 
+// A click or a stroke wholly beside the picture draws nothing: Done then writes nothing.
+TEST_F(PreviewerTest, StrokesBesideThePictureAreNotEdits) {
+    auto path = makePicture(folder / "photo.jpg", 300, 200);
+    auto& presenter = open(path);
+    ASSERT_NE(presenter.previewer(), nullptr);
+    std::string before = bytesOf(path);
+    ASSERT_TRUE(host.tap(byId("preview.pen")));
+    auto* view = findWidget<preview::PictureView>(host);
+    ASSERT_NE(view, nullptr);
+    QPointF above(view->width() / 2.0, 3), alsoAbove(view->width() / 2.0 + 80, 6);
+    ASSERT_LT(view->toPicture(above).y(), -10) << "the point is beside the picture";
+    stroke(above, above);
+    stroke(above, alsoAbove);
+    EXPECT_FALSE(presenter.previewer()->markup()->hasEdits());
+    ASSERT_TRUE(host.tap(byId("preview.done")));
+    EXPECT_EQ(dones, 1);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(bytesOf(path), before) << "the JPEG is not encoded again";
+}
+
 TEST_F(PreviewerTest, AFailedSaveLeavesTheOldFileAndKeepsTheStrokes) {
     auto path = makePicture(folder / "photo.png", 300, 200);
     auto& presenter = open(path);
