@@ -16,6 +16,7 @@
 #include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Animation.hpp"
 #include "platform/ui/host/Host.hpp"
 #include "platform/ui/layout/GeometryReader.hpp"
 #include "platform/ui/layout/Spacer.hpp"
@@ -330,16 +331,20 @@ double AddMemo::measureTextHeight(const std::string& text, double width) {
 }
 
 // The conversation starts the recording and shows the recording panel.
+// The panel opens and closes with the default animation: the bar slides as the panel's room
+// grows or shrinks.
 void AddMemo::toggleMorePanel() {
-    hideKeyboard();
-    bool open = !*isShowMoreButton_;
-    isShowMoreButton_.set(open);
-    editChangeHeight_.set(open ? 50 : 0);
-    moreViewHeight_.set(open ? 30 : 0);
+    ui::withAnimation([this] {
+        hideKeyboard();
+        bool open = !*isShowMoreButton_;
+        isShowMoreButton_.set(open);
+        editChangeHeight_.set(open ? 50 : 0);
+        moreViewHeight_.set(open ? 30 : 0);
+    });
 }
 
 void AddMemo::toggleTodoMode() {
-    isTodoMode_.set(!*isTodoMode_);
+    ui::withAnimation([this] { isTodoMode_.set(!*isTodoMode_); });
 }
 
 void AddMemo::postRefreshNotice() {

@@ -300,10 +300,24 @@ TEST_F(AddMemoTest, MorePanelStartsOpenAndToggles) {
     EXPECT_TRUE(host->exists(ui::byPicture("More_Up")));
     EXPECT_EQ(composer->editChangeHeight(), 0);
     EXPECT_EQ(composer->moreViewHeight(), 0);
-    EXPECT_DOUBLE_EQ(host->frame(ui::byId("composer"))->height(), 40 + 20);
+    // The bar slides down with the default animation (an ease-in-out of 0.35 s).
+    const double open = 40 + 50 + 20, closed = 40 + 20;
+    auto composerHeight = [this] { return host->frame(ui::byId("composer"))->height(); };
+    EXPECT_DOUBLE_EQ(composerHeight(), open) << "nothing moved yet";
+    advance(0.175);
+    host->pump();
+    EXPECT_GT(composerHeight(), closed + 1);
+    EXPECT_LT(composerHeight(), open - 1);
+    advance(0.2);
+    host->pump();
+    EXPECT_DOUBLE_EQ(composerHeight(), closed);
     ASSERT_TRUE(host->tap(ui::byId("composer.more")));
     EXPECT_TRUE(host->exists(ui::byId("composer.More_Rec")));
     EXPECT_EQ(composer->editChangeHeight(), 50);
+    advance(0.175);
+    host->pump();
+    EXPECT_GT(composerHeight(), closed + 1);
+    EXPECT_LT(composerHeight(), open - 1);
 }
 
 TEST_F(AddMemoTest, ReviewCounterCountsUpToItsThreshold) {
