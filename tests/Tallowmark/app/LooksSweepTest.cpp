@@ -12,6 +12,10 @@
 #include <functional>
 #include <sstream>
 
+#include "Tallowmark/app/ScreenConnections.hpp"
+#include "Tallowmark/audio/AudioHelper.hpp"
+#include "Tallowmark/bubbles/PreviewLink.hpp"
+#include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
 #include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/testing/LabelSweep.hpp"
@@ -50,6 +54,12 @@ class LooksSweep : public apptest::ConversationFixture {
     bool swipeFirstRowAndTap(const char* picture) {
         return swipeFirstRow() && host->tap(ui::byPicture(picture));
     }
+    // Whether `id` is on screen once what opens has settled.
+    bool shows(const std::string& id) {
+        host->finishAnimations();
+        host->pump();
+        return host->exists(ui::byId(id));
+    }
     // The stored reminder's editor, opened from its bubble.
     bool openReminder() {
         if (!host->tap(ui::byText("Water the plants")))
@@ -59,12 +69,15 @@ class LooksSweep : public apptest::ConversationFixture {
         return host->exists(ui::byId("remind.done"));
     }
     bool openMorePanel() {
-        return host->exists(ui::byId("composer.More_Rec")) || tap("composer.more");
+        return host->exists(ui::byId("composer.More_Rec")) ||
+               (tap("composer.more") && shows("composer.More_Rec"));
     }
 
   protected:
     void SetUp() override {
         ConversationFixture::SetUp();
+        // The editors and the previewer the program opens, as the program connects them.
+        tallowmark::connectScreens();
         setenv("TALLOWMARK_AUDIO_OUTPUT", "null", 1);
         voice = memo(kind::voice, "Voice memo recorded on the train", 2);
         voice.fileName = (dataHome / "tallowmark/Documents/AudioFiles/gone.mp3").string();
@@ -82,10 +95,14 @@ class LooksSweep : public apptest::ConversationFixture {
     void TearDown() override {
         ui::setAppearance(ui::Appearance::light);
         unsetenv("TALLOWMARK_AUDIO_OUTPUT");
+        tallowmark::AddMemo::editors() = {};
+        tallowmark::setPreviewMaker(nullptr);
         ConversationFixture::TearDown();
     }
 
     void showAt(double width) {
+        // Each screen starts with nothing loaded for playing, as a fresh program does.
+        tallowmark::AudioHelper::shared().releaseSoundPlay();
         host = std::make_unique<ui::TestHost>(QSizeF(width, ui::windowHeight));
         screen = &host->show<tallowmark::Main>();
         host->host().makeForeground();
@@ -120,7 +137,9 @@ const Screen kScreens[] = {
                 s.host->tap(ui::byText("Take Photo or Video"));
      }},
     {"to-do editor",
-     [](LooksSweep& s) { return s.openMorePanel() && s.tap("composer.More_Todo"); }},
+     [](LooksSweep& s) {
+         return s.openMorePanel() && s.tap("composer.More_Todo") && s.shows("todo.done");
+     }},
     {"reminder editor", [](LooksSweep& s) { return s.openReminder(); }},
     {"reminder repeat menu",
      [](LooksSweep& s) { return s.openReminder() && s.tap("remind.repeat"); }},
@@ -129,7 +148,9 @@ const Screen kScreens[] = {
          return s.openMorePanel() && s.tap("composer.More_Location") && s.host->alertShown();
      }},
     {"playback panel",
-     [](LooksSweep& s) { return s.tap("voice.name." + s.voice.id.uuidString()); }},
+     [](LooksSweep& s) {
+         return s.tap("voice.name." + s.voice.id.uuidString()) && s.shows("playback.panel");
+     }},
     {"row actions", [](LooksSweep& s) { return s.swipeFirstRow(); }},
     {"tag picker", [](LooksSweep& s) { return s.swipeFirstRowAndTap("Left_Tag"); }},
     {"delete alert", [](LooksSweep& s) { return s.swipeFirstRowAndTap("Left_Delete"); }},
