@@ -158,36 +158,36 @@ void AddMemo::storePickedMedia(const Pick& pick) {
     pending.address = "00:00";
     storing_ = true;
     QThreadPool& workers = movie || !source.empty() ? media::copyWorkers() : media::decodeWorkers();
-    workers.start(
-        [this, alive = alive(), source, target, movie, thumbnail, pending, id, cameraPhoto] {
-            if (!cameraPhoto.isNull()) {
-                std::string why;
-                if (!cloud::writeReplacing(target, media::encodeJpeg(cameraPhoto), &why))
-                    foundation::logError("attachments: the camera photo was not written", why);
-            }
-            StoredMedia stored = storeOnWorker(source, target, movie, thumbnail);
-            foundation::MainQueue::async(
-                [this, alive, stored, target, thumbnail, pending, id, movie]() mutable {
-                    if (alive.expired())
-                        return;
-                    if (!stored.stored) {
-                        mediaStored(std::nullopt);
-                        return;
-                    }
-                    if (stored.uploadMedia)
-                        uploadToCloud(target, "Images/" + id + "/" + target.filename().string());
-                    if (stored.thumbnail)
-                        uploadToCloud(thumbnail, "Images/" + id + "/" + id + ".jpg");
-                    if (movie) {
-                        pending.address = stored.address;
-                        pending.image = {stored.thumbnail ? id + ".jpg" : ""};
-                    } else {
-                        pending.image = {id + ".jpg"};
-                        ImageListCell::prepareThumbnail(target.string());  // while it is named
-                    }
-                    mediaStored(pending);
-                });
-        });
+    media::startInBackground(workers, [this, alive = alive(), source, target, movie, thumbnail,
+                                       pending, id, cameraPhoto] {
+        if (!cameraPhoto.isNull()) {
+            std::string why;
+            if (!cloud::writeReplacing(target, media::encodeJpeg(cameraPhoto), &why))
+                foundation::logError("attachments: the camera photo was not written", why);
+        }
+        StoredMedia stored = storeOnWorker(source, target, movie, thumbnail);
+        foundation::MainQueue::async(
+            [this, alive, stored, target, thumbnail, pending, id, movie]() mutable {
+                if (alive.expired())
+                    return;
+                if (!stored.stored) {
+                    mediaStored(std::nullopt);
+                    return;
+                }
+                if (stored.uploadMedia)
+                    uploadToCloud(target, "Images/" + id + "/" + target.filename().string());
+                if (stored.thumbnail)
+                    uploadToCloud(thumbnail, "Images/" + id + "/" + id + ".jpg");
+                if (movie) {
+                    pending.address = stored.address;
+                    pending.image = {stored.thumbnail ? id + ".jpg" : ""};
+                } else {
+                    pending.image = {id + ".jpg"};
+                    ImageListCell::prepareThumbnail(target.string());  // while it is named
+                }
+                mediaStored(pending);
+            });
+    });
 }
 
 void AddMemo::mediaStored(std::optional<MemoItem> pending) {
