@@ -98,6 +98,15 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
 }
 
+void Memo::insertByDate(std::vector<MemoItem> memos) {
+    for (auto& memo : memos) {
+        auto at = std::partition_point(items_.begin(), items_.end(), [&](const MemoItem& kept) {
+            return !(kept.createDate < memo.createDate);
+        });
+        insertItem(std::move(memo), static_cast<std::size_t>(at - items_.begin()));
+    }
+}
+
 void Memo::removeItem(std::size_t index) {
     if (index >= items_.size())
         return;

@@ -8,6 +8,7 @@
 
 #include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/MemoItem_Class.hpp"
+#include "Tallowmark/model/MemoRows.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "support/FreshData.hpp"
 #include "support/MemoBuilder.hpp"
@@ -280,6 +281,37 @@ TEST_F(MemoTest, ShownListFollowsEveryKindOfChange) {
     expectShownMatchesStore("remove after the search was cleared");
     store.insertItem(memo("1", "date", kMay6Noon + 4), 0);
     expectShownMatchesStore("insert after the search was cleared");
+}
+
+// Memos from elsewhere land where their dates place them, each announced and stored as a row of
+// its own, with the day headers and the shown list as after any insertion.
+TEST_F(MemoTest, InsertByDatePlacesEachMemoAtItsDate) {
+    const double day = 86400;
+    store({memo("1", "today", kMay6Noon), memo("1", "noon twin", kMay6Noon - day),
+           memo("1", "long ago", kMay6Noon - 9 * day)});
+    Memo store{tallowmark::FolderItem{}};
+    std::vector<std::string> announced;
+    auto subscription = store.changes().subscribe([&](const foundation::CollectionChange& c) {
+        if (c.kind == foundation::CollectionChange::Kind::inserted)
+            announced.push_back(c.id);
+    });
+    std::vector<MemoItem> arriving{
+        memo("1", "newest", kMay6Noon + 60), memo("1", "same time", kMay6Noon - day),
+        memo("1", "between", kMay6Noon - 3 * day), memo("1", "oldest", kMay6Noon - 20 * day)};
+    store.insertByDate(arriving);
+    auto expected = std::vector<std::string>{"newest",  "today",    "noon twin", "same time",
+                                             "between", "long ago", "oldest"};
+    EXPECT_EQ(textsOf(store.items()), expected);
+    EXPECT_EQ(textsOf(store.itemsTemp), expected);
+    EXPECT_EQ(store.showDateArray, tallowmark::dayHeaders(store.items()));
+    EXPECT_EQ(announced, idsOf(arriving)) << "one insertion each, not a reset";
+    ASSERT_TRUE(Preferences::standard().flush());
+    auto rows = tallowmark::readMemoRows(Preferences::standard(), Memo::kStorageKey);
+    ASSERT_TRUE(rows) << "still kept one row per memo";
+    EXPECT_FALSE(rows->rowsHoldSeveral);
+    EXPECT_TRUE(rows->unreadable.empty());
+    EXPECT_EQ(textsOf(std::vector<MemoItem>(rows->oldestFirst.rbegin(), rows->oldestFirst.rend())),
+              expected);
 }
 
 TEST_F(MemoTest, UpdateReplacesInPlaceFindingTheMemoAgainById) {
