@@ -15,8 +15,8 @@ const std::vector<ConversationEvent>& screenEvents() {
          true},
         {NotificationName::CheckFreshNotification,
          [](Main& s, const Notification& n) { s.replaceChangedMemo(n); }, false},
-        {NotificationName::FromiCloudOK, [](Main& s, const Notification&) { s.memoList().load(); },
-         false},
+        {NotificationName::FromiCloudOK,
+         [](Main& s, const Notification&) { s.cloudFilesArrived(); }, false},
         {NotificationName::ShareCheckAllhNotificationName,
          [](Main& s, const Notification&) { s.shareSelection(); }, false},
     };

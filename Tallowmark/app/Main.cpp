@@ -138,6 +138,7 @@ std::uint64_t Main::rowRevision(std::size_t index, double width) {
     std::uint64_t revision =
         ui::mixIdentity(rowRevisions_.of(memoKeyOf(key)), dayOpeners_.count(key));
     revision = ui::mixIdentity(revision, std::uint64_t(*isEdit_));
+    revision = ui::mixIdentity(revision, *cloudArrivals_);
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
 

@@ -122,6 +122,8 @@ class Main : public ui::View {
     // The memo the row edit and delete actions chose last; a rename applies to it.
     void setEditMemoItem(MemoItem memo) { editMemoItem_.set(std::move(memo)); }
     CloudManager& cloudM() { return cloudM_; }
+    // On "FromiCloudOK".
+    void cloudFilesArrived();
 
   private:
     ui::Element column(double width, double height);
@@ -179,6 +181,9 @@ class Main : public ui::View {
     // main-loop turn that left a different count.
     std::size_t cloudCount_ = 0;
     bool cloudCheckQueued_ = false;
+    bool cloudRefreshQueued_ = false;
+    // Counts the redraws asked for by files arriving from the cloud: part of every row's revision.
+    ui::State<std::uint64_t> cloudArrivals_{0};
     ui::State<MemoItem> memoItem_;
     ui::State<bool> isShowDeleteAlert_{false};
     ui::State<bool> isShowDeleteView_{false};

@@ -74,7 +74,23 @@ void Main::startCloudPass() {
     if (!cloudM_.iCloudubiquityURL)
         return;
     cloudM_.loactItems = memoList_->items().newestFirst();
+    cloudM_.memoStore = memoList_.get();
     cloudM_.startQuery();
+}
+
+// Memos from the cloud reach the store as insertions, which the list shows as they come; what a
+// notice still asks for is to draw again the rows whose media may just have arrived. However many
+// notices a turn brings, that happens once, on the next turn.
+void Main::cloudFilesArrived() {
+    if (cloudRefreshQueued_)
+        return;
+    cloudRefreshQueued_ = true;
+    foundation::MainQueue::async([this, alive = alive()] {
+        if (alive.expired())
+            return;
+        cloudRefreshQueued_ = false;
+        cloudArrivals_.set(*cloudArrivals_ + 1);
+    });
 }
 
 // Called before each change of the memos. The copy is refreshed once, after the turn's last

@@ -3,9 +3,10 @@
 #include <atomic>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "Tallowmark/audio/AudioHelper.hpp"
-#include "Tallowmark/model/ChatDocument.hpp"
+#include "Tallowmark/model/CloudCollection.hpp"
 #include "Tallowmark/model/CloudMerge.hpp"
 #include "Tallowmark/model/CloudUpload.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -39,7 +40,7 @@ bool writeCollectionFile(const std::string& stored, const fs::path& target) {
         return false;
     }
     auto encoded = encodeMemoItems(*decoded);
-    if (CloudUpload::holdsSameBytes(target, encoded))
+    if (cloud::holdsBytes(target, encoded))
         return true;
     std::string error;
     if (!cloud::writeReplacing(target, encoded, &error)) {
@@ -123,132 +124,215 @@ void CloudManager::metadataQueryDidFinishGathering(CloudListing listing) {
         downloadCloudFiles(afterMerge);
     if (!uploads)
         return;
-    uploadMissingMedia(*listing_);
+    uploadMissingMedia();
     if (!listing_->hasCollection)
         rewriteCollection(false);
 }
 
-void CloudManager::uploadMissingMedia(const CloudListing& listing) {
+// The memos are lent to the worker, which finds what the cloud lacks and uploads it, and come
+// back when it is done: at a hundred thousand memos even the search is too long for the main
+// thread.
+void CloudManager::uploadMissingMedia() {
     if (!iCloudubiquityURL)
         return;
-    fs::path root = AudioHelper::shared().rootPath();
-    for (const auto& memo : loactItems) {
-        if (memo.type.empty() || std::string_view("23456").find(memo.type) == std::string::npos) {
-            continue;
-        }
-        if (listing.mentions(memo.id.uuidString()))
-            continue;
-        for (const auto& relative : CloudUpload::mediaPaths(memo)) {
-            cloud::Worker::run(
-                [root, relative, documents = *iCloudubiquityURL]() -> std::optional<CloudUpload> {
-                    auto local = cloud::confinedFile(root, relative, false);
-                    if (!local)
-                        return std::nullopt;
-                    return CloudUpload::prepare(*local, documents, relative);
-                },
-                CloudUpload::finish);
-        }
-    }
-}
-
-void CloudManager::downloadCloudFiles(std::function<void()> afterMerge) {
+    auto memos = std::make_shared<std::vector<MemoItem>>(std::move(loactItems));
+    loactItems.clear();
     fs::path root = AudioHelper::shared().rootPath();
     cloud::Worker::run(
-        [root, listing = listing_] {
-            // Only files missing locally are read; the collection is always read, for the merge.
-            std::vector<cloud::ListedFile> wanted;
-            for (const auto& file : listing->files) {
-                std::error_code error;
-                bool missing = fs::symlink_status(root / file.relativePath, error).type() ==
-                               fs::file_type::not_found;
-                if (missing || file.relativePath == kCollectionName)
-                    wanted.push_back(file);
+        [memos, root, listing = listing_, documents = *iCloudubiquityURL] {
+            for (const auto& memo : *memos) {
+                if (memo.type.empty() ||
+                    std::string_view("23456").find(memo.type) == std::string::npos) {
+                    continue;
+                }
+                if (listing->mentions(memo.id.uuidString()))
+                    continue;
+                auto same = memo.type == "3" ? CloudUpload::Same::size : CloudUpload::Same::bytes;
+                for (const auto& relative : CloudUpload::mediaPaths(memo)) {
+                    if (auto local = cloud::confinedFile(root, relative, false))
+                        CloudUpload::run(*local, documents, relative, same);
+                }
             }
-            return wanted;
+            return true;
         },
-        whileAlive([this, afterMerge](std::vector<cloud::ListedFile> wanted) {
-            for (auto& file : wanted) {
-                auto document = std::make_shared<ChatDocument>(file.path);
-                auto then = file.relativePath == kCollectionName ? afterMerge : nullptr;
-                document->open(
-                    whileAlive([this, document, relative = file.relativePath, then](bool success) {
-                        handleOpened(success, document, relative, then);
-                    }));
-            }
+        whileAlive([this, memos](bool) {
+            if (loactItems.empty())
+                loactItems = std::move(*memos);
         }));
 }
 
-void CloudManager::handleOpened(bool success, const std::shared_ptr<ChatDocument>& document,
-                                const std::string& relativePath, std::function<void()> afterMerge) {
-    if (!success || !document->data) {
-        foundation::logInfo(success ? "iCloud file open failed,error ,data = nil "
-                                    : "iCloud file open failed");
-        if (afterMerge)
-            afterMerge();
-        return;
+// One job per listed file, in the listing's order: the worker copies them one after another, so
+// at most one file's chunk is in memory at a time.
+void CloudManager::downloadCloudFiles(std::function<void()> afterMerge) {
+    for (const auto& file : listing_->files) {
+        if (file.relativePath == kCollectionName)
+            downloadCollection(file, afterMerge);
+        else
+            downloadFile(file);
     }
-    // Shared, not copied: the collection goes both to the file and to the merge.
-    auto bytes = std::make_shared<const std::string>(std::move(*document->data));
-    saveDownload(relativePath, bytes);
-    if (relativePath == kCollectionName)
-        merge(bytes, std::move(afterMerge));
 }
 
-void CloudManager::saveDownload(const fs::path& relativePath, Bytes bytes) {
+void CloudManager::downloadFile(const cloud::ListedFile& file) {
     fs::path root = AudioHelper::shared().rootPath();
     cloud::Worker::run(
-        [root, relativePath, bytes = std::move(bytes)] {
+        [root, file] {
             std::error_code error;
-            if (fs::symlink_status(root / relativePath, error).type() != fs::file_type::not_found) {
+            if (fs::symlink_status(root / file.relativePath, error).type() !=
+                fs::file_type::not_found) {
                 return false;  // a local file is never overwritten
             }
-            auto local = cloud::confinedFile(root, relativePath, true);
+            auto local = cloud::confinedFile(root, file.relativePath, true);
             if (!local)
                 return false;
             std::string why;
-            auto result = cloud::writeIfMissing(*local, *bytes, &why);
+            auto result = cloud::copyIfMissing(file.path, *local, &why);
             if (result == cloud::WriteResult::failed) {
-                foundation::logError("cloud download of " + relativePath.native() + " not saved",
-                                     why);
+                foundation::logInfo("iCloud file open failed");
+                foundation::logError("cloud download of " + file.relativePath + " not saved", why);
             }
             return result == cloud::WriteResult::written;
         },
         whileAlive([this](bool written) {
             if (written)
-                foundation::NotificationCenter::defaultCenter().post(NotificationName::FromiCloudOK,
-                                                                     this);
+                announceArrival();
         }));
 }
 
-void CloudManager::merge(Bytes cloudCopy, std::function<void()> afterMerge, int attempt) {
+// What the worker makes of the cloud copy of the collection.
+struct CloudManager::MergePlan {
+    bool decodedAny = false;          // the copy holds memos
+    std::vector<MemoItem> additions;  // for the open store, newest first
+    bool checked = false;             // additions are absent from the stored collection
+    // Without an open store: the stored value the merge started from, and what to store.
+    std::optional<std::string> snapshot;
+    std::optional<CloudMerge> stored;
+};
+
+void CloudManager::downloadCollection(const cloud::ListedFile& file,
+                                      std::function<void()> afterMerge) {
+    fs::path root = AudioHelper::shared().rootPath();
     cloud::Worker::run(
-        [cloudCopy] {
-            auto snapshot = storedCollection();
-            auto result = CloudMerge::make(snapshot, *cloudCopy);
-            return std::make_pair(std::move(snapshot), std::move(result));
+        [root, file]() -> std::pair<Bytes, bool> {
+            std::string why;
+            auto bytes = cloud::readRegularFile(file.path, &why);
+            if (!bytes) {
+                foundation::logInfo("iCloud file open failed");
+                foundation::logError("cannot open cloud document " + file.path.native(), why);
+                return {nullptr, false};
+            }
+            bool written = false;
+            if (auto local = cloud::confinedFile(root, kCollectionName, true)) {
+                auto result = cloud::writeIfMissing(*local, *bytes, &why);
+                if (result == cloud::WriteResult::failed)
+                    foundation::logError("cloud download of userinfo.info not saved", why);
+                written = result == cloud::WriteResult::written;
+            }
+            return {std::make_shared<const std::string>(std::move(*bytes)), written};
         },
-        whileAlive([this, cloudCopy, afterMerge,
-                    attempt](std::pair<std::optional<std::string>, CloudMerge> outcome) {
-            auto& [snapshot, result] = outcome;
-            if (result.storeBytes) {
-                // Stored on the main thread, and only over the value the merge started from.
-                if (storedCollection() != snapshot) {
+        whileAlive([this, file, afterMerge](std::pair<Bytes, bool> opened) {
+            auto& [bytes, written] = opened;
+            if (written)
+                announceArrival();
+            if (!bytes) {
+                if (afterMerge)
+                    afterMerge();
+                return;
+            }
+            merge(file.path, bytes, afterMerge);
+        }));
+}
+
+void CloudManager::merge(const fs::path& cloudPath, Bytes bytes, std::function<void()> afterMerge,
+                         int attempt) {
+    bool intoStore = memoStore != nullptr;
+    // Changes of the open store while the worker works: its additions are checked again.
+    auto storeChanged = std::make_shared<bool>(false);
+    std::shared_ptr<foundation::Subscription> watch;
+    if (intoStore) {
+        watch = std::make_shared<foundation::Subscription>(memoStore->changes().subscribe(
+            [storeChanged](const foundation::CollectionChange&) { *storeChanged = true; }));
+    }
+    cloud::Worker::run(
+        [cloudPath, bytes, intoStore, attempt] {
+            MergePlan plan;
+            auto collection = CloudCollection::read(*bytes);
+            if (attempt == 1 && collection.worthKeeping())
+                CloudCollection::keepAside(cloudPath, *bytes);
+            plan.decodedAny = !collection.memos.empty();
+            if (!plan.decodedAny)
+                return plan;
+            auto stored = storedCollection();
+            if (!intoStore) {
+                plan.stored =
+                    CloudMerge::make(stored, collection.memos, *bytes, collection.readable);
+                plan.snapshot = std::move(stored);
+                return plan;
+            }
+            std::optional<std::vector<MemoItem>> local;
+            if (stored)
+                local = decodeMemoItemsInPlace(*stored);
+            plan.checked = local.has_value() || !stored;
+            plan.additions = CloudMerge::additions(local.value_or(std::vector<MemoItem>{}),
+                                                   std::move(collection.memos));
+            return plan;
+        },
+        whileAlive(
+            [this, cloudPath, bytes, afterMerge, attempt, storeChanged, watch](MergePlan plan) {
+                if (plan.stored && plan.stored->storeBytes && storedCollection() != plan.snapshot) {
                     if (attempt < kMergeAttempts)
-                        return merge(cloudCopy, afterMerge, attempt + 1);
+                        return merge(cloudPath, bytes, afterMerge, attempt + 1);
                     foundation::logError("cloud userinfo.info not merged",
                                          "the stored collection kept changing");
-                    if (afterMerge)
-                        afterMerge();
-                    return;
+                } else {
+                    applyMerge(std::move(plan), *storeChanged);
                 }
-                foundation::Preferences::standard().setData(Memo::kStorageKey, *result.storeBytes);
-            }
-            if (result.announce)
-                foundation::NotificationCenter::defaultCenter().post(NotificationName::FromiCloudOK,
-                                                                     this);
-            if (afterMerge)
-                afterMerge();
-        }));
+                if (afterMerge)
+                    afterMerge();
+            }));
+}
+
+void CloudManager::applyMerge(MergePlan plan, bool storeChanged) {
+    if (!plan.decodedAny)
+        return;
+    if (plan.stored) {
+        if (!plan.stored->announce)
+            return;
+        if (plan.stored->storeBytes)
+            foundation::Preferences::standard().setDataLater(Memo::kStorageKey,
+                                                             std::move(*plan.stored->storeBytes));
+        announceArrival();
+        return;
+    }
+    if (!memoStore)
+        return;
+    if (!memoStore->storeProblem().empty()) {
+        foundation::logError("cloud userinfo.info not merged", "the memos cannot be opened");
+        return;
+    }
+    insertIntoStore(std::move(plan.additions), !plan.checked || storeChanged);
+    announceArrival();
+}
+
+// Only when the store changed meanwhile (or its stored form could not be read) is it searched
+// for the additions again, by identifier, without copying it: otherwise the merge costs the main
+// thread the added memos alone.
+void CloudManager::insertIntoStore(std::vector<MemoItem> additions, bool checkAgain) {
+    if (checkAgain && !additions.empty()) {
+        std::unordered_set<foundation::Uuid> absent;
+        for (const auto& memo : additions)
+            absent.insert(memo.id);
+        for (const auto& memo : memoStore->items()) {
+            if (absent.erase(memo.id) != 0 && absent.empty())
+                break;
+        }
+        std::erase_if(additions, [&](const MemoItem& memo) { return !absent.contains(memo.id); });
+    }
+    if (!additions.empty())
+        memoStore->insertByDate(std::move(additions));
+}
+
+void CloudManager::announceArrival() {
+    foundation::NotificationCenter::defaultCenter().post(NotificationName::FromiCloudOK, this);
 }
 
 void CloudManager::uploadStoredCollection() {
@@ -264,30 +348,36 @@ void CloudManager::rewriteCollection(bool askSwitch) {
         return;
     }
     auto target = fs::path(folder) / kCollectionName;
-    cloud::Worker::run(
-        [askSwitch, target, documents = *iCloudubiquityURL]() -> std::optional<CloudUpload> {
-            if (askSwitch && isSwitchedOff())
-                return std::nullopt;
-            auto stored = storedCollection();
-            if (!stored || !writeCollectionFile(*stored, target))
-                return std::nullopt;
-            return CloudUpload::prepare(target, documents, kCollectionName);
-        },
-        CloudUpload::finish);
+    cloud::Worker::run([askSwitch, target, documents = *iCloudubiquityURL] {
+        if (askSwitch && isSwitchedOff())
+            return;
+        auto stored = storedCollection();
+        if (!stored || !writeCollectionFile(*stored, target))
+            return;
+        auto cloudPath = cloud::confinedFile(documents, kCollectionName, true);
+        if (!cloudPath)
+            return;
+        // A copy that another computer left unreadable is kept, never written over.
+        if (!CloudCollection::makeRoomAt(*cloudPath)) {
+            foundation::logError("userinfo.info not uploaded",
+                                 "the cloud copy cannot be read and cannot be kept aside");
+            return;
+        }
+        if (CloudUpload::run(target, documents, kCollectionName))
+            CloudCollection::wroteAt(*cloudPath);
+    });
 }
 
 void CloudManager::upload(const fs::path& localURL, const std::string& name) {
     if (!iCloudubiquityURL)
         return;
-    cloud::Worker::run(
-        [localURL, name, documents = *iCloudubiquityURL]() -> std::optional<CloudUpload> {
-            if (isSwitchedOff()) {
-                foundation::logInfo("iCloud sync is switched off: " + name + " not uploaded");
-                return std::nullopt;
-            }
-            return CloudUpload::prepare(localURL, documents, name);
-        },
-        CloudUpload::finish);
+    cloud::Worker::run([localURL, name, documents = *iCloudubiquityURL] {
+        if (isSwitchedOff()) {
+            foundation::logInfo("iCloud sync is switched off: " + name + " not uploaded");
+            return;
+        }
+        CloudUpload::run(localURL, documents, name);
+    });
 }
 
 }  // namespace tallowmark

@@ -2,8 +2,10 @@
 // The cloud synchroniser. One pass lists the cloud "Documents" folder once, downloads every listed
 // file missing locally, merges the cloud copy of the collection ("userinfo.info") into the stored
 // one, uploads the media of memos the cloud does not know yet, and finally rewrites and uploads
-// "userinfo.info". File work runs in the background; every step that touches the store or the
-// event bus runs on the main thread. With the settings switch "iCloud" off, nothing runs.
+// "userinfo.info". Every file is copied in one job on the cloud worker, a chunk at a time, so a
+// pass holds about one chunk of media in memory however large the files; only the memos the
+// merge adds come to the main thread, where they enter the store as insertions. With the settings
+// switch "iCloud" off, nothing runs.
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +20,7 @@
 
 namespace tallowmark {
 
-class ChatDocument;
+class Memo;
 
 class CloudManager {
   public:
@@ -33,6 +35,9 @@ class CloudManager {
     // The store's whole collection, newest first: the memos whose media the pass uploads. With
     // none, a pass only downloads and merges.
     std::vector<MemoItem> loactItems;
+    // The open store the merge adds cloud memos to, one insertion each, through its usual
+    // deferred and retried saves. Without one, the merge stores the collection itself.
+    Memo* memoStore = nullptr;
 
     void prepareContainer();
     // Lets a test see the once-a-run notice that syncing is off again.
@@ -46,20 +51,24 @@ class CloudManager {
     // Steps of a pass, public so that the screen's tests can drive them.
     void metadataQueryDidFinishGathering(CloudListing listing);
     void downloadCloudFiles(std::function<void()> afterMerge);
-    void handleOpened(bool success, const std::shared_ptr<ChatDocument>& document,
-                      const std::string& relativePath, std::function<void()> afterMerge);
 
     // Preference reads, safe from the worker: they cost milliseconds once the collection is large.
     static bool isSwitchedOff();
     static std::optional<std::string> storedCollection();
 
   private:
+    struct MergePlan;
     using Bytes = std::shared_ptr<const std::string>;
 
-    void uploadMissingMedia(const CloudListing& listing);
+    void uploadMissingMedia();
     void rewriteCollection(bool askSwitch);
-    void merge(Bytes cloudBytes, std::function<void()> afterMerge, int attempt = 1);
-    void saveDownload(const std::filesystem::path& relativePath, Bytes bytes);
+    void downloadFile(const cloud::ListedFile& file);
+    void downloadCollection(const cloud::ListedFile& file, std::function<void()> afterMerge);
+    void merge(const std::filesystem::path& cloudPath, Bytes bytes,
+               std::function<void()> afterMerge, int attempt = 1);
+    void applyMerge(MergePlan plan, bool storeChanged);
+    void insertIntoStore(std::vector<MemoItem> additions, bool checkAgain);
+    void announceArrival();
 
     // Completions of background work reach the manager only while it lives.
     template <typename Step>

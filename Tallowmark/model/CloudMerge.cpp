@@ -1,21 +1,33 @@
 #include "Tallowmark/model/CloudMerge.hpp"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
-#include "Tallowmark/model/MemoItem.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace tallowmark {
 
-CloudMerge CloudMerge::make(const std::optional<std::string>& stored,
-                            const std::string& cloudBytes) {
-    auto cloud = decodeMemoItems(cloudBytes);
-    if (!cloud) {
-        foundation::logError("cloud userinfo.info not merged", "it is not a readable collection");
-        return {};
+std::vector<MemoItem> CloudMerge::additions(const std::vector<MemoItem>& local,
+                                            std::vector<MemoItem> cloud) {
+    std::stable_sort(cloud.begin(), cloud.end(), [](const MemoItem& a, const MemoItem& b) {
+        return a.createDate > b.createDate;
+    });
+    std::unordered_set<foundation::Uuid> present;
+    present.reserve(local.size() + cloud.size());
+    for (const auto& memo : local)
+        present.insert(memo.id);
+    std::vector<MemoItem> added;
+    for (auto& memo : cloud) {
+        if (present.insert(memo.id).second)
+            added.push_back(std::move(memo));
     }
-    if (cloud->empty())
+    return added;
+}
+
+CloudMerge CloudMerge::make(const std::optional<std::string>& stored,
+                            const std::vector<MemoItem>& cloud, const std::string& cloudBytes,
+                            bool cloudReadable) {
+    if (cloud.empty())
         return {};
     std::vector<MemoItem> current;
     if (stored) {
@@ -29,21 +41,11 @@ CloudMerge CloudMerge::make(const std::optional<std::string>& stored,
         current = std::move(*decoded);
     }
     if (current.empty())
-        return {true, cloudBytes};
-
-    std::stable_sort(cloud->begin(), cloud->end(), [](const MemoItem& a, const MemoItem& b) {
-        return a.createDate > b.createDate;
-    });
-    std::set<foundation::Uuid> present;
-    for (const auto& memo : current)
-        present.insert(memo.id);
-    auto before = current.size();
-    for (auto& memo : *cloud) {
-        if (present.insert(memo.id).second)
-            current.push_back(std::move(memo));
-    }
-    if (current.size() == before)
+        return {true, cloudReadable ? cloudBytes : encodeMemoItems(cloud)};
+    auto added = additions(current, cloud);
+    if (added.empty())
         return {true, std::nullopt};
+    std::move(added.begin(), added.end(), std::back_inserter(current));
     return {true, encodeMemoItems(current)};
 }
 

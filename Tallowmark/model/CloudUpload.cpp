@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "Tallowmark/model/ChatDocument.hpp"
 #include "platform/cloud/AtomicFile.hpp"
 #include "platform/cloud/SafePath.hpp"
 #include "platform/foundation/Log.hpp"
@@ -67,42 +66,38 @@ std::vector<std::string> CloudUpload::mediaPaths(const MemoItem& memo) {
     return paths;
 }
 
-bool CloudUpload::holdsSameBytes(const fs::path& path, const std::string& bytes) {
+namespace {
+
+bool sameSize(const fs::path& a, const fs::path& b) {
     std::error_code error;
-    if (fs::symlink_status(path, error).type() != fs::file_type::regular)
+    if (fs::symlink_status(b, error).type() != fs::file_type::regular)
         return false;
-    if (fs::file_size(path, error) != bytes.size() || error)
-        return false;
-    return cloud::readRegularFile(path) == bytes;
+    auto size = fs::file_size(a, error);
+    return !error && fs::file_size(b, error) == size && !error;
 }
 
-std::optional<CloudUpload> CloudUpload::prepare(const fs::path& localPath,
-                                                const fs::path& documents,
-                                                const std::string& name) {
+}  // namespace
+
+bool CloudUpload::run(const fs::path& localPath, const fs::path& documents, const std::string& name,
+                      Same same) {
     std::error_code status;
     if (fs::symlink_status(localPath, status).type() == fs::file_type::not_found)
-        return std::nullopt;
-    std::string error;
-    auto bytes = cloud::readRegularFile(localPath, &error);
-    if (!bytes) {
-        foundation::logError("cloud upload of " + localPath.native() + " skipped", error);
-        return std::nullopt;
-    }
+        return false;
     auto cloudPath = cloud::confinedFile(documents, name, true);
     if (!cloudPath)
-        return std::nullopt;
-    bool unchanged = holdsSameBytes(*cloudPath, *bytes);
-    return CloudUpload{*cloudPath, std::move(*bytes), unchanged};
-}
-
-void CloudUpload::finish(std::optional<CloudUpload> prepared) {
-    if (!prepared)
-        return;
-    if (prepared->unchanged)
-        return reportSaved(prepared->cloudPath, true);
-    auto document = std::make_shared<ChatDocument>(prepared->cloudPath);
-    document->data = std::move(prepared->bytes);
-    document->save([path = prepared->cloudPath](bool saved) { reportSaved(path, saved); });
+        return false;
+    bool unchanged = same == Same::size ? sameSize(localPath, *cloudPath)
+                                        : cloud::sameContents(localPath, *cloudPath);
+    if (unchanged) {
+        reportSaved(*cloudPath, true);
+        return true;
+    }
+    std::string error;
+    bool saved = cloud::copyReplacing(localPath, *cloudPath, &error);
+    if (!saved)
+        foundation::logError("cloud upload of " + localPath.native() + " failed", error);
+    reportSaved(*cloudPath, saved);
+    return saved;
 }
 
 }  // namespace tallowmark

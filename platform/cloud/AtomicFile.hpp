@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cloud {
 
@@ -30,6 +31,19 @@ enum class WriteResult { written, alreadyThere, failed };
 // Moves the bytes into place only while nothing is at `path`; an existing file is never touched.
 WriteResult writeIfMissing(const std::filesystem::path& path, const std::string& bytes,
                            std::string* error = nullptr);
+
+// Copies move a file of any size through memory one chunk at a time.
+inline constexpr std::size_t kCopyChunkBytes = std::size_t(1) << 20;
+
+// The same two writes with the bytes of the regular file `source` (never read through a link).
+bool copyReplacing(const std::filesystem::path& source, const std::filesystem::path& path,
+                   std::string* error = nullptr);
+WriteResult copyIfMissing(const std::filesystem::path& source, const std::filesystem::path& path,
+                          std::string* error = nullptr);
+
+// Whether both are regular files (not links) holding the same bytes, compared chunk by chunk.
+bool sameContents(const std::filesystem::path& a, const std::filesystem::path& b);
+bool holdsBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // Tests: every write fails after this many bytes, as if the program had been stopped or the disk
 // had filled up mid-copy; nothing (std::nullopt) turns it off again.

@@ -13,6 +13,7 @@
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/testing/TestHost.hpp"
@@ -84,6 +85,54 @@ class ConversationEventsTest : public testsupport::FreshData {
         NotificationCenter::defaultCenter().post(name, std::move(object), std::move(info));
     }
 };
+
+// A pass against the open store: the memos made elsewhere are inserted at their dates, one row
+// each, and shown as they come; the store is never read again for them.
+TEST_F(ConversationEventsTest, ACloudPassShowsMemosFromElsewhereWithoutReloadingTheStore) {
+    auto local = memos(2);
+    auto elsewhere = testsupport::memoOf("1", "Made elsewhere", kStartWallTime - 30);
+    store(local);
+    fs::create_directories(cloudCopy().parent_path());
+    std::ofstream(cloudCopy(), std::ios::binary)
+        << tallowmark::encodeMemoItems({elsewhere, local[1]});
+    host = std::make_unique<ui::TestHost>();
+    Main& screen = host->show<Main>();
+    std::vector<foundation::CollectionChange::Kind> changes;
+    auto watching = screen.memoList().changes().subscribe(
+        [&](const foundation::CollectionChange& change) { changes.push_back(change.kind); });
+    settle();
+
+    EXPECT_EQ(testsupport::textsOf(screen.memoList().items()),
+              (std::vector<std::string>{"Memo 0", "Made elsewhere", "Memo 1"}));
+    EXPECT_TRUE(host->exists(ui::byText("Made elsewhere")));
+    EXPECT_EQ(changes, std::vector{foundation::CollectionChange::Kind::inserted});
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
+    foundation::Preferences::resetStandardForTests();
+    tallowmark::Memo reopened{tallowmark::FolderItem{}};
+    EXPECT_EQ(testsupport::textsOf(reopened.items()),
+              testsupport::textsOf(screen.memoList().items()));
+    auto copy = uploaded();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(testsupport::textsOf(*copy), testsupport::textsOf(screen.memoList().items()));
+}
+
+// However many files arrive in one turn, the rows are drawn again once, and the store is not
+// read again for them.
+TEST_F(ConversationEventsTest, FilesArrivingFromTheCloudRedrawTheListOncePerTurn) {
+    store(memos(3));
+    Main& screen = show();
+    store(memos(1));  // what a reload would show
+    host->resetCounts();
+    for (int i = 0; i < 5; ++i)
+        post(tallowmark::NotificationName::FromiCloudOK, &screen.cloudM());
+    host->pump();
+    EXPECT_EQ(host->bodyEvaluations<Main>(), 1u);
+    EXPECT_EQ(screen.memoList().items().size(), 3u);
+    host->resetCounts();
+    post(tallowmark::NotificationName::FromiCloudOK, &screen.cloudM());
+    host->pump();
+    EXPECT_EQ(host->bodyEvaluations<Main>(), 1u) << "a later turn draws again";
+}
 
 TEST_F(ConversationEventsTest, RenameReplacesTheChosenMemoUnlessTheNameIsEmpty) {
     store(memos(3));

@@ -383,17 +383,6 @@ TEST_F(MainTest, ChangedTodoRowReplacesItsMemoInPlace) {
     EXPECT_EQ(screen.memoList().items()[0].text, "Newer");
 }
 
-TEST_F(MainTest, CloudDownloadReloadsTheStore) {
-    store({storedMemo("1", "Local", kStartWallTime - 10)});
-    Main& screen = show();
-    store({storedMemo("1", "From the cloud", kStartWallTime - 5),
-           storedMemo("1", "Local", kStartWallTime - 10)});
-    foundation::NotificationCenter::defaultCenter().post("FromiCloudOK");
-    host->pump();
-    EXPECT_EQ(screen.memoList().itemsTemp.size(), 2u);
-    EXPECT_TRUE(host->exists(ui::byText("From the cloud")));
-}
-
 // What a change costs: which views' bodies are evaluated and which rows measured.
 // The search panel and the edit bar stand in the composer's place for a while; what was typed,
 // the to-do mode and the memo being edited are there again when the composer comes back.

@@ -1,5 +1,6 @@
 // Merging the cloud copy of the collection into the stored one.
 
+#include "Tallowmark/model/CloudCollection.hpp"
 #include "Tallowmark/model/CloudFixture.hpp"
 #include "Tallowmark/model/CloudMerge.hpp"
 
@@ -82,6 +83,8 @@ TEST_F(CloudMergePass, MergeDecidesWhatToStore) {
     auto x = memo("1", "X", 10);
     auto p = memo("1", "P", 0);
     auto cloudBytes = tallowmark::encodeMemoItems({p, x});
+    auto withBadRecord = cloudBytes;
+    withBadRecord.insert(1, "{\"id\":\"not a memo\"},");
     struct Case {
         const char* what;
         std::optional<std::string> stored;
@@ -100,9 +103,14 @@ TEST_F(CloudMergePass, MergeDecidesWhatToStore) {
         {"a cloud copy that is not JSON", cloudBytes, "<html>", false, std::nullopt},
         {"a cloud copy that is null", cloudBytes, "null", false, std::nullopt},
         {"an unreadable store is left alone", "garbage", cloudBytes, false, std::nullopt},
+        {"a bad record costs only itself", tallowmark::encodeMemoItems({x}), withBadRecord, true,
+         tallowmark::encodeMemoItems({x, p})},
+        {"an empty store takes the records that read", std::nullopt, withBadRecord, true,
+         tallowmark::encodeMemoItems({p, x})},
     };
     for (const auto& c : cases) {
-        auto result = CloudMerge::make(c.stored, c.cloud);
+        auto cloud = tallowmark::CloudCollection::read(c.cloud);
+        auto result = CloudMerge::make(c.stored, cloud.memos, c.cloud, cloud.readable);
         EXPECT_EQ(result.announce, c.announce) << c.what;
         EXPECT_EQ(result.storeBytes, c.storeBytes) << c.what;
     }
@@ -111,8 +119,7 @@ TEST_F(CloudMergePass, MergeDecidesWhatToStore) {
 TEST_F(CloudMergePass, MergeAppendsEachAbsentIdentifierOnce) {
     auto x = memo("1", "X", 10);
     auto p = memo("1", "P", 0);
-    auto result =
-        CloudMerge::make(tallowmark::encodeMemoItems({x}), tallowmark::encodeMemoItems({p, p, x}));
+    auto result = CloudMerge::make(tallowmark::encodeMemoItems({x}), {p, p, x}, "", true);
     ASSERT_TRUE(result.storeBytes);
     auto merged = tallowmark::decodeMemoItems(*result.storeBytes);
     ASSERT_TRUE(merged);

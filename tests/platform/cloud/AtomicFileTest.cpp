@@ -94,4 +94,49 @@ TEST_F(AtomicFile, AnInterruptedWriteLeavesNothingBehind) {
     EXPECT_EQ(entries(scratch), 1u) << "neither the target nor a temporary file may remain";
 }
 
+// Copies stream a file of several chunks, never read through a link, and stop cleanly.
+TEST_F(AtomicFile, CopiesMoveEveryChunkAndRefuseWhatIsNotAPlainFile) {
+    std::string big(cloud::kCopyChunkBytes * 2 + 12345, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 4096);
+    put(scratch / "big.mov", big);
+    EXPECT_EQ(cloud::copyIfMissing(scratch / "big.mov", scratch / "copy.mov"),
+              cloud::WriteResult::written);
+    EXPECT_EQ(cloud::readRegularFile(scratch / "copy.mov"), big);
+    EXPECT_TRUE(cloud::sameContents(scratch / "big.mov", scratch / "copy.mov"));
+    EXPECT_TRUE(cloud::holdsBytes(scratch / "copy.mov", big));
+    EXPECT_EQ(cloud::copyIfMissing(scratch / "big.mov", scratch / "copy.mov"),
+              cloud::WriteResult::alreadyThere);
+
+    std::string lastByteDiffers = big;
+    lastByteDiffers.back() ^= 1;
+    put(scratch / "other.mov", lastByteDiffers);
+    EXPECT_FALSE(cloud::sameContents(scratch / "big.mov", scratch / "other.mov"));
+    EXPECT_FALSE(cloud::holdsBytes(scratch / "big.mov", lastByteDiffers));
+    EXPECT_FALSE(cloud::holdsBytes(scratch / "big.mov", big.substr(1)));
+    EXPECT_TRUE(cloud::copyReplacing(scratch / "other.mov", scratch / "copy.mov"));
+    EXPECT_EQ(cloud::readRegularFile(scratch / "copy.mov"), lastByteDiffers);
+
+    fs::create_symlink(scratch / "big.mov", scratch / "link.mov");
+    EXPECT_FALSE(cloud::sameContents(scratch / "link.mov", scratch / "big.mov"));
+    EXPECT_EQ(cloud::copyIfMissing(scratch / "link.mov", scratch / "fromlink.mov"),
+              cloud::WriteResult::failed);
+    EXPECT_EQ(cloud::copyIfMissing(scratch / "missing.mov", scratch / "frommissing.mov"),
+              cloud::WriteResult::failed);
+    EXPECT_EQ(entries(scratch), 4u);
+}
+
+TEST_F(AtomicFile, ACopyInterruptedInALaterChunkLeavesNothingBehind) {
+    put(scratch / "big.mov", std::string(cloud::kCopyChunkBytes * 3, 'v'));
+    put(scratch / "kept.mov", "before");
+    cloud::failWritesAfterForTests(cloud::kCopyChunkBytes * 2 + 10);
+    std::string error;
+    EXPECT_EQ(cloud::copyIfMissing(scratch / "big.mov", scratch / "torn.mov", &error),
+              cloud::WriteResult::failed);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(cloud::copyReplacing(scratch / "big.mov", scratch / "kept.mov"));
+    EXPECT_EQ(cloud::readRegularFile(scratch / "kept.mov"), "before");
+    EXPECT_EQ(entries(scratch), 2u) << "neither the target nor a temporary file may remain";
+}
+
 }  // namespace
