@@ -135,11 +135,23 @@ std::uint64_t Main::rowRevision(std::size_t index, double width) {
     if (index >= ids.size())
         return 0;
     const std::string& key = ids[index];
-    std::uint64_t revision =
-        ui::mixIdentity(rowRevisions_.of(memoKeyOf(key)), dayOpeners_.count(key));
+    const auto& shown = memoList_->itemsTemp;
+    if (index >= shown.size())
+        return 0;
+    std::uint64_t revision = ui::mixIdentity(memoRevision(shown[index]), dayOpeners_.count(key));
     revision = ui::mixIdentity(revision, std::uint64_t(*isEdit_));
-    revision = ui::mixIdentity(revision, *cloudArrivals_);
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
+}
+
+// A row with media shows files that may have just arrived from the cloud: each arrival makes it
+// a new one. Text rows keep their measured heights.
+std::uint64_t Main::memoRevision(const MemoItem& memo) const {
+    std::uint64_t revision = rowRevisions_.of(memo.id.uuidString());
+    auto bubble = kindLook(memo.type).bubble;
+    bool showsFiles = bubble == BubbleKind::photos || bubble == BubbleKind::voice ||
+                      bubble == BubbleKind::video || bubble == BubbleKind::file ||
+                      bubble == BubbleKind::location;
+    return showsFiles ? ui::mixIdentity(revision, *cloudArrivals_) : revision;
 }
 
 Main::~Main() = default;
@@ -256,6 +268,7 @@ ui::Element Main::list(double width) {
     using namespace ui;
     return ScrollReader([this, width](const ScrollProxy& proxy) {
         scrollProxy_ = proxy;
+        cloudArrivals_.get();  // rows drawn again when files arrive
         // The rows are read from the store when built; a row asked for after the list shrank
         // (before the next rebuild) is left out.
         rowIds();
@@ -284,7 +297,7 @@ ui::Element Main::row(const MemoItem& memo, const std::string& key, double width
     using namespace ui;
     const std::string id = memo.id.uuidString();
     bool opensDay = dayOpeners_.count(key) != 0;
-    const std::uint64_t revision = mixIdentity(rowRevisions_.of(id), std::uint64_t(width * 64));
+    const std::uint64_t revision = mixIdentity(memoRevision(memo), std::uint64_t(width * 64));
     const bool disable = *isEdit_;
     SwipeCellContent content = [this, memo, width](View& owner) {
         return rowBody(owner, memo, width);

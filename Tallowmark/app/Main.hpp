@@ -162,6 +162,7 @@ class Main : public ui::View {
     const ui::RowIds& rowIds();
     void followRowChange(const foundation::CollectionChange& change);
     std::uint64_t rowRevision(std::size_t index, double width);
+    std::uint64_t memoRevision(const MemoItem& memo) const;
 
     ui::State<std::string> searchText_{""};
     ui::State<std::string> searchType_{""};
@@ -182,7 +183,8 @@ class Main : public ui::View {
     std::size_t cloudCount_ = 0;
     bool cloudCheckQueued_ = false;
     bool cloudRefreshQueued_ = false;
-    // Counts the redraws asked for by files arriving from the cloud: part of every row's revision.
+    // Counts the redraws asked for by files arriving from the cloud: part of the revision of every
+    // row with media.
     ui::State<std::uint64_t> cloudArrivals_{0};
     ui::State<MemoItem> memoItem_;
     ui::State<bool> isShowDeleteAlert_{false};

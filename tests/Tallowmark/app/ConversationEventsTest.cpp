@@ -116,22 +116,28 @@ TEST_F(ConversationEventsTest, ACloudPassShowsMemosFromElsewhereWithoutReloading
     EXPECT_EQ(testsupport::textsOf(*copy), testsupport::textsOf(screen.memoList().items()));
 }
 
-// However many files arrive in one turn, the rows are drawn again once, and the store is not
-// read again for them.
-TEST_F(ConversationEventsTest, FilesArrivingFromTheCloudRedrawTheListOncePerTurn) {
-    store(memos(3));
+// However many files arrive in one turn, each row with media on screen is built again once, so
+// that a picture that has just arrived shows; text rows stay as they are, and the store is not
+// read again.
+TEST_F(ConversationEventsTest, FilesArrivingFromTheCloudRedrawTheRowsWithMediaOncePerTurn) {
+    auto shown = memos(3);
+    shown.insert(shown.begin() + 1, {testsupport::memoOf("2", "Photo", kStartWallTime - 30),
+                                     testsupport::memoOf("5", "Document", kStartWallTime - 90)});
+    store(shown);
     Main& screen = show();
     store(memos(1));  // what a reload would show
     host->resetCounts();
     for (int i = 0; i < 5; ++i)
         post(tallowmark::NotificationName::FromiCloudOK, &screen.cloudM());
     host->pump();
-    EXPECT_EQ(host->bodyEvaluations<Main>(), 1u);
-    EXPECT_EQ(screen.memoList().items().size(), 3u);
+    EXPECT_EQ(host->rowMeasurements(), 2u) << "the photo and the document";
+    EXPECT_EQ(screen.memoList().items().size(), 5u);
     host->resetCounts();
+    host->pump();
+    EXPECT_EQ(host->rowMeasurements(), 0u);
     post(tallowmark::NotificationName::FromiCloudOK, &screen.cloudM());
     host->pump();
-    EXPECT_EQ(host->bodyEvaluations<Main>(), 1u) << "a later turn draws again";
+    EXPECT_EQ(host->rowMeasurements(), 2u) << "a later turn draws again";
 }
 
 TEST_F(ConversationEventsTest, RenameReplacesTheChosenMemoUnlessTheNameIsEmpty) {
