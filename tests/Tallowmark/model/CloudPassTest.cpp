@@ -1,5 +1,7 @@
 // One pass of the synchroniser: what it downloads, what it uploads, and when it does nothing.
 
+#include <future>
+
 #include "Tallowmark/model/ChatDocument.hpp"
 #include "Tallowmark/model/CloudFixture.hpp"
 
@@ -184,8 +186,13 @@ TEST_F(CloudPass, AManagerGoneBeforeItsPassEndsLeavesTheRestUndone) {
     {
         CloudManager manager;
         manager.prepareContainer();
+        // The worker is held until the main queue has run, so that the listing's completion is
+        // still waiting there when the manager goes.
+        std::promise<void> release;
+        cloud::Worker::run([held = release.get_future().share()] { held.wait(); });
         manager.startQuery();
         foundation::MainQueue::runPending();
+        release.set_value();
         cloud::Worker::waitUntilIdle();
     }
     testsupport::settleCloud();
