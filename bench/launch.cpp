@@ -2,7 +2,8 @@
 // (X11, $DISPLAY) with an empty store, 10,000 and 100,000 memos of mixed kinds, interleaved round
 // by round with plain Qt Widgets programs built by the benchmark (a bare window, and a QListWidget
 // of the same memos' texts). Each start is timed from just before the exec to the moment the
-// program reports its first frame drawn (TALLOWMARK_FIRST_FRAME_FD); the resident size is read a
+// program reports its first frame drawn (TALLOWMARK_FIRST_FRAME_FD); whether the media, PDF or
+// sound libraries are mapped by then is counted (stacks_loaded), and the resident size is read a
 // moment after that frame. Every subject is started once before the rounds, so that the files are
 // in the page cache and the program has done what it does once per store.
 //
@@ -54,6 +55,7 @@ struct Subject {
 struct Start {
     double milliseconds = 0;
     double residentMB = 0;
+    bool stacksLoaded = false;  // FFmpeg, Qt PDF or Qt Multimedia mapped at the first frame
 };
 
 std::int64_t monotonicNanoseconds() {
@@ -70,6 +72,18 @@ double residentMegabytes(pid_t pid) {
             return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
     }
     return 0;
+}
+
+bool mapsStacks(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        for (const char* library : {"libavcodec", "libQt6Pdf", "libQt6Multimedia", "libpulse"}) {
+            if (line.find(library) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
 }
 
 std::vector<std::string> environmentFor(const Subject& subject, const fs::path& home) {
@@ -147,9 +161,10 @@ std::optional<Start> startOnce(const Subject& subject, const fs::path& home) {
     ::close(marker[0]);
     std::optional<Start> start;
     if (line.find('\n') != std::string::npos) {
+        bool stacks = mapsStacks(pid);
         std::this_thread::sleep_for(kResidentDelay);
         std::int64_t drawn = std::strtoll(line.c_str(), nullptr, 10);
-        start = Start{double(drawn - started) / 1e6, residentMegabytes(pid)};
+        start = Start{double(drawn - started) / 1e6, residentMegabytes(pid), stacks};
     }
     stop(pid);
     return start;
@@ -305,6 +320,8 @@ void BM_ExecToFirstFrame(benchmark::State& state, const std::string& name) {
     state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
     state.counters["rss_MB"] = median(residents(starts));
     state.counters["load"] = run.load();
+    state.counters["stacks_loaded"] = double(std::count_if(
+        starts.begin(), starts.end(), [](const Start& start) { return start.stacksLoaded; }));
 }
 
 void registerBenchmarks() {

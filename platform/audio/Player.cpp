@@ -38,9 +38,4 @@ std::unique_ptr<Player> Player::open(const std::string& path, std::string* error
     return std::make_unique<DevicePlayer>(path, info ? info->duration() : 0);
 }
 
-void Player::finished(bool successfully) {
-    if (onFinish_)
-        onFinish_(successfully);
-}
-
 }  // namespace audio

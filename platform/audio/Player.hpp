@@ -42,7 +42,10 @@ class Player {
 
   protected:
     explicit Player(std::string path) : path_(std::move(path)) {}
-    void finished(bool successfully);
+    void finished(bool successfully) {
+        if (onFinish_)
+            onFinish_(successfully);
+    }
 
   private:
     std::string path_;

@@ -159,4 +159,8 @@ ui::Element CameraView::body() {
                      .padding(16)})});
 }
 
+ui::Element cameraView(ui::View& owner, ui::Binding<bool> isPresented, PickerOptions options) {
+    return ui::Element(owner.child<CameraView>("media.camera", isPresented, options));
+}
+
 }  // namespace media

@@ -48,4 +48,7 @@ class CameraView : public ui::View {
     std::unique_ptr<QMediaCaptureSession> session_;  // last: let go first, before its parts
 };
 
+// The camera view as a child of `owner`, kept while it is presented.
+ui::Element cameraView(ui::View& owner, ui::Binding<bool> isPresented, PickerOptions options);
+
 }  // namespace media

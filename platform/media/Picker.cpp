@@ -38,7 +38,7 @@ ui::Element withMediaPicker(ui::View& owner, const ui::Element& element,
         return ui::withFileImporter(element, isPresented, std::move(chooser));
     }
     return element.fullScreenCover(isPresented, [&owner, isPresented, options] {
-        return ui::Element(owner.child<CameraView>("media.camera", isPresented, options));
+        return cameraView(owner, isPresented, options);
     });
 }
 

@@ -7,13 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QPdfDocument>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/preview/PdfPages.hpp"
 
 extern char** environ;
 
@@ -25,13 +25,9 @@ constexpr const char* kMeasureOption = "--measure-pdf";
 
 // The helper's answer: "pages N" once the document opened and every page was measured.
 [[noreturn]] void measureAndExit(const char* path) {
-    QPdfDocument document;
-    document.load(QString::fromLocal8Bit(path));
-    if (document.status() != QPdfDocument::Status::Ready)
+    const int pages = pdfPageCount(path);
+    if (pages < 0)
         std::_Exit(1);
-    const int pages = document.pageCount();
-    for (int page = 0; page < pages; ++page)
-        (void)document.pagePointSize(page);
     std::printf("pages %d\n", pages);
     std::fflush(stdout);
     std::_Exit(0);

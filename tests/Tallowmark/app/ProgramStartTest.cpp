@@ -5,15 +5,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/preview/PreviewFixtures.hpp"
 
 #ifdef TALLOWMARK_PROGRAM
 
 namespace {
 
-TEST(ProgramStart, AWindowlessStartWithNothingPendingEndsBeforeOpeningTheMemos) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    std::filesystem::path root = home.path().toStdString();
+// The program's environment with fresh folders under `root`.
+QProcessEnvironment freshEnvironment(const std::filesystem::path& root) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* folder : {"data", "cache", "config", "runtime"})
         std::filesystem::create_directories(root / folder);
@@ -25,8 +27,74 @@ TEST(ProgramStart, AWindowlessStartWithNothingPendingEndsBeforeOpeningTheMemos) 
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.remove("TALLOWMARK_CLOUD_DIR");
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    return environment;
+}
+
+// The libraries of the media, PDF and sound stacks that a process has mapped.
+std::string stackLibrariesMapped(qint64 pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    std::string found;
+    while (std::getline(maps, line)) {
+        for (const char* library :
+             {"libavcodec", "libavformat", "libQt6Pdf", "libQt6Multimedia", "libpulse"}) {
+            if (line.find(library) != std::string::npos && found.find(library) == std::string::npos)
+                found += std::string(library) + " ";
+        }
+    }
+    return found;
+}
+
+bool mapsLibrary(qint64 pid, const std::string& library) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(library) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfAndSoundLibraries) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+    environment.insert("TALLOWMARK_FIRST_FRAME_FD", "1");  // the time of the first frame
     QProcess program;
     program.setProcessEnvironment(environment);
+    program.start(TALLOWMARK_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(60000));
+    bool drawn = false;
+    while (!drawn && program.waitForReadyRead(60000))
+        drawn = program.readAllStandardOutput().contains('\n');
+    ASSERT_TRUE(drawn) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(mapsLibrary(program.processId(), "libQt6Widgets"));  // the maps are readable
+    EXPECT_EQ(stackLibrariesMapped(program.processId()), "");
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(60000));
+}
+
+// The helper that measures a PDF is the program itself: its first use of Qt PDF loads the stacks,
+// every symbol of which is bound as they load.
+TEST(ProgramStart, TheStacksLoadOnFirstUse) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::filesystem::path root = home.path().toStdString();
+    std::filesystem::path pdf = previewtest::makePdf(root / "three.pdf", 3);
+    QProcess program;
+    program.setProcessEnvironment(freshEnvironment(root));
+    program.start(TALLOWMARK_PROGRAM, {"--measure-pdf", QString::fromStdString(pdf.string())});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "pages 3\n");
+}
+
+TEST(ProgramStart, AWindowlessStartWithNothingPendingEndsBeforeOpeningTheMemos) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    std::filesystem::path root = home.path().toStdString();
+    QProcess program;
+    program.setProcessEnvironment(freshEnvironment(root));
     program.start(TALLOWMARK_PROGRAM, {"--windowless"});
     ASSERT_TRUE(program.waitForFinished(60000)) << "the windowless start did not end";
     std::string printed = program.readAllStandardError().toStdString();
