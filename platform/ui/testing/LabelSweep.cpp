@@ -169,6 +169,13 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+double drawnContrast(const TestHost& host, const QRectF& area) {
+    const double scale = 2;
+    QImage shot = host.snapshot(scale).convertToFormat(QImage::Format_RGB32);
+    QRect scaled = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+    return contrastIn(shot, scaled).ratio;
+}
+
 std::vector<LabelFinding> wrappedOrCutLabels(const TestHost& host,
                                              const LabelSweepOptions& options) {
     std::vector<LabelFinding> findings;

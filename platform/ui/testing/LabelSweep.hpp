@@ -35,6 +35,10 @@ std::vector<LabelFinding> wrappedOrCutLabels(const TestHost& host,
 // colour around them, as drawn in a snapshot.
 std::vector<LabelFinding> lowContrastTexts(const TestHost& host, double minimum = 4.5);
 
+// How far the strongest colour drawn in `area` (a picture, a glyph) stands out from the colour
+// that covers most of it, as drawn in a snapshot (1 to 21).
+double drawnContrast(const TestHost& host, const QRectF& area);
+
 // The contrast ratio of two opaque colours (1 to 21).
 double contrastRatio(const QColor& a, const QColor& b);
 

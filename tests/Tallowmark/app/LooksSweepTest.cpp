@@ -215,4 +215,26 @@ TEST_F(LooksSweep, EveryTextStandsOutFromWhatItIsDrawnOn) {
     sweep([](const ui::TestHost& shown) { return ui::lowContrastTexts(shown); });
 }
 
+// Pictures that say what a control does stand out by 3 : 1 from what they are drawn on, in both
+// appearances: the send arrow and the search field's magnifier.
+TEST_F(LooksSweep, ControlGlyphsStandOutInBothAppearances) {
+    for (ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+        ui::setAppearance(appearance);
+        SCOPED_TRACE(appearance == ui::Appearance::dark ? "dark" : "light");
+        showAt(390);
+        ASSERT_TRUE(host->type(ui::byId("composer.editor"), "Bring the umbrella"));
+        host->finishAnimations();
+        host->pump();
+        auto send = host->frame(ui::byId("composer.send"));
+        ASSERT_TRUE(send);
+        EXPECT_GE(ui::drawnContrast(*host, *send), 3.0) << "the send arrow";
+        auto field = host->frame(ui::byId("search.field"));
+        ASSERT_TRUE(field);
+        // The magnifier at the field's leading edge, before the placeholder.
+        QRectF glass(field->left() + 4, field->center().y() - 10, 24, 20);
+        EXPECT_GE(ui::drawnContrast(*host, glass), 3.0) << "the magnifier";
+        host.reset();
+    }
+}
+
 }  // namespace

@@ -97,4 +97,24 @@ TEST_F(PreviewerLooks, EveryTextStandsOutFromWhatItIsDrawnOn) {
     sweep([](const ui::TestHost& host) { return ui::lowContrastTexts(host); });
 }
 
+// Each of the pen's colour dots shows on the bar, the black one on the dark bar too.
+TEST_F(PreviewerLooks, EveryPenColourShowsOnTheBar) {
+    fs::path picture = makePicture(folder / "a.png", 64, 48);
+    for (ui::Appearance appearance : {ui::Appearance::light, ui::Appearance::dark}) {
+        ui::setAppearance(appearance);
+        SCOPED_TRACE(appearance == ui::Appearance::dark ? "dark" : "light");
+        ui::TestHost host(QSizeF(390, ui::windowHeight));
+        host.show<LooksPresenter>(picture);
+        host.pump();
+        ASSERT_TRUE(host.tap(ui::byId("preview.pen")));
+        int dots = 0;
+        for (int i = 0; auto dot = host.frame(ui::byId("preview.colour." + std::to_string(i)));
+             ++i) {
+            ++dots;
+            EXPECT_GE(ui::drawnContrast(host, *dot), 3.0) << "colour " << i;
+        }
+        EXPECT_GE(dots, 2);
+    }
+}
+
 }  // namespace
