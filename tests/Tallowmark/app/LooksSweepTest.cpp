@@ -12,6 +12,9 @@
 #include <functional>
 #include <sstream>
 
+#include <QImage>
+#include <QWidget>
+
 #include "Tallowmark/app/ScreenConnections.hpp"
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/bubbles/PreviewLink.hpp"
@@ -233,6 +236,38 @@ TEST_F(LooksSweep, ControlGlyphsStandOutInBothAppearances) {
         // The magnifier at the field's leading edge, before the placeholder.
         QRectF glass(field->left() + 4, field->center().y() - 10, 24, 20);
         EXPECT_GE(ui::drawnContrast(*host, glass), 3.0) << "the magnifier";
+        host.reset();
+    }
+}
+
+// In dark, the fields of hosted Qt widgets are dark boxes with light text, not white ones: the
+// location remark's field and the reminder's date field.
+TEST_F(LooksSweep, HostedFieldsAreDarkInDark) {
+    ui::setAppearance(ui::Appearance::dark);
+    struct Field {
+        const char* screen;
+        const char* className;
+    };
+    for (Field field :
+         {Field{"location remark", "QLineEdit"}, Field{"reminder editor", "QDateTimeEdit"}}) {
+        SCOPED_TRACE(field.screen);
+        showAt(390);
+        auto shown = std::find_if(std::begin(kScreens), std::end(kScreens), [&](const Screen& s) {
+            return s.name == std::string(field.screen);
+        });
+        ASSERT_TRUE(shown->open(*this));
+        host->finishAnimations();
+        host->pump();
+        QWidget* surface = host->host().surface();
+        QWidget* box = nullptr;
+        for (QWidget* widget : surface->findChildren<QWidget*>())
+            if (widget->inherits(field.className) && widget->isVisibleTo(surface))
+                box = widget;
+        ASSERT_NE(box, nullptr);
+        QImage shot = host->snapshot();
+        QPoint inside = box->mapTo(surface, QPoint(box->width() - 30, box->height() / 2));
+        EXPECT_LT(shot.pixelColor(inside).lightness(), 100) << "the field's box";
+        EXPECT_GT(box->palette().color(QPalette::Text).lightness(), 200) << "the field's text";
         host.reset();
     }
 }
