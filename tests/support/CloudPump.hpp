@@ -21,7 +21,7 @@ inline void settleCloud() {
 }
 
 // A fresh folder under the test program's private data folder, removed afterwards.
-class ScratchFolder : public ::testing::Test {
+class CloudScratchFolder : public ::testing::Test {
   protected:
     std::filesystem::path scratch;
 

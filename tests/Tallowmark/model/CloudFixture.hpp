@@ -24,7 +24,7 @@
 
 namespace testsupport {
 
-class CloudMachines : public ScratchFolder {
+class CloudMachines : public CloudScratchFolder {
   protected:
     std::string originalDataHome;
     std::filesystem::path container;
@@ -32,7 +32,7 @@ class CloudMachines : public ScratchFolder {
     foundation::Observers observers;
 
     void SetUp() override {
-        ScratchFolder::SetUp();
+        CloudScratchFolder::SetUp();
         originalDataHome = std::getenv("XDG_DATA_HOME");
         container = scratch / "cloud";
         std::filesystem::create_directories(container);
@@ -47,7 +47,7 @@ class CloudMachines : public ScratchFolder {
         unsetenv("TALLOWMARK_CLOUD_DIR");
         setenv("XDG_DATA_HOME", originalDataHome.c_str(), 1);
         foundation::Preferences::resetStandardForTests();
-        ScratchFolder::TearDown();
+        CloudScratchFolder::TearDown();
     }
 
     void useMachine(const std::string& name) {

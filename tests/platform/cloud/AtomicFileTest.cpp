@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AtomicFile : public testsupport::ScratchFolder {
+class AtomicFile : public testsupport::CloudScratchFolder {
   protected:
     void TearDown() override {
         cloud::failWritesAfterForTests(std::nullopt);
-        ScratchFolder::TearDown();
+        CloudScratchFolder::TearDown();
     }
     void put(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;

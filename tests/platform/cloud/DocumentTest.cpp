@@ -28,7 +28,7 @@ class BytesDocument : public cloud::Document {
     }
 };
 
-using Document = testsupport::ScratchFolder;
+using Document = testsupport::CloudScratchFolder;
 
 TEST_F(Document, OpenReadsInTheBackgroundAndCompletesOnTheMainThread) {
     std::ofstream(scratch / "note.txt") << "hello";

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Listing : public testsupport::ScratchFolder {
+class Listing : public testsupport::CloudScratchFolder {
   protected:
     fs::path documents() { return scratch / "Documents"; }
     void put(const fs::path& relative, const std::string& bytes = "x") {

@@ -62,12 +62,12 @@ TEST(IsWithin, ComparesWholeComponents) {
     EXPECT_FALSE(cloud::isWithin("/a/b", "/a"));
 }
 
-class ConfinedFile : public testsupport::ScratchFolder {
+class ConfinedFile : public testsupport::CloudScratchFolder {
   protected:
     fs::path inside() { return scratch / "inside"; }
     fs::path outside() { return scratch / "outside"; }
     void SetUp() override {
-        ScratchFolder::SetUp();
+        CloudScratchFolder::SetUp();
         fs::create_directories(inside());
         fs::create_directories(outside());
     }
