@@ -14,7 +14,9 @@ std::string mediaKind(const std::string& path) {
     return type.name().toStdString();
 }
 
-std::string picturesAndVideosFilter() {
+namespace {
+
+std::string makePicturesAndVideosFilter() {
     QStringList patterns;
     for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
         if (type.name().startsWith("image/") || type.name().startsWith("video/"))
@@ -23,6 +25,14 @@ std::string picturesAndVideosFilter() {
     patterns.removeDuplicates();
     patterns.sort();
     return "Pictures and videos (" + patterns.join(' ').toStdString() + ")";
+}
+
+}  // namespace
+
+// Made once: the MIME database reads every type's description from disk to answer.
+std::string picturesAndVideosFilter() {
+    static const std::string filter = makePicturesAndVideosFilter();
+    return filter;
 }
 
 }  // namespace media

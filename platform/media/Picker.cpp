@@ -29,7 +29,10 @@ ui::Element withMediaPicker(ui::View& owner, const ui::Element& element,
                             ui::Binding<bool> isPresented, PickerOptions options) {
     if (options.source == PickerSource::library) {
         ui::FileImporterOptions chooser;
-        chooser.nameFilters = {picturesAndVideosFilter()};
+        // The filter asks the MIME database about every picture and video type, which reads
+        // their descriptions from disk: only once the chooser is shown, not at every start.
+        if (isPresented.get())
+            chooser.nameFilters = {picturesAndVideosFilter()};
         chooser.onPicked = [picked = options.onPicked](const std::vector<std::string>& paths) {
             if (!paths.empty() && picked)
                 picked(infoForFile(paths.front()));
