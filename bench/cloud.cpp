@@ -24,6 +24,7 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "platform/cloud/Worker.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
 
 namespace fs = std::filesystem;
@@ -96,8 +97,12 @@ double pumpUntilSettled() {
 
 void BM_CloudPassWithNothingToCopy(benchmark::State& state) {
     static Fixture fixture;
+    // The store open, as the conversation screen runs its passes.
+    static tallowmark::Memo store{tallowmark::FolderItem{}};
+    foundation::Preferences::standard().flush();
     tallowmark::CloudManager manager;
     manager.loactItems = fixture.memos;
+    manager.memoStore = &store;
     manager.prepareContainer();
     double longestTurn = 0;
     for (auto _ : state) {
@@ -310,4 +315,11 @@ BENCHMARK(BM_AddWithCloudFolderSet)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // As the application does at start.
+    foundation::keepFreedMemoryForReuse();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -164,16 +164,17 @@ void CloudManager::uploadMissingMedia() {
 // One job per listed file, in the listing's order: the worker copies them one after another, so
 // at most one file's chunk is in memory at a time.
 void CloudManager::downloadCloudFiles(std::function<void()> afterMerge) {
+    // Asked once: finding the data folder checks the disk.
+    fs::path root = AudioHelper::shared().rootPath();
     for (const auto& file : listing_->files) {
         if (file.relativePath == kCollectionName)
             downloadCollection(file, afterMerge);
         else
-            downloadFile(file);
+            downloadFile(file, root);
     }
 }
 
-void CloudManager::downloadFile(const cloud::ListedFile& file) {
-    fs::path root = AudioHelper::shared().rootPath();
+void CloudManager::downloadFile(const cloud::ListedFile& file, const fs::path& root) {
     cloud::Worker::run(
         [root, file] {
             std::error_code error;

@@ -62,7 +62,7 @@ class CloudManager {
 
     void uploadMissingMedia();
     void rewriteCollection(bool askSwitch);
-    void downloadFile(const cloud::ListedFile& file);
+    void downloadFile(const cloud::ListedFile& file, const std::filesystem::path& root);
     void downloadCollection(const cloud::ListedFile& file, std::function<void()> afterMerge);
     void merge(const std::filesystem::path& cloudPath, Bytes bytes,
                std::function<void()> afterMerge, int attempt = 1);
