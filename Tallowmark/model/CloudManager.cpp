@@ -253,8 +253,11 @@ void CloudManager::merge(const fs::path& cloudPath, Bytes bytes, std::function<v
         watch = std::make_shared<foundation::Subscription>(memoStore->changes().subscribe(
             [storeChanged](const foundation::CollectionChange&) { *storeChanged = true; }));
     }
+    // Only a merge without a store is ever redone: otherwise the cloud copy's bytes stay with the
+    // worker's job, and are freed there instead of holding up the main thread.
+    Bytes forRetry = intoStore ? nullptr : bytes;
     cloud::Worker::run(
-        [cloudPath, bytes, intoStore, attempt] {
+        [cloudPath, bytes = std::move(bytes), intoStore, attempt] {
             MergePlan plan;
             auto collection = CloudCollection::read(*bytes);
             if (attempt == 1 && collection.worthKeeping())
@@ -278,10 +281,10 @@ void CloudManager::merge(const fs::path& cloudPath, Bytes bytes, std::function<v
             return plan;
         },
         whileAlive(
-            [this, cloudPath, bytes, afterMerge, attempt, storeChanged, watch](MergePlan plan) {
+            [this, cloudPath, forRetry, afterMerge, attempt, storeChanged, watch](MergePlan plan) {
                 if (plan.stored && plan.stored->storeBytes && storedCollection() != plan.snapshot) {
                     if (attempt < kMergeAttempts)
-                        return merge(cloudPath, bytes, afterMerge, attempt + 1);
+                        return merge(cloudPath, forRetry, afterMerge, attempt + 1);
                     foundation::logError("cloud userinfo.info not merged",
                                          "the stored collection kept changing");
                 } else {
