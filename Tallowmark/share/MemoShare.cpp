@@ -102,10 +102,11 @@ std::optional<app::ShareItem> shareItemFor(const MemoItem& memo) {
         std::error_code ignored;
         if (!path || !fs::is_regular_file(*path, ignored))
             return std::nullopt;
-        return app::ShareItem::file(path->string());
+        return app::ShareItem::file(path->string(), memo.text);
     }
+    // Shown and offered under the name the user gave the memo, not its stored one.
     if (auto media = mediaFileOf(memo))
-        return app::ShareItem::file(media->string());
+        return app::ShareItem::file(media->string(), memo.text);
     return std::nullopt;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/ShownFileName.hpp"
 #include "platform/foundation/Uuid.hpp"
 
 namespace app {
@@ -89,7 +90,7 @@ void copyToClipboard(const ShareItem& item) {
 
 std::string suggestedSaveName(const ShareItem& item) {
     if (item.kind == ShareItem::Kind::file) {
-        auto name = fs::path(item.value).filename().string();
+        auto name = foundation::paths::shownFileName(item.name, item.value);
         if (!name.empty())
             return name;
     }

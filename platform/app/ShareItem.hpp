@@ -9,10 +9,15 @@ struct ShareItem {
     enum class Kind { file, text, webAddress };
     Kind kind = Kind::text;
     std::string value;  // the file's absolute path, the text, or the address
+    std::string name;   // what the user calls the file; its own name when empty
 
-    static ShareItem file(std::string path) { return {Kind::file, std::move(path)}; }
-    static ShareItem text(std::string text) { return {Kind::text, std::move(text)}; }
-    static ShareItem webAddress(std::string url) { return {Kind::webAddress, std::move(url)}; }
+    static ShareItem file(std::string path, std::string name = {}) {
+        return {Kind::file, std::move(path), std::move(name)};
+    }
+    static ShareItem text(std::string text) { return {Kind::text, std::move(text), {}}; }
+    static ShareItem webAddress(std::string url) {
+        return {Kind::webAddress, std::move(url), {}};
+    }
     bool operator==(const ShareItem&) const = default;
 };
 

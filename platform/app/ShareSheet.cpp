@@ -4,6 +4,7 @@
 
 #include "platform/app/ShareActions.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/ShownFileName.hpp"
 #include "platform/foundation/Placeholders.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/controls/FileImporter.hpp"
@@ -20,7 +21,7 @@ constexpr std::size_t kPreviewLength = 280;
 
 std::string describe(const ShareItem& item) {
     if (item.kind == ShareItem::Kind::file)
-        return std::filesystem::path(item.value).filename().string();
+        return foundation::paths::shownFileName(item.name, item.value);
     if (item.value.size() <= kPreviewLength)
         return item.value;
     std::size_t cut = kPreviewLength;

@@ -7,6 +7,7 @@
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/ShownFileName.hpp"
 #include "platform/foundation/Placeholders.hpp"
 #include "platform/preview/DocumentPanes.hpp"
 #include "platform/preview/Markup.hpp"
@@ -326,7 +327,8 @@ Element Previewer::textContent() {
 Element Previewer::factsContent() {
     return VStack(StackOptions{.spacing = 10},
                   {Spacer(), Image::system("doc").font(Font::system(48)),
-                   Text(facts_->name).accessibilityIdentifier("preview.name"),
+                   Text(foundation::paths::shownFileName(inputs().title, inputs().path))
+                       .accessibilityIdentifier("preview.name"),
                    Text(sizeText(facts_->size)).accessibilityIdentifier("preview.size"),
                    Text(facts_->kindName).accessibilityIdentifier("preview.kind"), Spacer()})
         .padding(24);

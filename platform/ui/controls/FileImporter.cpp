@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <cmath>
 
@@ -57,7 +58,13 @@ class FileDialogControl : public HostedWidget {
         if (options.savesFile) {
             dialog_->setAcceptMode(QFileDialog::AcceptSave);
             dialog_->setFileMode(QFileDialog::AnyFile);
-            dialog_->selectFile(QString::fromStdString(options.suggestedName));
+            QString name = QString::fromStdString(options.suggestedName);
+            dialog_->selectFile(name);
+            // The dialog is already shown, and its name field, having the keyboard, ignores a
+            // selected file: the name is written into it.
+            auto* field = dialog_->findChild<QLineEdit*>("fileNameEdit");
+            if (field && !name.isEmpty() && field->text().isEmpty())
+                field->setText(name);
         }
     }
 

@@ -38,17 +38,20 @@ TEST_F(MemoShareTest, EachKindOffersWhatItHolds) {
     const std::vector<Case> cases = {
         {"text as dated text", text, ShareItem::text(kHeader + "Buy bread ☕")},
         {"text without text", testsupport::memoOf("1", ""), std::nullopt},
-        {"photo", photoMemo, ShareItem::file((imagesOf(photoMemo) / "IMG_1.jpg").string())},
+        {"photo", photoMemo,
+         ShareItem::file((imagesOf(photoMemo) / "IMG_1.jpg").string(), photoMemo.text)},
         {"photo without picture", testsupport::memoOf("2", "caption"), std::nullopt},
         {"voice by last component", voiceMemo,
-         ShareItem::file((documents() / "AudioFiles" / "2024-05-06 12-00-00.mp3").string())},
+         ShareItem::file((documents() / "AudioFiles" / "2024-05-06 12-00-00.mp3").string(),
+                         voiceMemo.text)},
         {"voice whose file is gone", goneVoice,
-         ShareItem::file((documents() / "AudioFiles" / "never recorded.mp3").string())},
-        {"video", videoMemo, ShareItem::file((imagesOf(videoMemo) / "clip.mp4").string())},
+         ShareItem::file((documents() / "AudioFiles" / "never recorded.mp3").string(), "gone")},
+        {"video", videoMemo,
+         ShareItem::file((imagesOf(videoMemo) / "clip.mp4").string(), videoMemo.text)},
         {"location's map picture", mapMemo,
-         ShareItem::file((imagesOf(mapMemo) / "map.png").string())},
+         ShareItem::file((imagesOf(mapMemo) / "map.png").string(), mapMemo.text)},
         {"imported file", fileMemo,
-         ShareItem::file((documents() / "Files" / fileMemo.fileName).string())},
+         ShareItem::file((documents() / "Files" / fileMemo.fileName).string(), fileMemo.text)},
         {"to-do without its export", todo({{"milk", false}}), std::nullopt},
         {"reminder without its export", reminder(), std::nullopt},
         {"a stored memo claiming to be an archive", zipClaim, std::nullopt},
@@ -62,7 +65,7 @@ TEST_F(MemoShareTest, ToDoExportIsRewrittenWithTheCurrentTicks) {
     MemoItem memo = todo({{"milk", false}, {"eggs 🥚", true}});
     ASSERT_TRUE(tallowmark::writeTodoTextFile(memo));
     path exported = imagesOf(memo) / (memo.id.uuidString() + ".txt");
-    EXPECT_EQ(shareItemFor(memo), ShareItem::file(exported.string()));
+    EXPECT_EQ(shareItemFor(memo), ShareItem::file(exported.string(), memo.text));
     EXPECT_EQ(fromUtf32(readAll(exported)),
               kHeader + "\nTodo\n\n\u2610 milk\n\n\u2611\uFE0E eggs 🥚\n");
 
@@ -82,7 +85,7 @@ TEST_F(MemoShareTest, ReminderExportHoldsHeaderTitleAndWhen) {
     ASSERT_TRUE(tallowmark::writeReminderTextFile(memo));
     path exported = imagesOf(memo) / (memo.id.uuidString() + ".txt");
     EXPECT_EQ(fromUtf32(readAll(exported)), kHeader + "\nDentist\n\n2024/05/07 09:30 Never\n");
-    EXPECT_EQ(shareItemFor(memo), ShareItem::file(exported.string()));
+    EXPECT_EQ(shareItemFor(memo), ShareItem::file(exported.string(), memo.text));
 }
 
 TEST_F(MemoShareTest, HostileStoredNamesStayInsideTheirFolder) {
@@ -106,9 +109,9 @@ TEST_F(MemoShareTest, HostileStoredNamesStayInsideTheirFolder) {
     trailing.fileName = "AudioFiles/";
     const std::vector<Case> cases = {
         {"climbing out keeps the last component only", climbing,
-         ShareItem::file((imagesOf(climbing) / "secret.txt").string())},
+         ShareItem::file((imagesOf(climbing) / "secret.txt").string(), "caption")},
         {"an absolute path keeps the last component only", absolute,
-         ShareItem::file((documents() / "Files" / "passwd").string())},
+         ShareItem::file((documents() / "Files" / "passwd").string(), "passwd")},
         {"\"..\" offers nothing", dots, std::nullopt},
         {"a name ending in a slash offers nothing", trailing, std::nullopt},
         {"a link out of the folder offers nothing", linked, std::nullopt},

@@ -80,7 +80,7 @@ TEST_F(SharePresenterTest, ARowShareOpensTheSheetWithWhatTheMemoOffers) {
     host->pump();
     path exported = imagesOf(list) / (list.id.uuidString() + ".txt");
     EXPECT_TRUE(fs::exists(exported)) << "written before the sheet looks for it";
-    EXPECT_TRUE(host->exists(ui::byText(list.id.uuidString() + ".txt")));
+    EXPECT_TRUE(host->exists(ui::byText(list.text + ".txt"))) << "under the memo's name";
     EXPECT_TRUE(host->exists(ui::byId("share.showInFolder")));
 
     host->tap(ui::byId("share.done"));

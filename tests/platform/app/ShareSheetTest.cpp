@@ -4,7 +4,9 @@
 
 #include <QClipboard>
 #include <QDBusConnection>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QObject>
 #include <QUrl>
@@ -144,6 +146,23 @@ TEST_F(ShareSheetTest, SavesACopyWhereTheSaveDialogSays) {
     ASSERT_TRUE(host->chooseFiles({textFile.string()}));
     EXPECT_EQ(readAll(textFile), "line one\nline two");
     EXPECT_EQ(status(), "Saved");
+}
+
+// A memo's file is stored under an identifier; the sheet shows and offers the name the user gave.
+TEST_F(ShareSheetTest, AFileIsShownAndOfferedUnderTheNameTheUserGaveIt) {
+    fs::path stored = dataHome / "4b0c6a2e-9f1d-4c57-8a8e-1f2d3c4b5a69.m4a";
+    std::ofstream(stored, std::ios::binary) << "sound";
+    show({ShareItem::file(stored.string(), "Trip to Lyon")});
+    EXPECT_EQ(host->textOf(ui::byId("share.item")), "Trip to Lyon.m4a");
+    host->tap(ui::byId("share.save"));
+    QFileDialog* dialog = host->host().surface()->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text().toStdString(), "Trip to Lyon.m4a");
+    ASSERT_TRUE(host->chooseFiles({(dataHome / "Trip to Lyon.m4a").string()}));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return status() != "Saving…"; }));
+    EXPECT_EQ(readAll(dataHome / "Trip to Lyon.m4a"), "sound");
 }
 
 TEST_F(ShareSheetTest, ASaveThatFailsSaysWhyAndCancellingSavesNothing) {

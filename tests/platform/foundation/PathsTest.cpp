@@ -1,4 +1,5 @@
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/ShownFileName.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,26 @@ TEST(PlainFileName, TakesTheLastComponentAndRefusesNamesThatAreNotFiles) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(paths::plainFileName(c.stored), c.expected) << c.stored;
+}
+
+TEST(ShownFileName, TheGivenNameWithTheFilesExtension) {
+    struct Case {
+        const char* given;
+        const char* file;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Trip to Lyon", "/d/4b0c6a2e.mp4", "Trip to Lyon.mp4"},
+        {"report.PDF", "/d/77aa.pdf", "report.PDF"},
+        {"a/b", "/d/x.jpg", "a-b.jpg"},
+        {"two\nlines", "/d/x.m4a", "two lines.m4a"},
+        {"  ", "/d/4b0c6a2e.mp4", "4b0c6a2e.mp4"},
+        {"", "/d/4b0c6a2e.mp4", "4b0c6a2e.mp4"},
+        {"..", "/d/x.txt", "x.txt"},
+        {"Notes", "/d/noextension", "Notes"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paths::shownFileName(c.given, c.file), c.shown) << c.given;
 }
 
 TEST_F(PathsTest, ConfinedPathStaysInsideItsFolderAfterLinksResolve) {

@@ -293,10 +293,11 @@ TEST_F(PreviewerTest, ATextFileShowsItsText) {
 }
 
 TEST_F(PreviewerTest, AnyOtherFileShowsItsNameSizeAndKind) {
-    auto path = folder / "archive.zip";
+    auto path = folder / "4b0c6a2e-9f1d-4c57-8a8e-1f2d3c4b5a69.zip";
     writeBytes(path, std::string("PK\x03\x04", 4) + std::string(2044, '\0'));
     open(path);
-    EXPECT_TRUE(host.exists(byText("archive.zip")));
+    EXPECT_EQ(host.textOf(byId("preview.name")), "My memo.zip")
+        << "the name the user gave, not the stored one";
     EXPECT_TRUE(host.exists(byText("2.0 KB")));
     std::string kind = QMimeDatabase().mimeTypeForName("application/zip").comment().toStdString();
     ASSERT_FALSE(kind.empty());
