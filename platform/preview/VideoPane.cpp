@@ -5,15 +5,23 @@
 #include <QLabel>
 #include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/media/VideoProbe.hpp"
 #include "platform/preview/VideoTrim.hpp"
 
 namespace preview {
@@ -48,24 +56,37 @@ static bool canPlayVideos() {
     return available;
 }
 
+namespace {
+
+// The first frame, fitted to the pane: shown at once, until the player shows frames itself.
+class FirstFrame : public QWidget {
+  public:
+    FirstFrame(QWidget* parent, QImage frame) : QWidget(parent), frame_(std::move(frame)) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        if (frame_.isNull())
+            return;
+        QSizeF fitted = QSizeF(frame_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        QRectF place(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                     fitted);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place, frame_);
+    }
+
+  private:
+    QImage frame_;
+};
+
+}  // namespace
+
 VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     : QWidget(parent), path_(std::move(path)) {
-    QWidget* screen = nullptr;
-    if (canPlayVideos()) {
-        auto* video = new QVideoWidget(this);
-        player_ = new QMediaPlayer(this);
-        audio_ = new QAudioOutput(this);
-        player_->setAudioOutput(audio_);
-        player_->setVideoOutput(video);
-        screen = video;
-    } else {
-        auto* note = new QLabel(
-            QString::fromStdString(foundation::localized("This computer cannot play videos")),
-            this);
-        note->setAlignment(Qt::AlignCenter);
-        note->setWordWrap(true);
-        screen = note;
-    }
+    auto probed = media::probeVideo(path_.string());
+    screen_ = new QStackedLayout;
+    screen_->addWidget(new FirstFrame(this, probed ? probed->firstFrame : QImage()));
 
     play_ = button("Play", this);
     slider_ = new QSlider(Qt::Horizontal, this);
@@ -89,29 +110,70 @@ VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     trimming->addWidget(trim_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 8);
-    layout->addWidget(screen, 1);
+    layout->addLayout(screen_, 1);
     layout->addLayout(transport);
     layout->addWidget(range_);
     layout->addLayout(trimming);
 
     connect(play_, &QPushButton::clicked, this, [this] { togglePlay(); });
-    connect(slider_, &QSlider::sliderMoved, this, [this](int tenths) { seek(tenths / 10.0); });
+    // Every change the user makes (a drag, a click on the bar, the keys) moves the video too;
+    // the position shown while playing is set with the signal held back.
+    connect(slider_, &QSlider::valueChanged, this, [this](int tenths) { seek(tenths / 10.0); });
     connect(setStart_, &QPushButton::clicked, this, [this] { setTrimStart(position_); });
     connect(setEnd_, &QPushButton::clicked, this, [this] { setTrimEnd(position_); });
     connect(trim_, &QPushButton::clicked, this, [this] { requestTrim(); });
-    if (player_) {
-        connect(player_, &QMediaPlayer::positionChanged, this,
-                [this](qint64 ms) { showPosition(ms / 1000.0); });
-        connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] {
-            play_->setText(
-                QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
-        });
-        connect(player_, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString& why) {
-                    foundation::logError("cannot play " + path_.native(), why.toStdString());
-                });
-    }
     reload();
+    // Starting the media backend takes a second or two the first time: the pane shows first,
+    // with the first frame and the controls, and the player comes on the next turn.
+    foundation::MainQueue::async([view = QPointer<VideoView>(this)] {
+        if (view)
+            view->attachPlayer();
+    });
+}
+
+void VideoView::attachPlayer() {
+    if (player_)
+        return;
+    if (!canPlayVideos()) {
+        auto* note = new QLabel(
+            QString::fromStdString(foundation::localized("This computer cannot play videos")),
+            this);
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        screen_->addWidget(note);
+        screen_->setCurrentWidget(note);
+        return;
+    }
+    auto* video = new QVideoWidget(this);
+    screen_->addWidget(video);
+    player_ = new QMediaPlayer(this);
+    audio_ = new QAudioOutput(this);
+    player_->setAudioOutput(audio_);
+    player_->setVideoOutput(video);
+    // The first frame stays until the video shows one of its own.
+    connect(video->videoSink(), &QVideoSink::videoFrameChanged, this,
+            [this, video](const QVideoFrame& frame) {
+                if (frame.isValid() && screen_->currentWidget() != video)
+                    screen_->setCurrentWidget(video);
+            });
+    connect(player_, &QMediaPlayer::positionChanged, this,
+            [this](qint64 ms) { showPosition(ms / 1000.0); });
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] {
+        play_->setText(
+            QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& why) {
+                foundation::logError("cannot play " + path_.native(), why.toStdString());
+            });
+    if (!busy_) {
+        double at = position_;
+        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
+        player_->pause();
+        if (at > 0)
+            player_->setPosition(static_cast<qint64>(std::llround(at * 1000)));
+    }
+    refreshRange();
 }
 
 VideoView::~VideoView() {
@@ -130,9 +192,16 @@ void VideoView::reload() {
         foundation::logError("cannot read the length of " + path_.native(), error);
     start_ = 0;
     end_ = duration_;
-    slider_->setRange(0, static_cast<int>(std::lround(duration_ * 10)));
-    if (player_)
+    {
+        QSignalBlocker quiet(slider_);
+        slider_->setRange(0, static_cast<int>(std::lround(duration_ * 10)));
+    }
+    if (player_) {
         player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
+        // Paused rather than stopped, the video shows the frame at its position (the first one
+        // now, the one sought to later), so that trim points are chosen on what is seen.
+        player_->pause();
+    }
     showPosition(0);
     refreshRange();
 }
@@ -164,8 +233,10 @@ void VideoView::seek(double seconds) {
 
 void VideoView::showPosition(double seconds) {
     position_ = seconds;
-    if (!slider_->isSliderDown())
+    if (!slider_->isSliderDown()) {
+        QSignalBlocker quiet(slider_);
         slider_->setValue(static_cast<int>(std::lround(seconds * 10)));
+    }
     time_->setText(clockText(seconds) + QStringLiteral(" / ") + clockText(duration_));
 }
 

@@ -14,6 +14,7 @@ class QLabel;
 class QMediaPlayer;
 class QPushButton;
 class QSlider;
+class QStackedLayout;
 
 namespace preview {
 
@@ -46,12 +47,17 @@ class VideoView : public QWidget {
     void reload();
     QString rangeText() const;
 
+    // Whether the player is there yet (it is made just after the pane shows).
+    bool hasPlayer() const { return player_ != nullptr; }
+
   private:
+    void attachPlayer();
     void showPosition(double seconds);
     void refreshRange();
 
     std::filesystem::path path_;
-    QMediaPlayer* player_ = nullptr;  // none where nothing can play videos
+    QStackedLayout* screen_ = nullptr;  // the first frame, then the video once it shows one
+    QMediaPlayer* player_ = nullptr;    // none where nothing can play videos
     QAudioOutput* audio_ = nullptr;
     QPushButton* play_;
     QSlider* slider_;

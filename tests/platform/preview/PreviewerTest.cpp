@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLayout>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPdfView>
+#include <QPushButton>
+#include <QSlider>
 
 #include "PreviewFixtures.hpp"
 #include "platform/cloud/AtomicFile.hpp"
@@ -272,6 +275,51 @@ TEST_F(PreviewerTest, APdfWhosePageTreeListsItselfCannotBePreviewedAndTheWindowG
     EXPECT_EQ(findWidget<QPdfView>(host), nullptr);
     ASSERT_TRUE(host.tap(byId("preview.done")));
     EXPECT_EQ(dones, 1);
+}
+
+// The pane opens at once with the video's first frame and its controls; the player (whose start
+// takes a moment) comes on the next turn.
+TEST_F(PreviewerTest, AVideoOpensAtOnceShowingItsFirstFrame) {
+    auto path = makeVideo(folder / "clip.mp4", 2);
+    host.show<Presenter>(preview::PreviewRequest{.path = path, .title = "Clip"});
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    EXPECT_FALSE(video->hasPlayer());
+    EXPECT_NEAR(video->duration(), 2.0, 0.05);
+    video->layout()->activate();
+    QImage shown = video->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < shown.height() / 2; y += 4)
+        for (int x = 0; x < shown.width(); x += 4)
+            if (shown.pixelColor(x, y).saturation() > 80)
+                ++coloured;
+    EXPECT_GT(coloured, 50) << "the test pattern's first frame, not a black pane";
+    host.pump();
+    EXPECT_NE(findWidget<preview::VideoView>(host), nullptr);
+}
+
+// A click on the video's bar (not only a drag of its knob) moves the video, and "Start Here"
+// takes the time the bar shows.
+TEST_F(PreviewerTest, AClickOnTheBarMovesTheVideoAndStartHereTakesThatTime) {
+    open(makeVideo(folder / "clip.mp4", 4));
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    auto* bar = video->findChild<QSlider*>();
+    ASSERT_NE(bar, nullptr);
+    QPointF at(bar->width() * 0.8, bar->height() / 2.0);
+    send(bar, QEvent::MouseButtonPress, at);
+    send(bar, QEvent::MouseButtonRelease, at);
+    host.pump();
+    EXPECT_GT(video->position(), 0.05);
+    EXPECT_NEAR(video->position(), bar->value() / 10.0, 1e-9);
+    QPushButton* startHere = nullptr;
+    for (auto* button : video->findChildren<QPushButton*>())
+        if (button->text() == "Start Here")
+            startHere = button;
+    ASSERT_NE(startHere, nullptr);
+    startHere->click();
+    EXPECT_GT(video->trimStart(), 0.05);
+    EXPECT_NEAR(video->trimStart(), video->position(), 1e-9);
 }
 
 TEST_F(PreviewerTest, ATextFileShowsItsText) {
