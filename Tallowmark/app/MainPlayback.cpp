@@ -10,6 +10,7 @@
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/ui/host/Animation.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/layout/Stack.hpp"
 
 namespace tallowmark {
@@ -46,6 +47,9 @@ void Main::startRecording() {
     audio.CreateAudioRecorder();
     if (!audio.audioPath().empty())
         isRecording_.set(true);
+    else
+        ui::showNotice(foundation::localized(
+            "Nothing can be recorded: no microphone answers (is a sound server running?)"));
     isPlaying_.set(false);
 }
 

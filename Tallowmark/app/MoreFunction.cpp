@@ -146,7 +146,8 @@ ui::Element MoreFunction::actionCard() {
                            .padding(Edge::leading, 20));
     }
     return card(std::move(rows))
-        .sheet(shareAction_.binding(), [this] { return shareItems(); })
+        .sheet(shareAction_.binding(),
+               [this](const DismissAction& dismiss) { return shareItems(dismiss); })
         .sheet(Binding<bool>([this] { return page_->has_value(); },
                              [this](bool shown) {
                                  if (!shown)
@@ -160,11 +161,15 @@ ui::Element MoreFunction::actionCard() {
 
 // What sharing the program offers: its picture, its name and its link, which can be copied or
 // opened.
-ui::Element MoreFunction::shareItems() {
+ui::Element MoreFunction::shareItems(const ui::DismissAction& dismiss) {
     using namespace ui;
     const std::string link = address(kShareLinkKey, kDefaultShareLink);
-    return VStack(
-               {Image("ShareIcon"), Text(foundation::localized("Memo")),
+    NavigationBar bar;
+    bar.trailing = Button(label("Close"), [dismiss] {
+                       dismiss();
+                   }).accessibilityIdentifier("settings.share.close");
+    Element items =
+        VStack({Image("ShareIcon"), Text(foundation::localized("Memo")),
                 Text(link).accessibilityIdentifier("settings.sharelink"),
                 HStack({Button(foundation::localized("Copy link"),
                                [link] {
@@ -174,7 +179,8 @@ ui::Element MoreFunction::shareItems() {
                             .accessibilityIdentifier("settings.copylink"),
                         Button(foundation::localized("Open"), [this, link] { openWebPage(link); })
                             .accessibilityIdentifier("settings.openlink")})})
-        .padding(20);
+            .padding(20);
+    return NavigationStack(std::move(bar), std::move(items));
 }
 
 ui::Element MoreFunction::pageSheet(const std::string& text, const ui::DismissAction& dismiss) {

@@ -33,7 +33,7 @@ class MoreFunction : public ui::View {
 
     void rowAction(int index);
     void openWebPage(const std::string& address);
-    ui::Element shareItems();
+    ui::Element shareItems(const ui::DismissAction& dismiss);
 
     // The address stored under `key`, or `fallback` when none is stored.
     static std::string address(const char* key, const char* fallback);

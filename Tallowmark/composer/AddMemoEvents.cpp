@@ -8,9 +8,11 @@
 #include "Tallowmark/composer/ReminderSchedule.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/Application.hpp"
+#include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/notify/NotificationCenter.hpp"
+#include "platform/ui/host/Notice.hpp"
 
 namespace tallowmark {
 namespace {
@@ -131,6 +133,8 @@ void AddMemo::openSettings(const std::string& url) {
         foundation::logError("reminders are not possible",
                              "no notification service answers on this desktop and it has no "
                              "settings page to open for it");
+        ui::showNotice(foundation::localized(
+            "Reminders need a notification service, and none answers on this desktop"));
         return;
     }
     app::Application::openURL(url);

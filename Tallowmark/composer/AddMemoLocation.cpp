@@ -18,9 +18,11 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/Placeholders.hpp"
 #include "platform/foundation/Uuid.hpp"
 #include "platform/location/Geocoder.hpp"
 #include "platform/location/Snapshotter.hpp"
+#include "platform/ui/host/Notice.hpp"
 
 namespace tallowmark {
 namespace {
@@ -40,8 +42,10 @@ double screenScale() {
     return 1.0;
 }
 
-void endQuietly(const std::string& why) {
+// The user asked for a location memo: they are told, in one line, why none came.
+void endWithNotice(const std::string& why) {
     foundation::logError("no location memo made", why);
+    ui::showNotice(foundation::localized("No location memo was made: %@", {why}));
 }
 
 // The memo's own folder held only this picture: a refused memo leaves no folder behind.
@@ -64,10 +68,12 @@ void AddMemo::askLocationRemark() {
 void AddMemo::geocodeRemark(const foundation::Notification& notice) {
     std::string remark = notice.objectText();
     // A memo without a remark is refused by the store: nothing is looked up, drawn or stored.
-    if (remark.empty())
+    if (remark.empty()) {
+        endWithNotice(foundation::localized("it needs a remark"));
         return;
+    }
     if (!locationManager_) {
-        endQuietly("there is no location provider");
+        endWithNotice("there is no location provider");
         return;
     }
     locationManager_->waitForFix(
@@ -76,7 +82,7 @@ void AddMemo::geocodeRemark(const foundation::Notification& notice) {
             if (alive.expired())
                 return;
             if (!fix) {
-                endQuietly("no position came in time");
+                endWithNotice("no position came in time");
                 return;
             }
             location::Geocoder::shared().reverse(
@@ -90,7 +96,7 @@ void AddMemo::geocodeRemark(const foundation::Notification& notice) {
 void AddMemo::snapshotFirstPlacemark(const location::GeocodeResult& result,
                                      const std::string& remark) {
     if (!result.placemark || !result.placemark->location) {
-        endQuietly(result.error.empty() ? "the place found has no location" : result.error);
+        endWithNotice(result.error.empty() ? "the place found has no location" : result.error);
         return;
     }
     const auto& where = *result.placemark->location;
@@ -118,7 +124,7 @@ void AddMemo::renderSnapshot(const location::Snapshot& snapshot, const std::stri
                              const location::Coordinate& coordinate, const std::string& id,
                              std::shared_ptr<CloudManager> cloud) {
     if (!snapshot.error.empty() || snapshot.image.isNull()) {
-        endQuietly(snapshot.error.empty() ? "the map picture is empty" : snapshot.error);
+        endWithNotice(snapshot.error.empty() ? "the map picture is empty" : snapshot.error);
         return;
     }
     saveMapPicture(snapshot, id, remark, coordinate, std::move(cloud));
@@ -129,12 +135,12 @@ void AddMemo::saveMapPicture(const location::Snapshot& snapshot, const std::stri
                              std::shared_ptr<CloudManager> cloud) {
     // A picture that could not be encoded is a failed write: no memo may name a missing file.
     if (snapshot.jpeg.empty()) {
-        endQuietly("the map picture could not be encoded");
+        endWithNotice("the map picture could not be encoded");
         return;
     }
     std::string folder = AudioHelper::shared().imagePath(id);
     if (folder.empty()) {
-        endQuietly("the memo's picture folder could not be made");
+        endWithNotice("the memo's picture folder could not be made");
         return;
     }
     fs::path picture = fs::path(folder) / (id + ".jpg");
@@ -146,11 +152,11 @@ void AddMemo::saveMapPicture(const location::Snapshot& snapshot, const std::stri
         foundation::MainQueue::async([this, alive = std::move(alive), picture, written, error, id,
                                       remark, coordinate, cloud = std::move(cloud)] {
             if (!written) {
-                endQuietly("the map picture was not written: " + error);
+                endWithNotice("the map picture was not written: " + error);
                 return;
             }
             if (alive.expired()) {
-                endQuietly("the composer went away before the memo was added");
+                endWithNotice("the composer went away before the memo was added");
                 removePicture(picture);
                 return;
             }
@@ -164,7 +170,7 @@ void AddMemo::mapPictureStored(const std::filesystem::path& picture, const std::
                                CloudManager& cloud) {
     const std::string fileName = picture.filename().string();
     if (!addLocationMemo(id, remark, fileName, coordinate.latitude, coordinate.longitude)) {
-        endQuietly("the memo store refused the location memo");
+        endWithNotice("the memo store refused the location memo");
         removePicture(picture);
         return;
     }

@@ -127,7 +127,7 @@ void saveCopy(const ShareItem& item, const std::string& destination,
         });
 }
 
-bool showInFolder(const std::string& path) {
+bool showInFolder(const std::string& path, std::function<void(const std::string& why)> failed) {
     std::error_code ignored;
     if (path.empty() || !fs::exists(path, ignored)) {
         foundation::logError("showing \"" + path + "\" in its folder", "there is no such file");
@@ -144,11 +144,14 @@ bool showInFolder(const std::string& path) {
     call << QStringList{QString::fromUtf8(fileUrl(path).toEncoded())} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [path](QDBusPendingCallWatcher* finished) {
+                     [path, failed](QDBusPendingCallWatcher* finished) {
                          QDBusPendingReply<> reply = *finished;
-                         if (reply.isError())
-                             foundation::logError("showing \"" + path + "\" in its folder",
-                                                  reply.error().message().toStdString());
+                         if (reply.isError()) {
+                             std::string why = reply.error().message().toStdString();
+                             foundation::logError("showing \"" + path + "\" in its folder", why);
+                             if (failed)
+                                 failed(why);
+                         }
                          finished->deleteLater();
                      });
     return true;

@@ -27,7 +27,8 @@ void saveCopy(const ShareItem& item, const std::string& destination,
 // Asks the file manager (org.freedesktop.FileManager1.ShowItems on the session bus) to show
 // the file selected in its folder. False when there is no session bus or the path is not an
 // existing file; an answer with an error is logged.
-bool showInFolder(const std::string& path);
+// `failed` runs later, on the main thread, when no file manager answers the bus.
+bool showInFolder(const std::string& path, std::function<void(const std::string& why)> failed = {});
 // Tests: the bus the file manager is asked on (nothing: the session bus again).
 void useFileManagerBusForTests(std::optional<QDBusConnection> bus);
 

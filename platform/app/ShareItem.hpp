@@ -15,9 +15,7 @@ struct ShareItem {
         return {Kind::file, std::move(path), std::move(name)};
     }
     static ShareItem text(std::string text) { return {Kind::text, std::move(text), {}}; }
-    static ShareItem webAddress(std::string url) {
-        return {Kind::webAddress, std::move(url), {}};
-    }
+    static ShareItem webAddress(std::string url) { return {Kind::webAddress, std::move(url), {}}; }
     bool operator==(const ShareItem&) const = default;
 };
 

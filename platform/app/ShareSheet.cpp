@@ -4,8 +4,8 @@
 
 #include "platform/app/ShareActions.hpp"
 #include "platform/foundation/Localization.hpp"
-#include "platform/foundation/ShownFileName.hpp"
 #include "platform/foundation/Placeholders.hpp"
+#include "platform/foundation/ShownFileName.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/controls/FileImporter.hpp"
 #include "platform/ui/drawing/Color.hpp"
@@ -114,7 +114,12 @@ void ShareSheet::save(std::size_t index) {
 }
 
 void ShareSheet::show(const ShareItem& item) {
-    if (!showInFolder(item.value))
+    auto noFileManager = [this, alive = alive()](const std::string&) {
+        if (!alive.expired())
+            status_.set(foundation::localized(
+                "No file manager answered, so the file is not shown in its folder"));
+    };
+    if (!showInFolder(item.value, noFileManager))
         status_.set(foundation::localized("The file manager could not be asked"));
 }
 

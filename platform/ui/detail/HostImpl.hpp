@@ -14,10 +14,10 @@
 
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/host/Host.hpp"
-#include "platform/ui/hosted/HostedWidget.hpp"
 #include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/Animator.hpp"
+#include "platform/ui/host/Host.hpp"
+#include "platform/ui/hosted/HostedWidget.hpp"
 
 namespace ui {
 
@@ -60,6 +60,7 @@ class Layer {
     std::function<Element(const DismissAction&)> content;
     std::weak_ptr<Node> source;              // the presentation node the tree was built from
     std::shared_ptr<std::string> fieldText;  // an alert's text field
+    std::function<void()> onEscape;          // what Escape does while this layer is on top
 };
 
 class HostImpl {
@@ -73,6 +74,7 @@ class HostImpl {
     std::unique_ptr<View> root;
     std::vector<std::unique_ptr<View>> retired;  // replaced roots, kept until the next update
     std::unique_ptr<QWidget> surface;
+    std::unique_ptr<class NoticeBand> notice;    // over every layer
     std::vector<std::unique_ptr<Layer>> layers;  // bottom to top
     bool rebuildNeeded = true;                   // the whole tree, from the root view
     bool evaluationNeeded = false;  // views that asked for their body to be evaluated again
@@ -137,6 +139,10 @@ class HostImpl {
     void pointerMove(QPointF point);
     void pointerUp(QPointF point);
     void wheel(QPointF point, double deltaY);
+    // A key the focused editor left unhandled (or any key while none edits): Escape closes what
+    // is on top; Page Up/Down, Home and End scroll the top layer's main scroll view while no
+    // editor has the focus. Returns whether the key did something.
+    bool keyPress(int key);
 
     Layer* layerWidgetOwner(const Node& node) const;
 
@@ -156,6 +162,8 @@ class HostImpl {
         GestureNode* drag = nullptr;
         ScrollViewNode* scroll = nullptr;
         double scrollStart = 0;
+        double indicatorRatio = 0;  // while the indicator is dragged: offset per point moved
+        bool onBackdrop = false;    // a press beside the sheet on top, on the dimmed window
         bool cancelledTap = false;
         bool sheetDrag = false;
         std::uint64_t generation = 0;
@@ -185,6 +193,8 @@ class HostImpl {
                                     std::shared_ptr<std::string> fieldText,
                                     std::function<void()> close);
     std::shared_ptr<Node> menuTree(const Menu& menu);
+    static std::function<void()> escapeAnswer(const Alert& alert, std::function<void()> close,
+                                              std::shared_ptr<std::string> fieldText);
     Env rootEnv(Layer& layer);
 
     std::unordered_map<std::uint64_t, Slot> slots_;
@@ -209,6 +219,9 @@ class HostImpl {
     GestureNode* recognizeDrag(QPointF delta, double distance);
     bool startsDrag(GestureNode& gesture, QPointF delta, double distance);
     void moveAlongside(QPointF point, double distance, bool ending);
+    bool grabIndicator(QPointF point);
+    void followScroll(QPointF delta);
+    ScrollViewNode* pagedScrollView() const;
 };
 
 // Schedules one update of every host on the next main-loop turn.

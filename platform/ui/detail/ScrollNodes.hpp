@@ -9,17 +9,28 @@
 #include <vector>
 
 #include "platform/ui/core/Node.hpp"
-#include "platform/ui/layout/ScrollView.hpp"
 #include "platform/ui/core/View.hpp"
+#include "platform/ui/layout/ScrollView.hpp"
 
 namespace ui {
 
+// The row at the top of a scroll view: which one (by id, with where it stood as a hint) and how
+// far into it the view's top is. Kept across rebuilds, so that rows changing height above it or
+// around it do not move what the user sees.
+struct ScrollAnchor {
+    std::string id;
+    std::size_t index = 0;
+    double delta = 0;
+};
+
 struct ScrollState {
     double offset = 0;
+    std::optional<ScrollAnchor> anchor;
+    double anchoredOffset = -1;  // the offset the anchor was taken at; another one was scrolled to
     double contentHeight = 0;
     double viewport = 0;
     std::optional<double> reported;
-    double shown = 0;  // the offset drawn now (on its way to `offset` while animated)
+    double shown = 0;          // the offset drawn now (on its way to `offset` while animated)
     bool animateNext = false;  // an animated scrollTo aimed at a row in this update
 };
 
@@ -49,6 +60,15 @@ class ScrollViewNode : public Node {
     double maxOffset() const;
     // Like a platform scroll view, its whole frame takes touches and the wheel.
     bool hitsContent(QPointF point) const override { return frame_.contains(point); }
+    // The indicator's knob, in window coordinates, while the content is longer than the view.
+    std::optional<QRectF> indicator() const;
+    // A press in the strip along the trailing edge takes the indicator: the knob jumps under
+    // it, and the content follows the knob, this many points of offset per point moved.
+    bool indicatorStripContains(QPointF point) const;
+    double grabIndicator(QPointF point);
+    // Scrolling by keys: a page (the view less a line kept in sight), or to either end.
+    void page(int pages);
+    void scrollToEnd(bool bottom);
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;
@@ -57,6 +77,8 @@ class ScrollViewNode : public Node {
 
   private:
     void aimAtPending();
+    bool keepAnchoredRow(Node& content);
+    void noteAnchor(Node& content);
     ScrollOptions options_;
     std::shared_ptr<ScrollState> state_ = std::make_shared<ScrollState>();
 };
@@ -88,6 +110,10 @@ class LazyStackNode : public Node {
           rowAt_(std::move(rowAt)),
           ids_(std::move(ids)) {}
     std::optional<RowPlace> locate(const std::string& id);
+    // Like locate, trying the row at `hint` first (where it was at the last layout).
+    std::optional<RowPlace> locate(const std::string& id, std::size_t hint);
+    // The row covering `y` (from the stack's top) and how far into it `y` is.
+    std::optional<ScrollAnchor> rowAt(double y) const;
     std::size_t builtRows() const;
 
   protected:

@@ -11,6 +11,7 @@
 #include "platform/ui/detail/Hosted.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/host/NoticeBand.hpp"
 
 namespace ui {
 
@@ -171,6 +172,7 @@ HostImpl::HostImpl(Host& owner_, QSizeF size_, EdgeInsets safeArea_)
     surface = std::make_unique<QWidget>();
     surface->setFixedSize(size.toSize());
     surface->setAttribute(Qt::WA_DontShowOnScreen, false);
+    notice = std::make_unique<NoticeBand>(surface.get());
     makeLayer(Layer::Kind::root, 0);
     hosts().push_back(this);
 }
@@ -197,6 +199,8 @@ Layer& HostImpl::makeLayer(Layer::Kind kind, std::uint64_t key) {
     placeLayer(*layer);
     layer->widget->show();
     layer->widget->raise();
+    if (notice && notice->isVisible())
+        notice->raise();
     Layer& result = *layer;
     layers.push_back(std::move(layer));
     return result;

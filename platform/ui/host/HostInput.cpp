@@ -50,10 +50,13 @@ void HostImpl::pointerDown(QPointF point) {
     touch_.generation = generation_;
     touch_.start = touch_.last = point;
     Layer& top = *layers.back();
-    if (!top.tree)
+    touch_.onBackdrop = top.kind == Layer::Kind::sheet && !top.rect.contains(point);
+    if (!top.tree || touch_.onBackdrop)
         return;
     hitPath(*top.tree, point, touch_.path);
     enableAlongPath();
+    if (grabIndicator(point))
+        return;
     for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
         if (auto* button = dynamic_cast<ButtonNode*>(it->get())) {
             if (button->enabled() && enabledAt(button)) {
@@ -88,6 +91,31 @@ void HostImpl::pointerDown(QPointF point) {
             });
         break;
     }
+}
+
+// A press on a scroll view's indicator strip takes the indicator (the innermost view's): the
+// content follows the knob, not the finger, and nothing inside sees the touch.
+bool HostImpl::grabIndicator(QPointF point) {
+    for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
+        auto* scroll = dynamic_cast<ScrollViewNode*>(it->get());
+        if (!scroll || !scroll->indicatorStripContains(point))
+            continue;
+        touch_.indicatorRatio = scroll->grabIndicator(point);
+        touch_.scroll = scroll;
+        touch_.scrollStart = scroll->state().offset;
+        touch_.cancelledTap = true;
+        setNeedsLayout();
+        return true;
+    }
+    return false;
+}
+
+void HostImpl::followScroll(QPointF delta) {
+    if (touch_.indicatorRatio > 0)
+        touch_.scroll->setOffset(touch_.scrollStart + delta.y() * touch_.indicatorRatio);
+    else
+        touch_.scroll->setOffset(touch_.scrollStart - delta.y());
+    setNeedsLayout();
 }
 
 // A rebuild during a touch replaces the nodes it holds (and may drop the views their actions
@@ -270,7 +298,7 @@ void HostImpl::moveAlongside(QPointF point, double distance, bool ending) {
 }
 
 void HostImpl::pointerMove(QPointF point) {
-    if (!touch_.active)
+    if (!touch_.active || touch_.onBackdrop)
         return;
     refreshTouch();
     touch_.last = point;
@@ -283,8 +311,7 @@ void HostImpl::pointerMove(QPointF point) {
         return;
     }
     if (touch_.scroll) {
-        touch_.scroll->setOffset(touch_.scrollStart - delta.y());
-        setNeedsLayout();
+        followScroll(delta);
         return;
     }
     touch_.drag = recognizeDrag(delta, distance);
@@ -304,14 +331,23 @@ void HostImpl::pointerMove(QPointF point) {
         if (touch_.drag->drag->onChanged)
             touch_.drag->drag->onChanged(dragValue(*touch_.drag, touch_.start, point));
     } else if (touch_.scroll) {
-        touch_.scroll->setOffset(touch_.scrollStart - delta.y());
-        setNeedsLayout();
+        followScroll(delta);
     }
 }
 
 void HostImpl::pointerUp(QPointF point) {
     if (!touch_.active)
         return;
+    // A click on the dimmed window beside a sheet dismisses it, as a desktop dialog's backdrop.
+    if (touch_.onBackdrop) {
+        QPointF moved = point - touch_.start;
+        abandonTouch();
+        Layer& top = *layers.back();
+        if (std::hypot(moved.x(), moved.y()) < tapSlop && top.kind == Layer::Kind::sheet &&
+            top.binding)
+            top.binding.set(false);
+        return;
+    }
     refreshTouch();
     pointerMove(point);
     moveAlongside(point, 0, true);

@@ -55,6 +55,15 @@ void HostImpl::syncPresentations() {
             continue;
         std::vector<PresentationNode*> active;
         collectPresentations(*current.tree, active);
+        // What was already shown keeps its order; what is newly presented goes on top of it.
+        auto shownBefore = [&](PresentationNode* presentation) {
+            for (std::size_t i = 0; i < old.size(); ++i)
+                if (old[i] && old[i]->key == presentation->identity())
+                    return i;
+            return old.size();
+        };
+        std::stable_sort(active.begin(), active.end(),
+                         [&](auto* a, auto* b) { return shownBefore(a) < shownBefore(b); });
         for (PresentationNode* presentation : active) {
             Layer::Kind kind =
                 presentation->kind == PresentationNode::Kind::sheet   ? Layer::Kind::sheet
@@ -82,7 +91,11 @@ void HostImpl::syncPresentations() {
                     if (field && !layer->fieldText)
                         layer->fieldText = std::make_shared<std::string>(field->text);
                     layer->tree = alertTree(presentation->alert, key, layer->fieldText, close);
+                    layer->onEscape = escapeAnswer(presentation->alert, close, layer->fieldText);
                 } else {
+                    // A sheet goes with Escape as with a downward drag; a cover by its own
+                    // buttons only.
+                    layer->onEscape = kind == Layer::Kind::sheet ? close : std::function<void()>();
                     layer->content = presentation->content;
                     Element body = layer->content ? presentation->owner.run([&] {
                         return layer->content(DismissAction(close));
@@ -107,13 +120,15 @@ void HostImpl::syncPresentations() {
             std::uint64_t key = alert.key;
             if (alert.alert.textField)
                 layer->fieldText = std::make_shared<std::string>(alert.alert.textField->text);
-            layer->tree = alertTree(alert.alert, key, layer->fieldText, [this, key] {
+            auto close = [this, key] {
                 alerts_.erase(std::remove_if(alerts_.begin(), alerts_.end(),
                                              [key](auto& a) { return a.key == key; }),
                               alerts_.end());
                 rebuildNeeded = true;
                 scheduleHostUpdates();
-            });
+            };
+            layer->tree = alertTree(alert.alert, key, layer->fieldText, close);
+            layer->onEscape = escapeAnswer(alert.alert, close, layer->fieldText);
             layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("alert")));
         }
         layer->widget->raise();
@@ -128,6 +143,7 @@ void HostImpl::syncPresentations() {
             layers.pop_back();
         }
         layer->tree = menuTree(*menu_);
+        layer->onEscape = [this] { closeMenu(); };
         layer->tree->prepare(rootEnv(*layer), mixIdentity(0, std::string("menu")));
         layer->widget->raise();
         layoutLayer(*layer);
@@ -188,6 +204,20 @@ std::function<void()> defaultAnswer(const std::vector<AlertButton>& buttons,
     return {};
 }
 }  // namespace
+
+// Escape answers an alert as its cancel button does, or as its only button.
+std::function<void()> HostImpl::escapeAnswer(const Alert& alert, std::function<void()> close,
+                                             std::shared_ptr<std::string> fieldText) {
+    std::vector<AlertButton> buttons = alert.buttons;
+    if (buttons.empty())
+        buttons.push_back(AlertButton::plain("OK"));
+    for (const auto& button : buttons)
+        if (button.role == AlertButton::Role::cancel)
+            return answer(button, std::move(close), std::move(fieldText));
+    if (buttons.size() == 1)
+        return answer(buttons.front(), std::move(close), std::move(fieldText));
+    return {};
+}
 
 std::shared_ptr<Node> HostImpl::alertTree(const Alert& alert, std::uint64_t key,
                                           std::shared_ptr<std::string> fieldText,

@@ -1,11 +1,40 @@
 #include "platform/ui/host/Window.hpp"
 
+#include <QKeyEvent>
 #include <QResizeEvent>
+
+#include "platform/ui/detail/HostImpl.hpp"
 
 namespace ui {
 
-void takeInputAsWindow(QWidget& window, Host&) {
+namespace {
+// Keys reach the window when no field takes them, or when the field leaves them (as Escape):
+// the host closes what is on top or pages the list.
+class WindowKeys : public QObject {
+  public:
+    WindowKeys(QWidget& window, Host& host) : QObject(&window), window_(window), host_(host) {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() != Qt::NoModifier || !host_.impl().keyPress(key->key()))
+            return false;
+        if (host_.needsUpdate())
+            host_.update();
+        return true;
+    }
+
+  private:
+    QWidget& window_;
+    Host& host_;
+};
+}  // namespace
+
+void takeInputAsWindow(QWidget& window, Host& host) {
     window.setFocusPolicy(Qt::TabFocus);
+    new WindowKeys(window, host);
 }
 
 Window::Window(std::unique_ptr<View> root, QWidget* parent) : QWidget(parent) {

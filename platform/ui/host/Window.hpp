@@ -20,7 +20,8 @@ inline constexpr EdgeInsets desktopSafeArea{0, 0, homeIndicatorHeight, 0};
 // What makes a widget holding a host's surface take input as the application window does: it
 // takes the keyboard when given it (at showing, when editing ends) but never by a click, so that a
 // press on a drawn control leaves an editing field's focus alone, as a tap on a button does on a
-// phone; which press moves the focus is the host's to decide. The test host's window uses it too.
+// phone; which press moves the focus is the host's to decide. Keys that no field takes close what
+// is on top (Escape) or page the list. The test host's window uses it too.
 void takeInputAsWindow(QWidget& window, Host& host);
 
 class Window : public QWidget {

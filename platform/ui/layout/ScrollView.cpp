@@ -7,6 +7,7 @@
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/drawing/Color.hpp"
 
 namespace ui {
 
@@ -66,6 +67,47 @@ void ScrollViewNode::aimAtPending() {
     }
 }
 
+namespace {
+// The lazy stack a scroll view's rows live in (not one inside a nested scroll view).
+LazyStackNode* rowsOf(Node& content) {
+    std::vector<Node*> stack{&content};
+    while (!stack.empty()) {
+        Node* node = stack.back();
+        stack.pop_back();
+        if (auto* lazy = dynamic_cast<LazyStackNode*>(node))
+            return lazy;
+        if (node != &content && dynamic_cast<ScrollViewNode*>(node))
+            continue;
+        for (auto it = node->children().rbegin(); it != node->children().rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return nullptr;
+}
+}  // namespace
+
+// Unless the user or the program scrolled since, the row that was at the top stays there, at the
+// same depth, whatever changed above or in it. Returns whether that moved the offset.
+bool ScrollViewNode::keepAnchoredRow(Node& content) {
+    const auto& anchor = state_->anchor;
+    if (!anchor || state_->offset != state_->anchoredOffset)
+        return false;
+    LazyStackNode* rows = rowsOf(content);
+    auto place = rows ? rows->locate(anchor->id, anchor->index) : std::nullopt;
+    if (!place)
+        return false;
+    double before = state_->offset;
+    setOffset(place->top + rows->frame().top() - content.frame().top() + anchor->delta);
+    return state_->offset != before;
+}
+
+void ScrollViewNode::noteAnchor(Node& content) {
+    state_->anchor.reset();
+    state_->anchoredOffset = state_->offset;
+    if (LazyStackNode* rows = rowsOf(content))
+        state_->anchor =
+            rows->rowAt(state_->offset - (rows->frame().top() - content.frame().top()));
+}
+
 void ScrollViewNode::placeChildren() {
     if (env_.host) {
         state_ = env_.host->impl().persistent<ScrollState>(identity_);
@@ -76,15 +118,17 @@ void ScrollViewNode::placeChildren() {
     QSizeF size = content.measure({frame_.width(), std::nullopt});
     state_->contentHeight = size.height();
     state_->viewport = frame_.height();
+    bool kept = keepAnchoredRow(content);
     setOffset(state_->offset);
     aimAtPending();
+    noteAnchor(content);
     state_->shown = state_->offset;
     if (Animator* animator = animatorOf(env_)) {
-        auto animation = animator->animationFor(env_);
+        // Keeping the row in place is no motion: the content stays where the user saw it.
+        auto animation = kept ? std::nullopt : animator->animationFor(env_);
         if (state_->animateNext && !animation)
             animation = Animation();
-        state_->shown =
-            animator->value(identity_, MotionSlot::scroll, state_->offset, animation);
+        state_->shown = animator->value(identity_, MotionSlot::scroll, state_->offset, animation);
     }
     state_->animateNext = false;
     content.place(
@@ -106,21 +150,61 @@ void ScrollViewNode::placeChildren() {
     }
 }
 
+namespace {
+const double indicatorStripWidth = 14;
+const double indicatorMinimumLength = 36;
+const double pageOverlap = 40;  // of the last page, kept in sight after Page Down
+}  // namespace
+
+std::optional<QRectF> ScrollViewNode::indicator() const {
+    if (!options_.showsIndicators || state_->contentHeight <= state_->viewport + 0.5 ||
+        state_->viewport <= 0)
+        return std::nullopt;
+    double ratio = state_->viewport / state_->contentHeight;
+    double length = std::max(indicatorMinimumLength, state_->viewport * ratio);
+    double travel = state_->viewport - length;
+    double position = maxOffset() > 0 ? std::clamp(state_->shown / maxOffset(), 0.0, 1.0) : 0;
+    return QRectF(frame_.right() - 5, frame_.top() + travel * position, 3, length);
+}
+
+bool ScrollViewNode::indicatorStripContains(QPointF point) const {
+    return indicator() && frame_.contains(point) &&
+           point.x() >= frame_.right() - indicatorStripWidth;
+}
+
+double ScrollViewNode::grabIndicator(QPointF point) {
+    auto knob = indicator();
+    if (!knob)
+        return 0;
+    double travel = state_->viewport - knob->height();
+    if (travel <= 0)
+        return 0;
+    double perPoint = maxOffset() / travel;
+    if (!knob->adjusted(0, -4, 0, 4).contains(QPointF(knob->center().x(), point.y())))
+        setOffset((point.y() - frame_.top() - knob->height() / 2) * perPoint);
+    return perPoint;
+}
+
+void ScrollViewNode::page(int pages) {
+    double step = std::max(state_->viewport - pageOverlap, state_->viewport / 2);
+    scrollBy(step * pages);
+}
+
+void ScrollViewNode::scrollToEnd(bool bottom) {
+    setOffset(bottom ? maxOffset() : 0);
+}
+
 void ScrollViewNode::draw(QPainter& painter) {
     painter.save();
     painter.setClipRect(frame_, Qt::IntersectClip);
     Node::draw(painter);
-    if (options_.showsIndicators && state_->contentHeight > state_->viewport + 0.5 &&
-        state_->viewport > 0) {
-        double ratio = state_->viewport / state_->contentHeight;
-        double length = std::max(36.0, state_->viewport * ratio);
-        double travel = state_->viewport - length;
-        double position = maxOffset() > 0 ? std::clamp(state_->shown / maxOffset(), 0.0, 1.0) : 0;
-        QRectF bar(frame_.right() - 5, frame_.top() + travel * position, 3, length);
+    if (auto bar = indicator()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 70));
-        painter.drawRoundedRect(bar, 1.5, 1.5);
+        // Seen on either appearance's background, so that it can be found and dragged.
+        bool dark = currentAppearance() == Appearance::dark;
+        painter.setBrush(dark ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 70));
+        painter.drawRoundedRect(*bar, 1.5, 1.5);
     }
     painter.restore();
 }
@@ -250,6 +334,20 @@ std::optional<RowPlace> LazyStackNode::locate(const std::string& id) {
     std::size_t i = *found;
     double height = heights_[i] >= 0 ? heights_[i] : estimate_;
     return RowPlace{tops_[i], height};
+}
+
+std::optional<RowPlace> LazyStackNode::locate(const std::string& id, std::size_t hint) {
+    if (ids_ && hint < count_ && hint < ids_->size() && (*ids_)[hint] == id)
+        return RowPlace{tops_[hint], heights_[hint] >= 0 ? heights_[hint] : estimate_};
+    return locate(id);
+}
+
+std::optional<ScrollAnchor> LazyStackNode::rowAt(double y) const {
+    if (count_ == 0 || y < 0 || !ids_ || tops_.size() < count_)
+        return std::nullopt;
+    auto after = std::upper_bound(tops_.begin(), tops_.begin() + count_, y);
+    std::size_t i = std::size_t(after - tops_.begin()) - 1;
+    return ScrollAnchor{(*ids_)[i], i, y - tops_[i]};
 }
 
 QRectF LazyStackNode::viewport() const {

@@ -65,6 +65,8 @@ class TestHost {
     }
     void show(std::function<Element()> body);
     Host& host() { return host_; }
+    // The active window the surface sits in.
+    QWidget& window() { return *window_; }
 
     // Runs the main queue until nothing is due, updating the host after each round.
     void pump();

@@ -243,6 +243,69 @@ TEST_F(MainTest, RefreshNoticeScrollsToTheNewestOnlyWithThreeMemos) {
     EXPECT_TRUE(host->exists(ui::byText("Memo 0")));
 }
 
+// What the user sees stays put: the row at the top of the list and how far it is scrolled into
+// it, across Edit and Done (every row is drawn again) and the delete alert of a row.
+TEST_F(MainTest, TheListKeepsItsPlaceAcrossEditModeAndTheDeleteAlert) {
+    std::vector<MemoItem> memos;
+    for (int i = 0; i < 400; ++i) {
+        std::string text = "Memo " + std::to_string(i);
+        for (int line = 0; line < i % 5; ++line)
+            text += "\nmore";
+        memos.push_back(storedMemo("1", text, kStartWallTime - 60 * i));
+    }
+    store(memos);
+    Main& screen = show();
+    ASSERT_TRUE(host->wheel(ui::byId("memo.list"), 6007));
+    struct TopRow {
+        std::string id;
+        double depth = 0;
+    };
+    auto topRow = [&] {
+        host->finishAnimations();
+        host->pump();
+        double listTop = host->frame(ui::byId("memo.list"))->top();
+        for (const MemoItem& memo : screen.memoList().itemsTemp) {
+            auto frame = host->frame(ui::byId("row." + memo.id.uuidString()));
+            if (frame && frame->bottom() > listTop + 0.01)
+                return TopRow{memo.id.uuidString(), listTop - frame->top()};
+        }
+        return TopRow{};
+    };
+    const TopRow before = topRow();
+    ASSERT_FALSE(before.id.empty());
+    auto expectUnmoved = [&](const char* after) {
+        TopRow now = topRow();
+        EXPECT_EQ(now.id, before.id) << after;
+        EXPECT_NEAR(now.depth, before.depth, 0.5) << after;
+    };
+    ASSERT_TRUE(host->tap(ui::byId("nav.edit")));
+    expectUnmoved("Edit");
+    ASSERT_TRUE(host->tap(ui::byId("nav.edit")));
+    expectUnmoved("Done");
+
+    // The row just below the top one is swiped open and its delete button tapped.
+    const MemoItem* second = nullptr;
+    for (std::size_t i = 0; i + 1 < screen.memoList().itemsTemp.size() && !second; ++i)
+        if (screen.memoList().itemsTemp[i].id.uuidString() == before.id)
+            second = &screen.memoList().itemsTemp[i + 1];
+    ASSERT_NE(second, nullptr);
+    QRectF row = *host->frame(ui::byId("row." + second->id.uuidString()));
+    QPointF from(300, row.bottom() - 20);
+    host->dragAt(from, from + QPointF(-100, 0));
+    host->finishAnimations();
+    host->pump();
+    ui::Node* remove = nullptr;
+    for (ui::Node* button : host->findAll(ui::byPicture("Left_Delete")))
+        if (row.contains(button->frame().center()))
+            remove = button;
+    ASSERT_NE(remove, nullptr);
+    host->tapAt(remove->frame().center());
+    ASSERT_TRUE(host->alertShown());
+    expectUnmoved("the delete alert");
+    ASSERT_TRUE(host->tapAlertButton("Cancel"));
+    expectUnmoved("Cancel");
+}
+
 TEST_F(MainTest, RecordEndAndRefreshNoticesScrollToTheNewestOnlyWithThreeMemos) {
     struct Case {
         const char* notice;

@@ -8,6 +8,7 @@
 #include "platform/app/StoreReview.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/testing/TestKeys.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
 
 namespace {
@@ -135,6 +136,45 @@ TEST_F(SettingsSheetTest, TheShareSheetOffersTheStoredLink) {
     openSettings();
     ASSERT_TRUE(host->tap(ui::byId("settings.row0")));
     EXPECT_TRUE(host->exists(ui::byText("https://example.org/tallowmark")));
+}
+
+// The "Share Tallowmark" sheet closes by its Close button, by Escape and by a click on the dimmed
+// window above it; its Open shows the shipped page on top of it.
+TEST_F(SettingsSheetTest, TheShareSheetHasEveryWayOut) {
+    struct Case {
+        const char* how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Close", [this] { ASSERT_TRUE(host->tap(ui::byId("settings.share.close"))); }},
+        {"Escape", [this] { ui::pressKey(*host, Qt::Key_Escape); }},
+        {"the backdrop", [this] { host->tapAt(QPointF(200, 20)); }},
+    };
+    openSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(host->tap(ui::byId("settings.row0")));
+        ASSERT_TRUE(host->exists(ui::byId("settings.sharelink")));
+        c.close();
+        EXPECT_FALSE(host->exists(ui::byId("settings.sharelink")));
+        EXPECT_TRUE(host->exists(ui::byId("settings"))) << "the settings stay";
+    }
+    ASSERT_TRUE(host->tap(ui::byId("settings.row0")));
+    ASSERT_TRUE(host->tap(ui::byId("settings.openlink")));
+    auto onTop = [this](const std::string& id) {
+        std::function<bool(ui::Node&)> holds = [&](ui::Node& node) {
+            if (node.accessibilityId == id)
+                return true;
+            for (const auto& child : node.children())
+                if (holds(*child))
+                    return true;
+            return false;
+        };
+        return holds(*host->host().layerTrees().back());
+    };
+    EXPECT_TRUE(onTop("settings.page")) << "the page shows over the share sheet";
+    ui::pressKey(*host, Qt::Key_Escape);
+    EXPECT_TRUE(onTop("settings.sharelink")) << "closing the page goes back to the share sheet";
 }
 
 }  // namespace

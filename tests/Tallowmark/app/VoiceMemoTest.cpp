@@ -16,6 +16,7 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
 #include "support/FullDisk.hpp"
@@ -275,6 +276,8 @@ TEST_F(VoiceMemoTest, WithoutAnInputNoRecordingModeIsEntered) {
     ASSERT_TRUE(host->tap(ui::byId("composer.More_Rec")));
     EXPECT_FALSE(screen.isRecording());
     EXPECT_FALSE(host->exists(ui::byId("recording.panel")));
+    EXPECT_EQ(ui::shownNotice(host->host()),
+              "Nothing can be recorded: no microphone answers (is a sound server running?)");
 }
 
 // A memo whose recording is gone never plays the recording loaded before it.

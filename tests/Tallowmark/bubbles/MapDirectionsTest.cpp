@@ -9,6 +9,8 @@
 
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/Settings.hpp"
+#include "platform/ui/host/Notice.hpp"
+#include "platform/ui/testing/TestHost.hpp"
 #include "support/BrowserCatcher.hpp"
 #include "support/FreshData.hpp"
 
@@ -72,5 +74,11 @@ TEST_F(MapDirectionsTest, OnlyWebAddressesFromTheSettingAreOpened) {
     EXPECT_EQ(browser.opened[0].rfind("https://www.openstreetmap.org/", 0), 0u);
 }
 
-}  // namespace
+// A tap that opens nothing says why, in one line over the window.
+TEST_F(MapDirectionsTest, APlaceThatOpensNothingSaysWhyInTheWindow) {
+    ui::TestHost host;
+    EXPECT_FALSE(tallowmark::openMapDirections(placeAt("nan", "2")));
+    EXPECT_EQ(ui::shownNotice(host.host()), "This location memo has no position to show on a map");
+}
 
+}  // namespace

@@ -14,6 +14,7 @@
 #include "platform/location/PositionSource.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/ManualTime.hpp"
 #include "support/PrivateSessionBus.hpp"
@@ -127,6 +128,9 @@ TEST_F(ComposerEventsTest, ReminderEditorOpensOnlyWhenNotificationsAreAllowed) {
     host->pump();
     EXPECT_FALSE(composer->isShowRemindView());
     EXPECT_FALSE(host->exists(ui::byText("Reminder editor")));
+    EXPECT_EQ(ui::shownNotice(host->host()),
+              "Reminders need a notification service, and none answers on this desktop")
+        << "the bell says why nothing opens";
 
     composer->handleAuthorization(true);
     host->pump();

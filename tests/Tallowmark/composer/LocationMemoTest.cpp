@@ -23,6 +23,7 @@
 #include "platform/location/Settings.hpp"
 #include "platform/location/Snapshotter.hpp"
 #include "platform/location/TileLoader.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/CloudPump.hpp"
 #include "support/FreshData.hpp"
@@ -203,6 +204,7 @@ TEST_F(LocationMemoTest, WithoutAPositionNothingIsLookedUpOrMade) {
     advance(location::Provider::kFirstFixWait + 0.5);
     EXPECT_TRUE(store->items().empty());
     EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(ui::shownNotice(host->host()), "No location memo was made: no position came in time");
 
     // A later remark with a position: had the first looked up a made-up place, its request
     // would come first.
@@ -232,6 +234,7 @@ TEST_F(LocationMemoTest, AFirstPositionWithinTheWaitStillMakesTheMemo) {
 TEST_F(LocationMemoTest, EmptyRemarkEndsAtOnce) {
     showComposer("48.8584,2.2945");
     postRemark("");
+    EXPECT_EQ(ui::shownNotice(host->host()), "No location memo was made: it needs a remark");
     foundation::NotificationCenter::defaultCenter().post("LocationName");  // no text at all
     postRemark("With words");
     // Lookups leave in the order asked: an empty remark's would come first.

@@ -205,6 +205,17 @@ TEST_F(ShareSheetTest, ShowsAFileInItsFolderThroughTheFileManager) {
     app::useFileManagerBusForTests(std::nullopt);
 }
 
+TEST_F(ShareSheetTest, ABusWithoutAFileManagerIsToldInTheSheet) {
+    testsupport::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running()) << bus.failure().toStdString();
+    app::useFileManagerBusForTests(bus.connect());
+    show({ShareItem::file(file.string())});
+    host->tap(ui::byId("share.showInFolder"));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return !status().empty(); }));
+    EXPECT_EQ(status(), "No file manager answered, so the file is not shown in its folder");
+    app::useFileManagerBusForTests(std::nullopt);
+}
+
 TEST_F(ShareSheetTest, OpensOnlyWebAddressesInTheBrowser) {
     testsupport::BrowserCatcher browser{"https", "file"};
     show({ShareItem::webAddress("https://example.org/app")});

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/testing/TestKeys.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;
@@ -134,6 +135,63 @@ TEST(LazyList, OffsetSurvivesRebuilds) {
     host.pump();
     EXPECT_NEAR(list.proxy.offset(), 1000, 0.5);
     EXPECT_TRUE(host.exists(byText("memo-20")));
+}
+
+// A long list is paged on a desktop: its indicator drags (the content follows the knob), and
+// Page Up/Down, Home and End move it while no field edits.
+TEST(LazyList, TheIndicatorDragsAndTheKeysPage) {
+    TestHost host;
+    auto& list = host.show<LongList>(10000);
+    host.pump();
+    QRectF frame = *host.frame(byId("list"));
+    QPointF knob(frame.right() - 4, frame.top() + 10);
+    host.dragAt(knob, QPointF(knob.x(), frame.bottom() + 50));
+    EXPECT_TRUE(host.exists(byText("memo-9999"))) << "dragged to the end";
+    host.dragAt(QPointF(knob.x(), frame.bottom() - 10), QPointF(knob.x(), frame.center().y()));
+    double halfway = list.proxy.offset();
+    EXPECT_GT(halfway, 10000 * 50 * 0.4);
+    EXPECT_LT(halfway, 10000 * 50 * 0.6);
+
+    ui::pressKey(host, Qt::Key_Home);
+    EXPECT_NEAR(list.proxy.offset(), 0, 0.5);
+    ui::pressKey(host, Qt::Key_PageDown);
+    EXPECT_NEAR(list.proxy.offset(), frame.height() - 40, 0.5) << "a page keeps a line in sight";
+    ui::pressKey(host, Qt::Key_PageDown);
+    ui::pressKey(host, Qt::Key_PageUp);
+    EXPECT_NEAR(list.proxy.offset(), frame.height() - 40, 0.5);
+    ui::pressKey(host, Qt::Key_End);
+    EXPECT_TRUE(host.exists(byText("memo-9999")));
+}
+
+TEST(LazyList, PagingKeysLeaveAnEditingFieldAlone) {
+    TestHost host;
+    State<std::string> text{"one\ntwo"};
+    State<bool> focused{false};
+    std::vector<std::string> ids;
+    for (int i = 0; i < 200; ++i)
+        ids.push_back("memo-" + std::to_string(i));
+    ScrollProxy proxy;
+    host.show([&] {
+        return VStack(
+            {TextEditor({.text = text.binding(), .focused = focused.binding()})
+                 .frame(std::nullopt, 80)
+                 .accessibilityIdentifier("editor"),
+             ScrollReader([&](const ScrollProxy& p) {
+                 proxy = p;
+                 return ScrollView(LazyVStack(
+                     {.spacing = 0}, ids, [](const std::string& id) { return id; },
+                     [](const std::string& id) { return Text(id).frame(std::nullopt, 50); }));
+             })});
+    });
+    ASSERT_TRUE(host.focus(byId("editor")));
+    ui::pressKey(host, Qt::Key_PageDown);
+    ui::pressKey(host, Qt::Key_End);
+    EXPECT_NEAR(proxy.offset(), 0, 0.5) << "the keys belong to the field";
+    EXPECT_TRUE(*focused);
+    endEditing();
+    host.pump();
+    ui::pressKey(host, Qt::Key_End);
+    EXPECT_GT(proxy.offset(), 1000);
 }
 
 TEST(LazyList, InsertingAboveKeepsRowsBuiltByIdentifier) {
@@ -390,6 +448,73 @@ TEST(LazyListRows, AnOwnerAndOneOfItsRowsChangingInOneTurn) {
     EXPECT_TRUE(host.exists(byText("title c")));
     EXPECT_TRUE(host.exists(byText("text 1 *")));
     EXPECT_TRUE(host.exists(byText("text 2")));
+}
+
+// Rows of several heights whose every revision changes at once (as a mode that redraws every
+// row does): the row at the top of the list stays there, at the same depth.
+class ModalList : public View {
+  public:
+    explicit ModalList(int count) {
+        for (int i = 0; i < count; ++i)
+            ids.push_back("row-" + std::to_string(i));
+    }
+    Element body() override {
+        return ScrollReader([this](const ScrollProxy& p) {
+            proxy = p;
+            return ScrollView(LazyVStack(
+                                  {.spacing = 0}, ids.size(),
+                                  [this](std::size_t i) { return ids[i]; },
+                                  [this](std::size_t) { return std::uint64_t(*mode + 1); },
+                                  [this](std::size_t i) {
+                                      double height = 30 + double(i % 7) * 25 + *mode * 12;
+                                      return Text(ids[i])
+                                          .frame(FrameLimits{.maxWidth = infinity})
+                                          .frame(std::nullopt, height)
+                                          .accessibilityIdentifier(ids[i]);
+                                  }))
+                .accessibilityIdentifier("list");
+        });
+    }
+    std::vector<std::string> ids;
+    State<int> mode{0};
+    ScrollProxy proxy;
+};
+
+struct TopRow {
+    std::string id;
+    double depth;  // how far the row's top is above the list's top
+};
+
+TopRow topRow(const TestHost& host, const std::vector<std::string>& ids) {
+    double listTop = host.frame(byId("list"))->top();
+    for (const auto& id : ids)
+        if (auto frame = host.frame(byId(id)); frame && frame->bottom() > listTop + 0.01)
+            return {id, listTop - frame->top()};
+    return {};
+}
+
+TEST(LazyList, TheTopRowStaysAcrossRebuildsThatChangeRowHeights) {
+    for (int count : {300, 10000}) {
+        SCOPED_TRACE(count);
+        TestHost host;
+        auto& list = host.show<ModalList>(count);
+        host.pump();
+        for (int notch = 0; notch < 3; ++notch)
+            host.wheel(byId("list"), 2000 + 7);
+        TopRow before = topRow(host, list.ids);
+        ASSERT_FALSE(before.id.empty());
+        ASSERT_GT(before.depth, 0.5) << "the view's top is inside the row";
+        for (int mode : {1, 0, 1}) {
+            list.mode = mode;
+            host.pump();
+            TopRow after = topRow(host, list.ids);
+            EXPECT_EQ(after.id, before.id);
+            EXPECT_NEAR(after.depth, before.depth, 0.5);
+        }
+        // Only a scroll moves it.
+        host.wheel(byId("list"), 100);
+        EXPECT_NE(topRow(host, list.ids).depth, before.depth);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include <QCoreApplication>
 
+#include "platform/foundation/Clock.hpp"
+#include "platform/ui/host/Notice.hpp"
+#include "platform/ui/host/NoticeBand.hpp"
 #include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/testing/TestKeys.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace ui;
@@ -71,6 +75,92 @@ TEST(Presentation, SheetSwipedDownIsDismissed) {
     host.dragAt(body.center(), body.center() + QPointF(0, 300), 10);
     EXPECT_FALSE(*screen.sheet);
     EXPECT_FALSE(host.exists(byText("Sheet body")));
+}
+
+// Escape closes what is on top as its way out does: the sheet, the alert (as Cancel), the menu;
+// a full-screen cover only by its own buttons.
+TEST(Presentation, EscapeClosesTheSheetAlertOrMenuOnTop) {
+    TestHost host;
+    auto& screen = host.show<Screen>();
+    host.tap(byText("Open"));
+    ui::pressKey(host, Qt::Key_Escape);
+    EXPECT_FALSE(*screen.sheet);
+    EXPECT_EQ(screen.sheetDismissed, 1);
+    host.tap(byText("Delete"));
+    ASSERT_TRUE(host.alertShown());
+    ui::pressKey(host, Qt::Key_Escape);
+    EXPECT_FALSE(host.alertShown());
+    EXPECT_EQ(screen.answers, std::vector<std::string>{"cancel"});
+    host.tap(byText("Pick"));
+    ui::pressKey(host, Qt::Key_Escape);
+    EXPECT_TRUE(host.exists(byText("Cover picked"))) << "a cover has its own buttons";
+
+    TestHost menuHost;
+    menuHost.show([] { return Menu(Text("Files"), {MenuItem{.title = "Photo"}}); });
+    menuHost.tap(byText("Files"));
+    ASSERT_TRUE(menuHost.exists(byText("Photo")));
+    ui::pressKey(menuHost, Qt::Key_Escape);
+    EXPECT_FALSE(menuHost.exists(byText("Photo")));
+}
+
+TEST(Presentation, AClickOnTheDimmedWindowAboveASheetDismissesIt) {
+    TestHost host;
+    auto& screen = host.show<Screen>();
+    host.tap(byText("Open"));
+    QRectF body = *host.frame(byText("Sheet body"));
+    host.tapAt(QPointF(body.center().x(), 20));
+    EXPECT_FALSE(*screen.sheet);
+    EXPECT_FALSE(host.exists(byText("Sheet body")));
+}
+
+// Of two sheets presented by one view, the one presented later shows on top, whatever their
+// order in the tree.
+TEST(Presentation, ASheetPresentedLaterShowsOnTop) {
+    TestHost host;
+    State<bool> first{false}, second{false};
+    host.show([&] {
+        return Text("Main")
+            .sheet(second.binding(), [] { return Text("Second sheet"); })
+            .sheet(first.binding(),
+                   [&] { return Button("Open the second", [&] { second = true; }); });
+    });
+    first = true;
+    host.pump();
+    host.tap(byText("Open the second"));
+    auto onTop = [&](const std::string& text) {
+        std::function<bool(Node&)> holds = [&](Node& node) {
+            if (node.text() == text)
+                return true;
+            for (const auto& child : node.children())
+                if (holds(*child))
+                    return true;
+            return false;
+        };
+        return holds(*host.host().layerTrees().back());
+    };
+    EXPECT_TRUE(onTop("Second sheet"));
+    ui::pressKey(host, Qt::Key_Escape);
+    EXPECT_TRUE(onTop("Open the second")) << "closing it shows the first again";
+}
+
+TEST(Presentation, ANoticeSaysOneLineTakesNoClicksAndGoesByItself) {
+    TestHost host;
+    int taps = 0;
+    host.show([&] {
+        return VStack({Spacer(), Button(Text("Under").frame(390, 120), [&] { ++taps; })});
+    });
+    EXPECT_TRUE(showNotice("No browser is set up"));
+    EXPECT_EQ(ui::shownNotice(host.host()), "No browser is set up");
+    host.tapAt(QPointF(195, 844 - 34 - 30));
+    EXPECT_EQ(taps, 1) << "the click goes through the notice";
+    bool manual = foundation::Clock::isManual();
+    foundation::Clock::useManual(foundation::Clock::now());
+    showNotice("Newer");
+    foundation::Clock::advance(NoticeBand::shownSeconds + 0.1);
+    host.pump();
+    EXPECT_EQ(ui::shownNotice(host.host()), "");
+    if (!manual)
+        foundation::Clock::useSystem();
 }
 
 TEST(Presentation, ItemCoverShowsTheItemAndDismissClearsIt) {
