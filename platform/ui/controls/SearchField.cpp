@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "platform/ui/drawing/Assets.hpp"
 #include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/drawing/Assets.hpp"
 
 namespace ui {
 
@@ -45,7 +45,12 @@ class SearchControl : public HostedWidget {
         layout->setContentsMargins(8, 0, 8, 0);
         layout->setSpacing(8);
         line_ = new SearchLine(box_);
-        line_->setClearButtonEnabled(true);
+        // The clear button shows only beside text; it is made with the first text, as its icon
+        // is looked up in the icon theme, a dear part of a start that shows no search yet.
+        QObject::connect(line_, &QLineEdit::textChanged, [this](const QString& text) {
+            if (!text.isEmpty() && !line_->isClearButtonEnabled())
+                line_->setClearButtonEnabled(true);
+        });
         line_->setFrame(false);
         glass_ = line_->addAction(QIcon(), QLineEdit::LeadingPosition);
         cancel_ = new QPushButton(box_);
