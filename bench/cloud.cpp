@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -79,6 +80,17 @@ struct Fixture {
     ~Fixture() { fs::remove_all(root); }
 };
 
+// The main thread's CPU time, in milliseconds: on a loaded machine a turn's wall time also counts
+// the time it waited for a core.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest turn's CPU time since the benchmark last reset it.
+double longestTurnCpu = 0;
+
 // Runs the main queue until the pass has nothing left; gives the longest single turn.
 double pumpUntilSettled() {
     double longest = 0;
@@ -86,7 +98,9 @@ double pumpUntilSettled() {
         if (cloud::Worker::pendingJobs() == 0 && foundation::MainQueue::secondsUntilNextDue() < 0)
             return longest;
         auto start = Clock::now();
+        double cpu = threadCpuMs();
         if (foundation::MainQueue::runPending() > 0) {
+            longestTurnCpu = std::max(longestTurnCpu, threadCpuMs() - cpu);
             longest = std::max(
                 longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         } else {
@@ -96,6 +110,7 @@ double pumpUntilSettled() {
 }
 
 void BM_CloudPassWithNothingToCopy(benchmark::State& state) {
+    longestTurnCpu = 0;
     static Fixture fixture;
     // The store open, as the conversation screen runs its passes.
     static tallowmark::Memo store{tallowmark::FolderItem{}};
@@ -112,6 +127,7 @@ void BM_CloudPassWithNothingToCopy(benchmark::State& state) {
         longestTurn = std::max({longestTurn, first, pumpUntilSettled()});
     }
     state.counters["longest_main_turn_ms"] = longestTurn;
+    state.counters["longest_main_turn_cpu_ms"] = longestTurnCpu;
     auto media = std::distance(fs::recursive_directory_iterator(fixture.root / "data"),
                                fs::recursive_directory_iterator());
     state.counters["local_entries"] = static_cast<double>(media);
@@ -214,7 +230,9 @@ std::pair<double, double> pumpTimingTurns() {
         if (cloud::Worker::pendingJobs() == 0 && foundation::MainQueue::secondsUntilNextDue() < 0)
             return {longest, total};
         auto start = Clock::now();
+        double cpu = threadCpuMs();
         if (foundation::MainQueue::runPending() > 0) {
+            longestTurnCpu = std::max(longestTurnCpu, threadCpuMs() - cpu);
             double turn = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             longest = std::max(longest, turn);
             total += turn;
@@ -239,6 +257,7 @@ std::string copyWithHundredMore(const std::vector<tallowmark::MemoItem>& here) {
 }
 
 void BM_CloudMergeOfHundredMemos(benchmark::State& state) {
+    longestTurnCpu = 0;
     auto count = static_cast<std::size_t>(state.range(0));
     Machine machine("merge");
     auto here = benchdata::memoCollection(count);
@@ -273,6 +292,7 @@ void BM_CloudMergeOfHundredMemos(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_main_turn_ms"] = longestTurn;
+    state.counters["longest_main_turn_cpu_ms"] = longestTurnCpu;
     state.counters["main_thread_ms"] = mainThread;
 }
 BENCHMARK(BM_CloudMergeOfHundredMemos)
