@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/host/Notice.hpp"
@@ -13,6 +14,7 @@ namespace {
 const double bandHeight = 36;
 const double bandMargin = 12;
 const double textPadding = 14;
+const double linePadding = 8;
 }  // namespace
 
 NoticeBand::NoticeBand(QWidget* surface) : QWidget(surface) {
@@ -40,11 +42,20 @@ void NoticeBand::show(const std::string& text, double bottomInset) {
     update();
 }
 
+// One line where the window is wide enough; in a narrow window the band grows by lines rather
+// than cut the reason off.
 void NoticeBand::place(double bottomInset) {
     QWidget* surface = parentWidget();
     double width = surface->width() - 2 * bandMargin;
-    double top = surface->height() - bottomInset - bandMargin - bandHeight;
-    setGeometry(QRectF(bandMargin, top, width, bandHeight).toRect());
+    QRectF needed = QFontMetricsF(font()).boundingRect(
+        QRectF(0, 0, width - 2 * textPadding, surface->height()), Qt::TextWordWrap, shownText());
+    double height = std::max(bandHeight, needed.height() + 2 * linePadding);
+    double top = surface->height() - bottomInset - bandMargin - height;
+    setGeometry(QRectF(bandMargin, top, width, height).toRect());
+}
+
+QString NoticeBand::shownText() const {
+    return QString::fromStdString(text_).simplified();
 }
 
 void NoticeBand::dismiss() {
@@ -60,11 +71,8 @@ void NoticeBand::paintEvent(QPaintEvent*) {
     band.addRoundedRect(QRectF(rect()), bandHeight / 2, bandHeight / 2);
     painter.fillPath(band, QColor(40, 40, 44, 235));
     painter.setPen(QColor(255, 255, 255));
-    QFontMetricsF metrics(painter.font());
     QRectF area = QRectF(rect()).adjusted(textPadding, 0, -textPadding, 0);
-    QString text = QString::fromStdString(text_).simplified();  // one line, whatever was said
-    QString line = metrics.elidedText(text, Qt::ElideRight, area.width());
-    painter.drawText(area, Qt::AlignCenter, line);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, shownText());
 }
 
 bool showNotice(const std::string& text) {

@@ -1,7 +1,7 @@
 #pragma once
-// A one-line notice over the bottom of the window, telling the user why something they asked for
-// did not happen ("No browser is set up to open the map"). It takes no clicks and goes by itself
-// after a few seconds; a newer notice replaces it.
+// A short notice over the bottom of the window (one line where it fits), telling the user why
+// something they asked for did not happen ("No browser is set up to open the map"). It takes no
+// clicks and goes by itself after a few seconds; a newer notice replaces it.
 
 #include <QWidget>
 #include <string>
@@ -25,6 +25,7 @@ class NoticeBand : public QWidget {
 
   private:
     void place(double bottomInset);
+    QString shownText() const;  // the text as one paragraph, whatever was said
     void dismiss();
 
     std::string text_;
