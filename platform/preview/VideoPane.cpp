@@ -58,10 +58,15 @@ static bool canPlayVideos() {
 
 namespace {
 
-// The first frame, fitted to the pane: shown at once, until the player shows frames itself.
+// A still frame fitted to the pane: the first one at once, then the one at the position while the
+// video is paused (the video's own widget shows only what plays).
 class FirstFrame : public QWidget {
   public:
     FirstFrame(QWidget* parent, QImage frame) : QWidget(parent), frame_(std::move(frame)) {}
+    void setFrame(QImage frame) {
+        frame_ = std::move(frame);
+        update();
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -86,7 +91,8 @@ VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     : QWidget(parent), path_(std::move(path)) {
     auto probed = media::probeVideo(path_.string());
     screen_ = new QStackedLayout;
-    screen_->addWidget(new FirstFrame(this, probed ? probed->firstFrame : QImage()));
+    still_ = new FirstFrame(this, probed ? probed->firstFrame : QImage());
+    screen_->addWidget(still_);
 
     play_ = button("Play", this);
     slider_ = new QSlider(Qt::Horizontal, this);
@@ -150,11 +156,20 @@ void VideoView::attachPlayer() {
     audio_ = new QAudioOutput(this);
     player_->setAudioOutput(audio_);
     player_->setVideoOutput(video);
-    // The first frame stays until the video shows one of its own.
+    // While playing the video's widget shows the frames; a frame that comes while paused (the
+    // first one, one sought to) is drawn as a still, which the widget would leave black.
     connect(video->videoSink(), &QVideoSink::videoFrameChanged, this,
             [this, video](const QVideoFrame& frame) {
-                if (frame.isValid() && screen_->currentWidget() != video)
+                if (!frame.isValid())
+                    return;
+                if (isPlaying()) {
                     screen_->setCurrentWidget(video);
+                    return;
+                }
+                if (QImage image = frame.toImage(); !image.isNull()) {
+                    static_cast<FirstFrame*>(still_)->setFrame(std::move(image));
+                    screen_->setCurrentWidget(still_);
+                }
             });
     connect(player_, &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { showPosition(ms / 1000.0); });

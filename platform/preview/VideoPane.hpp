@@ -56,8 +56,9 @@ class VideoView : public QWidget {
     void refreshRange();
 
     std::filesystem::path path_;
-    QStackedLayout* screen_ = nullptr;  // the first frame, then the video once it shows one
-    QMediaPlayer* player_ = nullptr;    // none where nothing can play videos
+    QStackedLayout* screen_ = nullptr;  // the still frame while paused, the video while playing
+    QWidget* still_ = nullptr;
+    QMediaPlayer* player_ = nullptr;  // none where nothing can play videos
     QAudioOutput* audio_ = nullptr;
     QPushButton* play_;
     QSlider* slider_;
