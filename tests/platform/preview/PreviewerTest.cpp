@@ -19,6 +19,7 @@
 #include "platform/preview/PictureCanvas.hpp"
 #include "platform/preview/VideoPane.hpp"
 #include "platform/ui/testing/TestHost.hpp"
+#include "support/PrivateSessionBus.hpp"
 #include "support/ScratchFolder.hpp"
 
 namespace {
@@ -320,6 +321,39 @@ TEST_F(PreviewerTest, AClickOnTheBarMovesTheVideoAndStartHereTakesThatTime) {
     startHere->click();
     EXPECT_GT(video->trimStart(), 0.05);
     EXPECT_NEAR(video->trimStart(), video->position(), 1e-9);
+}
+
+// Paused, the pane shows the frame at the bar's position as a picture, not a black pane: a click
+// on the bar moves the test pattern's counter on while the video stays paused.
+TEST_F(PreviewerTest, APausedVideoShowsTheFrameWhereTheBarWasClicked) {
+    open(makeVideo(folder / "clip.mp4", 4));
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
+        << "no video player on this machine";
+    video->layout()->activate();
+    // The picture's part of the pane, above the controls.
+    auto picture = [&] { return video->grab(QRect(0, 0, video->width(), video->height() - 120)); };
+    auto coloured = [](const QImage& shown) {
+        int count = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4)
+                if (shown.pixelColor(x, y).saturation() > 80)
+                    ++count;
+        return count;
+    };
+    const QImage first = picture().toImage();
+    auto* bar = video->findChild<QSlider*>();
+    ASSERT_NE(bar, nullptr);
+    QPointF at(bar->width() * 0.9, bar->height() / 2.0);
+    send(bar, QEvent::MouseButtonPress, at);
+    send(bar, QEvent::MouseButtonRelease, at);
+    ASSERT_GT(video->position(), 0.5);
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
+        QImage now = picture().toImage();
+        return now != first && coloured(now) > 50;
+    })) << "the frame at the new position shows";
+    EXPECT_FALSE(video->isPlaying());
 }
 
 TEST_F(PreviewerTest, ATextFileShowsItsText) {
