@@ -244,7 +244,8 @@ TEST_F(MainTest, RefreshNoticeScrollsToTheNewestOnlyWithThreeMemos) {
 }
 
 // What the user sees stays put: the row at the top of the list and how far it is scrolled into
-// it, across Edit and Done (every row is drawn again) and the delete alert of a row.
+// it, across Edit and Done (every row is drawn again), the delete alert of a row and the saving
+// of an edited memo.
 TEST_F(MainTest, TheListKeepsItsPlaceAcrossEditModeAndTheDeleteAlert) {
     std::vector<MemoItem> memos;
     for (int i = 0; i < 400; ++i) {
@@ -304,6 +305,18 @@ TEST_F(MainTest, TheListKeepsItsPlaceAcrossEditModeAndTheDeleteAlert) {
     expectUnmoved("the delete alert");
     ASSERT_TRUE(host->tapAlertButton("Cancel"));
     expectUnmoved("Cancel");
+
+    // The same row's text is edited in the composer and saved.
+    const MemoItem edited = *second;
+    ASSERT_TRUE(host->tap(ui::byText(edited.text)));
+    ASSERT_EQ(screen.composer()->textItem().id, edited.id);
+    ASSERT_TRUE(host->type(ui::byId("composer.editor"), " edited"));
+    ASSERT_TRUE(host->tap(ui::byId("composer.send")));
+    auto saved = std::find_if(screen.memoList().items().begin(), screen.memoList().items().end(),
+                              [&](const MemoItem& memo) { return memo.id == edited.id; });
+    ASSERT_NE(saved, screen.memoList().items().end());
+    ASSERT_NE(saved->text.find(" edited"), std::string::npos) << saved->text;
+    expectUnmoved("an edited memo saved");
 }
 
 TEST_F(MainTest, RecordEndAndRefreshNoticesScrollToTheNewestOnlyWithThreeMemos) {
