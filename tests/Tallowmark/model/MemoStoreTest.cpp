@@ -52,6 +52,9 @@ class MemoStoreTest : public testsupport::FreshData {
     void writeStoreOfTheEarlierProgram(const std::vector<MemoItem>& items) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+        // Wait out a read another connection may still hold on the file, as the program's own
+        // writer does, rather than fail at once (seen under load: SQLITE_BUSY at the first write).
+        sqlite3_busy_timeout(db, 10000);
         ASSERT_EQ(sqlite3_exec(db,
                                "PRAGMA page_size=65536; PRAGMA journal_mode=WAL;"
                                "CREATE TABLE preferences(key TEXT PRIMARY KEY NOT NULL,"
