@@ -1,7 +1,7 @@
 #pragma once
-// Reads the program's archives with other tools, `unzip -t` and Python's zipfile module, so that
-// an archive is judged by what other computers will see. /usr/bin/python3 is preferred, as a
-// version manager's shim starts slowly.
+// Opens the archives we write with two readers of other programs, `unzip -t` and Python's zipfile
+// module: a share is only good if they read it. /usr/bin/python3 is preferred, as a version
+// manager's shim starts slowly.
 
 #include <array>
 #include <cstdio>

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <cstdlib>
 
@@ -17,6 +16,7 @@
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
 #include "support/LocalHttpServer.hpp"
+#include "support/TileImages.hpp"
 
 namespace {
 
@@ -57,13 +57,8 @@ class MapViewTest : public testsupport::FreshData {
         foundation::Preferences::standard().setString(location::settings::kTileKey,
                                                       server.baseURL() + "/{z}/{x}/{y}.png");
         server.setHandler([](const testsupport::HttpRequest&) {
-            QImage tile(256, 256, QImage::Format_RGB32);
-            tile.fill(kTileColor);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            tile.save(&buffer, "PNG");
-            testsupport::HttpResponse response(200, "image/png", bytes);
+            testsupport::HttpResponse response(200, "image/png",
+                                               testsupport::solidTilePng(kTileColor));
             response.headers.push_back({"Cache-Control", "max-age=86400"});
             return response;
         });

@@ -28,6 +28,7 @@
 #include "support/CloudPump.hpp"
 #include "support/FreshData.hpp"
 #include "support/LocalHttpServer.hpp"
+#include "support/TileImages.hpp"
 
 namespace {
 
@@ -41,13 +42,7 @@ using testsupport::HttpResponse;
 const QColor kTileColor(60, 140, 200);
 
 QByteArray tilePng() {
-    QImage tile(256, 256, QImage::Format_RGB32);
-    tile.fill(kTileColor);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    tile.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::solidTilePng(kTileColor);
 }
 
 // The place the geocoder finds lies a little off the position asked about: the memo carries the

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "platform/location/TileLoader.hpp"
 #include "support/FreshData.hpp"
 #include "support/LocalHttpServer.hpp"
+#include "support/TileImages.hpp"
 
 namespace {
 
@@ -37,13 +37,7 @@ QColor tileColor(int x, int y) {
 }
 
 QByteArray tilePng(int x, int y) {
-    QImage tile(256, 256, QImage::Format_RGB32);
-    tile.fill(tileColor(x, y));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    tile.save(&buffer, "PNG");
-    return bytes;
+    return testsupport::solidTilePng(tileColor(x, y));
 }
 
 bool near(QColor a, QColor b, int tolerance = 6) {
