@@ -161,42 +161,75 @@ void CloudManager::uploadMissingMedia() {
         }));
 }
 
-// One job per listed file, in the listing's order: the worker copies them one after another, so
-// at most one file's chunk is in memory at a time.
+// One job copies the listed files, in the listing's order and each whole before the next, so
+// at most one file's chunk is in memory at a time; the main thread hears only of what arrived.
+// (A job per file cost the main thread a copy of every listed path and a hand-over to the worker
+// each: tens of milliseconds for a few thousand files with nothing to copy.)
 void CloudManager::downloadCloudFiles(std::function<void()> afterMerge) {
     // Asked once: finding the data folder checks the disk.
     fs::path root = AudioHelper::shared().rootPath();
-    for (const auto& file : listing_->files) {
-        if (file.relativePath == kCollectionName)
-            downloadCollection(file, afterMerge);
-        else
-            downloadFile(file, root);
-    }
-}
-
-void CloudManager::downloadFile(const cloud::ListedFile& file, const fs::path& root) {
-    cloud::Worker::run(
-        [root, file] {
-            std::error_code error;
-            if (fs::symlink_status(root / file.relativePath, error).type() !=
-                fs::file_type::not_found) {
-                return false;  // a local file is never overwritten
-            }
-            auto local = cloud::confinedFile(root, file.relativePath, true);
-            if (!local)
-                return false;
-            std::string why;
-            auto result = cloud::copyIfMissing(file.path, *local, &why);
-            if (result == cloud::WriteResult::failed) {
-                foundation::logInfo("iCloud file open failed");
-                foundation::logError("cloud download of " + file.relativePath + " not saved", why);
-            }
-            return result == cloud::WriteResult::written;
-        },
-        whileAlive([this](bool written) {
+    auto arrived = whileAlive([this] { announceArrival(); });
+    auto collectionOpened =
+        whileAlive([this, afterMerge](const fs::path& cloudPath, std::pair<Bytes, bool> opened) {
+            auto& [bytes, written] = opened;
             if (written)
                 announceArrival();
-        }));
+            if (!bytes) {
+                if (afterMerge)
+                    afterMerge();
+                return;
+            }
+            merge(cloudPath, bytes, afterMerge);
+        });
+    cloud::Worker::run([root, listing = listing_, arrived, collectionOpened] {
+        for (const auto& file : listing->files) {
+            if (file.relativePath == kCollectionName) {
+                foundation::MainQueue::async([collectionOpened, path = file.path,
+                                              opened = openCollection(file, root)]() mutable {
+                    collectionOpened(path, std::move(opened));
+                });
+            } else if (downloadFile(file, root)) {
+                foundation::MainQueue::async(arrived);
+            }
+        }
+    });
+}
+
+bool CloudManager::downloadFile(const cloud::ListedFile& file, const fs::path& root) {
+    std::error_code error;
+    if (fs::symlink_status(root / file.relativePath, error).type() != fs::file_type::not_found)
+        return false;  // a local file is never overwritten
+    auto local = cloud::confinedFile(root, file.relativePath, true);
+    if (!local)
+        return false;
+    std::string why;
+    auto result = cloud::copyIfMissing(file.path, *local, &why);
+    if (result == cloud::WriteResult::failed) {
+        foundation::logInfo("iCloud file open failed");
+        foundation::logError("cloud download of " + file.relativePath + " not saved", why);
+    }
+    return result == cloud::WriteResult::written;
+}
+
+// The cloud copy of the collection, read whole for the merge, and whether it was saved as the
+// local copy (only where there is none).
+std::pair<CloudManager::Bytes, bool> CloudManager::openCollection(const cloud::ListedFile& file,
+                                                                  const fs::path& root) {
+    std::string why;
+    auto bytes = cloud::readRegularFile(file.path, &why);
+    if (!bytes) {
+        foundation::logInfo("iCloud file open failed");
+        foundation::logError("cannot open cloud document " + file.path.native(), why);
+        return {nullptr, false};
+    }
+    bool written = false;
+    if (auto local = cloud::confinedFile(root, kCollectionName, true)) {
+        auto result = cloud::writeIfMissing(*local, *bytes, &why);
+        if (result == cloud::WriteResult::failed)
+            foundation::logError("cloud download of userinfo.info not saved", why);
+        written = result == cloud::WriteResult::written;
+    }
+    return {std::make_shared<const std::string>(std::move(*bytes)), written};
 }
 
 // What the worker makes of the cloud copy of the collection.
@@ -208,40 +241,6 @@ struct CloudManager::MergePlan {
     std::optional<std::string> snapshot;
     std::optional<CloudMerge> stored;
 };
-
-void CloudManager::downloadCollection(const cloud::ListedFile& file,
-                                      std::function<void()> afterMerge) {
-    fs::path root = AudioHelper::shared().rootPath();
-    cloud::Worker::run(
-        [root, file]() -> std::pair<Bytes, bool> {
-            std::string why;
-            auto bytes = cloud::readRegularFile(file.path, &why);
-            if (!bytes) {
-                foundation::logInfo("iCloud file open failed");
-                foundation::logError("cannot open cloud document " + file.path.native(), why);
-                return {nullptr, false};
-            }
-            bool written = false;
-            if (auto local = cloud::confinedFile(root, kCollectionName, true)) {
-                auto result = cloud::writeIfMissing(*local, *bytes, &why);
-                if (result == cloud::WriteResult::failed)
-                    foundation::logError("cloud download of userinfo.info not saved", why);
-                written = result == cloud::WriteResult::written;
-            }
-            return {std::make_shared<const std::string>(std::move(*bytes)), written};
-        },
-        whileAlive([this, file, afterMerge](std::pair<Bytes, bool> opened) {
-            auto& [bytes, written] = opened;
-            if (written)
-                announceArrival();
-            if (!bytes) {
-                if (afterMerge)
-                    afterMerge();
-                return;
-            }
-            merge(file.path, bytes, afterMerge);
-        }));
-}
 
 void CloudManager::merge(const fs::path& cloudPath, Bytes bytes, std::function<void()> afterMerge,
                          int attempt) {

@@ -2,16 +2,17 @@
 // The cloud synchroniser. One pass lists the cloud "Documents" folder once, downloads every listed
 // file missing locally, merges the cloud copy of the collection ("userinfo.info") into the stored
 // one, uploads the media of memos the cloud does not know yet, and finally rewrites and uploads
-// "userinfo.info". Every file is copied in one job on the cloud worker, a chunk at a time, so a
-// pass holds about one chunk of media in memory however large the files; only the memos the
-// merge adds come to the main thread, where they enter the store as insertions. With the settings
-// switch "iCloud" off, nothing runs.
+// "userinfo.info". The listed files are copied in one job on the cloud worker, one after
+// another and each a chunk at a time, so a pass holds about one chunk of media in memory however
+// large the files; only the memos the merge adds come to the main thread, where they enter the
+// store as insertions. With the settings switch "iCloud" off, nothing runs.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tallowmark/model/CloudListing.hpp"
@@ -62,8 +63,10 @@ class CloudManager {
 
     void uploadMissingMedia();
     void rewriteCollection(bool askSwitch);
-    void downloadFile(const cloud::ListedFile& file, const std::filesystem::path& root);
-    void downloadCollection(const cloud::ListedFile& file, std::function<void()> afterMerge);
+    // Worker halves of a download.
+    static bool downloadFile(const cloud::ListedFile& file, const std::filesystem::path& root);
+    static std::pair<Bytes, bool> openCollection(const cloud::ListedFile& file,
+                                                 const std::filesystem::path& root);
     void merge(const std::filesystem::path& cloudPath, Bytes bytes,
                std::function<void()> afterMerge, int attempt = 1);
     void applyMerge(MergePlan plan, bool storeChanged);

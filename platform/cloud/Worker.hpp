@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Memory.hpp"
 
 namespace cloud {
 
@@ -22,6 +23,7 @@ class Worker {
     static void run(Work work, Done done) {
         run([work = std::move(work), done = std::move(done)]() mutable {
             auto result = std::make_shared<decltype(work())>(work());
+            foundation::settleFreedMemory();  // not in the main thread's first large free
             foundation::MainQueue::async(
                 [result, done = std::move(done)]() mutable { done(std::move(*result)); });
         });

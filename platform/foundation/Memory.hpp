@@ -8,4 +8,11 @@ namespace foundation {
 
 void keepFreedMemoryForReuse();
 
+// Merges the small blocks the calling thread has freed into larger free ones, now. The C library
+// does it lazily, in whichever thread next frees a large block of that thread's heap: after a
+// worker freed a decoded collection of 100,000 memos, the main thread freeing a result the
+// worker handed it paid 40-60 ms for the worker's heap. A worker calls this before it hands
+// results over; it costs nothing when little was freed.
+void settleFreedMemory();
+
 }  // namespace foundation
