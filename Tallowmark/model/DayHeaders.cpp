@@ -1,6 +1,7 @@
 #include "Tallowmark/model/DayHeaders.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/Calendar.hpp"
 
@@ -76,15 +77,60 @@ void DayHeaderList::replaced(const MemoItems& items, std::size_t index) {
     refresh(items, index + 1);
 }
 
+void DayHeaderList::inserted(const MemoItems& items, const std::vector<std::size_t>& at) {
+    // The positions the headers had before, moved past the memos inserted before them.
+    std::size_t passed = 0;
+    for (auto& position : positions_) {
+        while (passed < at.size() && at[passed] - passed <= position)
+            ++passed;
+        position += passed;
+    }
+    // Whether each inserted memo and the memo after it open a day, in order.
+    std::vector<std::pair<std::size_t, bool>> checked;
+    for (std::size_t position : at) {
+        for (std::size_t p : {position, position + 1}) {
+            if (p < items.size() && (checked.empty() || checked.back().first < p))
+                checked.emplace_back(p, opensDay(items, p));
+        }
+    }
+    // The headers and the checked positions merged in one pass.
+    std::vector<std::string> ids;
+    std::vector<std::size_t> positions;
+    ids.reserve(ids_.size() + at.size());
+    positions.reserve(ids.capacity());
+    std::size_t kept = 0;
+    for (const auto& [position, opens] : checked) {
+        for (; kept < positions_.size() && positions_[kept] < position; ++kept) {
+            ids.push_back(std::move(ids_[kept]));
+            positions.push_back(positions_[kept]);
+        }
+        if (kept < positions_.size() && positions_[kept] == position)
+            ++kept;
+        if (opens) {
+            ids.push_back(items[position].id.uuidString());
+            positions.push_back(position);
+        }
+    }
+    for (; kept < positions_.size(); ++kept) {
+        ids.push_back(std::move(ids_[kept]));
+        positions.push_back(positions_[kept]);
+    }
+    ids_ = std::move(ids);
+    positions_ = std::move(positions);
+}
+
+bool DayHeaderList::opensDay(const MemoItems& items, std::size_t position) const {
+    if (position == 0)
+        return true;
+    auto calendar = foundation::Calendar::current();
+    return calendar.localDayNumber(items[position].createDate) !=
+           calendar.localDayNumber(items[position - 1].createDate);
+}
+
 void DayHeaderList::refresh(const MemoItems& items, std::size_t position) {
     if (position >= items.size())
         return;
-    bool opensDay = position == 0;
-    if (!opensDay) {
-        auto calendar = foundation::Calendar::current();
-        opensDay = calendar.localDayNumber(items[position].createDate) !=
-                   calendar.localDayNumber(items[position - 1].createDate);
-    }
+    bool opensDay = this->opensDay(items, position);
     auto at = std::lower_bound(positions_.begin(), positions_.end(), position);
     auto slot = ids_.begin() + (at - positions_.begin());
     bool listed = at != positions_.end() && *at == position;

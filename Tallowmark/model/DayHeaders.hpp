@@ -15,8 +15,8 @@ std::vector<std::string> dayHeaders(const std::vector<MemoItem>& items);
 std::vector<std::string> dayHeaders(const MemoItems& items);
 
 // The same headers, written into `ids` and kept up to date through changes of one memo at a
-// time: such a change can only alter whether that memo and the one after it open a day, so a
-// change costs the number of days, not the number of memos.
+// time, or memos inserted at once: such a change can only alter whether each changed memo and
+// the one after it open a day, so a change costs the number of days, not the number of memos.
 class DayHeaderList {
   public:
     explicit DayHeaderList(std::vector<std::string>& ids) : ids_(ids) {}
@@ -28,9 +28,13 @@ class DayHeaderList {
     void inserted(const MemoItems& items, std::size_t index);
     void removed(const MemoItems& items, std::size_t index);
     void replaced(const MemoItems& items, std::size_t index);
+    // After memos went in at once at `at` (their positions now, ascending): one pass over the
+    // headers, whatever the number of memos.
+    void inserted(const MemoItems& items, const std::vector<std::size_t>& at);
 
   private:
     void refresh(const MemoItems& items, std::size_t position);
+    bool opensDay(const MemoItems& items, std::size_t position) const;
     void shiftFrom(std::size_t position, bool up);
 
     std::vector<std::string>& ids_;

@@ -98,13 +98,33 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
 }
 
+// One change for the whole batch: the memos move once, the day headers are worked out once, and
+// each memo is stored in a row of its own; each insertion is then announced, nearest the newest
+// first, so that a list applying them one by one ends up as the store is.
 void Memo::insertByDate(std::vector<MemoItem> memos) {
-    for (auto& memo : memos) {
-        auto at = std::partition_point(items_.begin(), items_.end(), [&](const MemoItem& kept) {
-            return !(kept.createDate < memo.createDate);
+    if (memos.empty())
+        return;
+    // Given order decides among memos of one time, as if each were inserted after the others.
+    std::stable_sort(memos.begin(), memos.end(), [](const MemoItem& a, const MemoItem& b) {
+        return a.createDate > b.createDate;
+    });
+    std::vector<std::size_t> at;
+    at.reserve(memos.size());
+    for (std::size_t j = 0; j < memos.size(); ++j) {
+        auto after = std::partition_point(items_.begin(), items_.end(), [&](const MemoItem& kept) {
+            return !(kept.createDate < memos[j].createDate);
         });
-        insertItem(std::move(memo), static_cast<std::size_t>(at - items_.begin()));
+        at.push_back(static_cast<std::size_t>(after - items_.begin()) + j);
     }
+    publishWillChange();
+    items_.insert(at, std::move(memos));
+    auto& preferences = foundation::Preferences::standard();
+    for (std::size_t index : at)
+        preferences.insertElementLater(kStorageKey, index, encodeMemoItem(items_[index]));
+    dayHeaders_.inserted(items_, at);
+    showChange(showsAllItems());
+    for (std::size_t index : at)
+        changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
 }
 
 void Memo::removeItem(std::size_t index) {

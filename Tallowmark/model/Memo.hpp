@@ -58,7 +58,8 @@ class Memo : public foundation::Observable {
     void removeItems(std::vector<std::size_t> indices);
     void replaceItem(std::size_t index, MemoItem item);
     // Memos made elsewhere, each inserted where its creation date places it among the memos kept
-    // newest first (after those of the same time), in the order given: one row each.
+    // newest first (after those of the same time, and of those given, after the ones given
+    // before it): one change, one row each.
     void insertByDate(std::vector<MemoItem> memos);
 
     // Announced after each change of `items`, by memo id (a load or setItems is a reset).

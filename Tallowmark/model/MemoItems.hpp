@@ -63,6 +63,26 @@ class MemoItems {
         index = std::min(index, kept_.size());
         kept_.insert(kept_.end() - static_cast<std::ptrdiff_t>(index), std::move(item));
     }
+    // Puts each of `memos` at its position in `at` (0: the newest), counted once all of them are
+    // in, ascending. One pass that moves only the memos newer than the oldest of them, however
+    // many there are.
+    void insert(const std::vector<std::size_t>& at, std::vector<MemoItem> memos) {
+        std::size_t read = kept_.size();
+        std::size_t size = read + memos.size();
+        for (std::size_t i = 0; i < memos.size(); ++i)
+            kept_.emplace_back(MemoItem::Blank{});
+        std::size_t write = size;
+        for (std::size_t j = 0; j < memos.size(); ++j) {
+            std::size_t slot = size - 1 - std::min(at[j], size - 1);
+            std::size_t newer = write - 1 - slot;
+            std::move_backward(kept_.begin() + std::ptrdiff_t(read - newer),
+                               kept_.begin() + std::ptrdiff_t(read),
+                               kept_.begin() + std::ptrdiff_t(write));
+            read -= newer;
+            write -= newer + 1;
+            kept_[write] = std::move(memos[j]);
+        }
+    }
     void erase(std::size_t index) {
         kept_.erase(kept_.end() - 1 - static_cast<std::ptrdiff_t>(index));
     }

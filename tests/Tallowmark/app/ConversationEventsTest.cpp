@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
+#include "Tallowmark/model/DayHeaders.hpp"
 #include "Tallowmark/model/MemoItem.hpp"
+#include "Tallowmark/model/MemoRows.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
@@ -114,6 +117,79 @@ TEST_F(ConversationEventsTest, ACloudPassShowsMemosFromElsewhereWithoutReloading
     auto copy = uploaded();
     ASSERT_TRUE(copy);
     EXPECT_EQ(testsupport::textsOf(*copy), testsupport::textsOf(screen.memoList().items()));
+}
+
+// Memos made elsewhere arriving in one pass, newer than everything, just above the row at the top
+// of the list and below it: each enters the store at its date in a row of its own, the day
+// headers follow, and the list stays where the user left it.
+TEST_F(ConversationEventsTest, AMergeOfManyMemosKeepsTheListsPlaceAndOneRowPerMemo) {
+    std::vector<MemoItem> local;
+    for (int i = 0; i < 400; ++i) {
+        local.push_back(
+            testsupport::memoOf("1", "Memo " + std::to_string(i), kStartWallTime - 3 * 3600.0 * i));
+    }
+    store(local);
+    Main& screen = show();
+    ASSERT_TRUE(host->wheel(ui::byId("memo.list"), 6007));
+    struct TopRow {
+        std::string id;
+        double depth = 0;
+        std::size_t index = 0;
+    };
+    auto topRow = [&] {
+        host->finishAnimations();
+        host->pump();
+        double listTop = host->frame(ui::byId("memo.list"))->top();
+        std::size_t index = 0;
+        for (const MemoItem& memo : screen.memoList().itemsTemp) {
+            auto frame = host->frame(ui::byId("row." + memo.id.uuidString()));
+            if (frame && frame->bottom() > listTop + 0.01)
+                return TopRow{memo.id.uuidString(), listTop - frame->top(), index};
+            ++index;
+        }
+        return TopRow{};
+    };
+    const TopRow before = topRow();
+    ASSERT_FALSE(before.id.empty());
+    ASSERT_GT(before.index, 20u);
+
+    auto copy = local;
+    auto madeElsewhere = [&](const std::string& name, double unix) {
+        copy.push_back(testsupport::memoOf("1", name, unix));
+    };
+    for (int i = 0; i < 10; ++i) {
+        madeElsewhere("Newest " + std::to_string(i), kStartWallTime + 60.0 * (i + 1));
+        madeElsewhere("Above " + std::to_string(i),
+                      local[before.index - 3].createDate.unixTime() + 60.0 * i);
+        madeElsewhere("Below " + std::to_string(i),
+                      local[before.index + 10 + 5 * i].createDate.unixTime() - 25 * 3600.0);
+    }
+    std::ofstream(cloudCopy(), std::ios::binary) << tallowmark::encodeMemoItems(copy);
+    std::vector<foundation::CollectionChange::Kind> changes;
+    auto watching = screen.memoList().changes().subscribe(
+        [&](const foundation::CollectionChange& change) { changes.push_back(change.kind); });
+    screen.cloudM().startQuery();
+    settle();
+
+    const auto& items = screen.memoList().items();
+    ASSERT_EQ(items.size(), 430u);
+    EXPECT_EQ(changes, std::vector(30, foundation::CollectionChange::Kind::inserted));
+    EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return a.createDate > b.createDate;
+    }));
+    EXPECT_EQ(screen.memoList().showDateArray, tallowmark::dayHeaders(items));
+    const TopRow after = topRow();
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_NEAR(after.depth, before.depth, 0.5);
+    EXPECT_EQ(after.index, before.index + 20) << "the newest and those just above it";
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
+    auto rows = tallowmark::readMemoRows(foundation::Preferences::standard(),
+                                         tallowmark::Memo::kStorageKey);
+    ASSERT_TRUE(rows);
+    EXPECT_FALSE(rows->rowsHoldSeveral);
+    EXPECT_EQ(testsupport::textsOf(
+                  std::vector<MemoItem>(rows->oldestFirst.rbegin(), rows->oldestFirst.rend())),
+              testsupport::textsOf(items));
 }
 
 // However many files arrive in one turn, each row with media on screen is built again once, so

@@ -142,6 +142,42 @@ TEST_P(DayHeadersTest, KeptListEqualsFullRecomputationAfterEachChange) {
     EXPECT_TRUE(kept.empty());
 }
 
+// Memos inserted at once, as a merge from another computer puts them in: the memos land where
+// one insertion after another would put them, and the kept list equals a full recomputation,
+// whether they join a day, open one, split one or sit side by side, at the front, in the middle
+// or at the end.
+TEST_P(DayHeadersTest, KeptListEqualsFullRecomputationAfterInsertionsAtOnce) {
+    const double day = 86400, noon = 1715083200.0;  // 2024-05-07 12:00 UTC
+    auto start = memosEvery(noon, day / 3, 12);
+    std::vector<MemoItem> oneByOne = start;
+    auto items = tallowmark::MemoItems::fromNewestFirst(start);
+    std::vector<std::string> kept;
+    tallowmark::DayHeaderList list(kept);
+    list.rebuild(items);
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        std::size_t count = 1 + random() % 6;
+        std::size_t size = items.size() + count;
+        // Positions after the insertion, ascending: neighbours now and then, the ends often.
+        std::vector<std::size_t> at;
+        for (std::size_t p = 0; p < size && at.size() < count; ++p) {
+            std::size_t left = size - p, wanted = count - at.size();
+            if (random() % left < wanted || (p == 0 && round % 5 == 0))
+                at.push_back(p);
+        }
+        std::vector<MemoItem> arriving(at.size());
+        for (auto& memo : arriving) {
+            memo.createDate = Date::fromUnix(noon - static_cast<double>(random() % 16) * day / 4);
+        }
+        for (std::size_t j = 0; j < at.size(); ++j)
+            oneByOne.insert(oneByOne.begin() + std::ptrdiff_t(at[j]), arriving[j]);
+        items.insert(at, arriving);
+        list.inserted(items, at);
+        ASSERT_EQ(items, oneByOne) << "round " << round;
+        ASSERT_EQ(kept, tallowmark::dayHeaders(items)) << "round " << round;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, DayHeadersTest,
                          ::testing::Values("UTC", "America/New_York", "Europe/Berlin",
                                            "Asia/Shanghai", "Asia/Kolkata", "Pacific/Chatham",

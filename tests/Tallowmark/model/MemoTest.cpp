@@ -314,6 +314,26 @@ TEST_F(MemoTest, InsertByDatePlacesEachMemoAtItsDate) {
               expected);
 }
 
+// Given out of order, memos of one time keep the order they were given in, after the memos
+// already there of that time; the headers and the rows follow.
+TEST_F(MemoTest, InsertByDateKeepsTheGivenOrderAmongMemosOfOneTime) {
+    const double day = 86400;
+    store({memo("1", "today", kMay6Noon), memo("1", "long ago", kMay6Noon - 9 * day)});
+    Memo store{tallowmark::FolderItem{}};
+    store.insertByDate(
+        {memo("1", "older", kMay6Noon - 20 * day), memo("1", "first twin", kMay6Noon),
+         memo("1", "new day", kMay6Noon - 5 * day), memo("1", "second twin", kMay6Noon)});
+    auto expected = std::vector<std::string>{"today",   "first twin", "second twin",
+                                             "new day", "long ago",   "older"};
+    EXPECT_EQ(textsOf(store.items()), expected);
+    EXPECT_EQ(store.showDateArray, tallowmark::dayHeaders(store.items()));
+    EXPECT_EQ(store.showDateArray.size(), 4u);
+    ASSERT_TRUE(Preferences::standard().flush());
+    Preferences::resetStandardForTests();
+    EXPECT_EQ(textsOf(Memo{tallowmark::FolderItem{}}.items()), expected)
+        << "the rows hold the same order";
+}
+
 TEST_F(MemoTest, UpdateReplacesInPlaceFindingTheMemoAgainById) {
     std::vector<MemoItem> items{memo("1", "first", kMay6Noon + 2),
                                 memo("1", "second", kMay6Noon + 1), memo("1", "third", kMay6Noon)};
