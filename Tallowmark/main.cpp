@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QScopeGuard>
 #include <QScreen>
 #include <iostream>
 
@@ -36,6 +37,7 @@
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/drawing/FontConfiguration.hpp"
 #include "platform/ui/host/FirstFrameReport.hpp"
 #include "platform/ui/host/Window.hpp"
 
@@ -97,7 +99,12 @@ int main(int argc, char** argv) {
     app::TerminationSignals::ignoreFileSizeLimit();
     preview::measurePdfIfAsked(argc, argv);
     foundation::keepFreedMemoryForReuse();
+    // Read while Qt starts and the store opens: the window's first text needs it.
+    ui::FontConfigurationAhead fontConfiguration;
     QApplication application(argc, argv);
+    fontConfiguration.applicationReady();
+    // Its thread fills Qt's font database: it ends before the application object does.
+    auto fontsRead = qScopeGuard([&fontConfiguration] { fontConfiguration.finish(); });
     QApplication::setApplicationName("tallowmark");
     QApplication::setDesktopFileName("tallowmark");
     QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg"));

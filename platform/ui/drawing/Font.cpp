@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <map>
 
+#include "platform/ui/drawing/FontConfiguration.hpp"
+
 namespace ui {
 
 namespace {
@@ -57,6 +59,7 @@ Font Font::weight(Weight weight) const {
 
 const QFont& Font::qfont() const {
     if (!resolved_) {
+        awaitFontConfiguration();
         QString family = !family_.empty() && familyInstalled(family_)
                              ? QString::fromStdString(family_)
                              : systemFamily();
