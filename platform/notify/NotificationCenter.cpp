@@ -50,7 +50,8 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
 
     Options options;
     RequestStore store;
-    std::unique_ptr<DesktopNotifications> desktop;
+    // Made on first use: connecting to the session bus is no part of starting.
+    std::unique_ptr<DesktopNotifications> desktopNotifications;
     std::unique_ptr<ClockWatch> clockWatch;
     NotificationCenterDelegate* delegate = nullptr;
     AuthorizationStatus authorization = AuthorizationStatus::notDetermined;
@@ -73,8 +74,6 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
           store(options.storeFile.empty() ? RequestStore::defaultFile() : options.storeFile) {
         if (!options.playSound)
             options.playSound = &ReminderSound::play;
-        desktop = std::make_unique<DesktopNotifications>(
-            options.connection.value_or(QDBusConnection::sessionBus()));
     }
 
     ~Impl() {
@@ -82,12 +81,22 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
             MainQueue::cancel(*timer);
     }
 
+    DesktopNotifications& desktop() {
+        if (!desktopNotifications) {
+            desktopNotifications = std::make_unique<DesktopNotifications>(
+                options.connection.value_or(QDBusConnection::sessionBus()));
+            std::weak_ptr<Impl> weak = weak_from_this();
+            desktopNotifications->setOnOpened(
+                [weak](const Notification& notification, const std::string& action) {
+                    if (auto self = weak.lock())
+                        self->opened(notification, action);
+                });
+        }
+        return *desktopNotifications;
+    }
+
     void wire() {
         std::weak_ptr<Impl> weak = weak_from_this();
-        desktop->setOnOpened([weak](const Notification& notification, const std::string& action) {
-            if (auto self = weak.lock())
-                self->opened(notification, action);
-        });
         if (options.watchSystemClock)
             clockWatch = std::make_unique<ClockWatch>(
                 [weak] {
@@ -280,7 +289,7 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
 
     void show(const Notification& notification, bool late, unsigned presentation) {
         if (presentation & kPresentBanner)
-            desktop->show(notification, late);
+            desktop().show(notification, late);
         if (presentation & kPresentSound)
             options.playSound(notification.request.content.soundName);
     }
@@ -361,7 +370,7 @@ void NotificationCenter::start() {
 
 void NotificationCenter::requestAuthorization(unsigned, AuthorizationHandler completion) {
     std::weak_ptr<Impl> weak = impl_;
-    impl_->desktop->checkServer([weak, completion](bool present, const std::string& why) {
+    impl_->desktop().checkServer([weak, completion](bool present, const std::string& why) {
         later([weak, completion, present, why] {
             if (auto self = weak.lock())
                 self->authorization =
