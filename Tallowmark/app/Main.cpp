@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
@@ -67,6 +68,7 @@ void Main::search(const std::string& text, const std::string& type) {
 }
 
 const ui::RowIds& Main::rowIds() {
+    applyRowInsertions();
     const ShownMemos& shown = memoList_->itemsTemp;
     if (rowIdsStale_ || rowIds_->size() != shown.size()) {
         std::vector<std::string> ids;
@@ -106,22 +108,52 @@ void Main::followRowChange(const foundation::CollectionChange& change) {
     if (rowIdsStale_ || rowIdsShared_ || !rowIdsOfAll_ || !shown.showsAll() ||
         change.kind == Kind::reset) {
         rowIdsStale_ = true;
+        rowInsertions_.clear();
         return;
     }
     if (change.kind == Kind::inserted) {
         std::optional<foundation::Uuid> id = foundation::Uuid::parse(change.id);
-        auto at = std::find_if(shown.begin(), shown.end(),
-                               [&](const MemoItem& memo) { return id && memo.id == *id; });
-        if (at == shown.end() || rowIds_->find(change.id))
-            rowIdsStale_ = true;
-        else
-            rowIds_->insert(std::size_t(at - shown.begin()), change.id);
-    } else if (change.kind == Kind::removed) {
+        std::size_t at = change.index;
+        if (!id || at >= shown.size() || shown[at].id != *id) {
+            auto found = std::find_if(shown.begin(), shown.end(),
+                                      [&](const MemoItem& memo) { return id && memo.id == *id; });
+            if (found == shown.end()) {
+                rowIdsStale_ = true;
+                rowInsertions_.clear();
+                return;
+            }
+            at = std::size_t(found - shown.begin());
+        }
+        if (!rowInsertions_.empty() && rowInsertions_.back().first >= at)
+            applyRowInsertions();
+        rowInsertions_.emplace_back(at, change.id);
+        return;
+    }
+    applyRowInsertions();
+    if (rowIdsStale_)
+        return;
+    if (change.kind == Kind::removed) {
         if (std::optional<std::size_t> at = rowIds_->find(change.id))
             rowIds_->erase(*at);
         else
             rowIdsStale_ = true;
     }
+}
+
+// The insertions waiting, in one pass. A memo whose identifier is already shown (stored or synced
+// data can hold two) makes the ids again.
+void Main::applyRowInsertions() {
+    if (rowInsertions_.empty())
+        return;
+    std::unordered_set<std::string_view> arriving;
+    for (const auto& [at, id] : rowInsertions_) {
+        if (!arriving.insert(id).second || rowIds_->find(id)) {
+            rowIdsStale_ = true;
+            rowInsertions_.clear();
+            return;
+        }
+    }
+    rowIds_->insert(std::exchange(rowInsertions_, {}));
 }
 
 // The memo identifier a row key stands for.

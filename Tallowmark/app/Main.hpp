@@ -161,6 +161,7 @@ class Main : public ui::View {
     void search(const std::string& text, const std::string& type);
     const ui::RowIds& rowIds();
     void followRowChange(const foundation::CollectionChange& change);
+    void applyRowInsertions();
     std::uint64_t rowRevision(std::size_t index, double width);
     std::uint64_t memoRevision(const MemoItem& memo) const;
 
@@ -209,6 +210,9 @@ class Main : public ui::View {
     bool rowIdsStale_ = true;
     bool rowIdsOfAll_ = false;   // made while every memo was shown
     bool rowIdsShared_ = false;  // some memos share an identifier
+    // Rows inserted since the ids were last asked for, at ascending positions: a batch of
+    // insertions changes the ids once.
+    std::vector<std::pair<std::size_t, std::string>> rowInsertions_;
     std::unordered_set<std::string> dayOpeners_;
     bool dayOpenersStale_ = true;
     ui::RowRevisions rowRevisions_;

@@ -75,8 +75,9 @@ Memo::Memo(FolderItem folder) : folder(std::move(folder)) {
 Memo::~Memo() = default;
 
 namespace {
-foundation::CollectionChange change(foundation::CollectionChange::Kind kind, const MemoItem& memo) {
-    return {kind, memo.id.uuidString()};
+foundation::CollectionChange change(foundation::CollectionChange::Kind kind, const MemoItem& memo,
+                                    std::size_t index = 0) {
+    return {kind, memo.id.uuidString(), index};
 }
 }  // namespace
 
@@ -95,7 +96,7 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
                                                            encodeMemoItem(items_[index]));
     dayHeaders_.inserted(items_, index);
     showChange(showsAllItems());
-    changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
+    changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index], index));
 }
 
 // One change for the whole batch: the memos move once, the day headers are worked out once, and
@@ -124,7 +125,8 @@ void Memo::insertByDate(std::vector<MemoItem> memos) {
     dayHeaders_.inserted(items_, at);
     showChange(showsAllItems());
     for (std::size_t index : at)
-        changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index]));
+        changes_.announce(
+            change(foundation::CollectionChange::Kind::inserted, items_[index], index));
 }
 
 void Memo::removeItem(std::size_t index) {
@@ -161,7 +163,7 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
                                                             encodeMemoItem(items_[index]));
     dayHeaders_.replaced(items_, index);
     showChange(showsAllItems());
-    auto after = change(foundation::CollectionChange::Kind::replaced, items_[index]);
+    auto after = change(foundation::CollectionChange::Kind::replaced, items_[index], index);
     if (before.id != after.id) {
         changes_.announce(before);
         after.kind = foundation::CollectionChange::Kind::inserted;

@@ -17,6 +17,9 @@ struct CollectionChange {
     enum class Kind { inserted, removed, replaced, reset };
     Kind kind = Kind::reset;
     std::string id;  // empty for reset
+    // For an insertion: the element's position once inserted. Several insertions announced one
+    // after another give the positions that inserting them in that order would give.
+    std::size_t index = 0;
 };
 
 class CollectionChanges {

@@ -19,6 +19,21 @@ void RowIds::insert(std::size_t index, std::string id) {
     ids_.insert(ids_.begin() + std::ptrdiff_t(std::min(index, ids_.size())), std::move(id));
 }
 
+void RowIds::insert(std::vector<std::pair<std::size_t, std::string>> rows) {
+    index_.clear();
+    std::vector<std::string> ids;
+    ids.reserve(ids_.size() + rows.size());
+    std::size_t kept = 0;
+    for (auto& [at, id] : rows) {
+        while (ids.size() < at && kept < ids_.size())
+            ids.push_back(std::move(ids_[kept++]));
+        ids.push_back(std::move(id));
+    }
+    while (kept < ids_.size())
+        ids.push_back(std::move(ids_[kept++]));
+    ids_ = std::move(ids);
+}
+
 void RowIds::erase(std::size_t index) {
     index_.clear();
     if (index < ids_.size())

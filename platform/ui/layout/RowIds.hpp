@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -25,6 +26,8 @@ class RowIds {
 
     void assign(std::vector<std::string> ids);
     void insert(std::size_t index, std::string id);
+    // Rows at their positions once all are in, ascending: one pass however many there are.
+    void insert(std::vector<std::pair<std::size_t, std::string>> rows);
     void erase(std::size_t index);
 
     std::optional<std::size_t> find(const std::string& id) const;
