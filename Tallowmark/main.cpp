@@ -38,6 +38,7 @@
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/drawing/FontConfiguration.hpp"
+#include "platform/ui/host/AfterFirstFrame.hpp"
 #include "platform/ui/host/FirstFrameReport.hpp"
 #include "platform/ui/host/Window.hpp"
 
@@ -107,7 +108,6 @@ int main(int argc, char** argv) {
     auto fontsRead = qScopeGuard([&fontConfiguration] { fontConfiguration.finish(); });
     QApplication::setApplicationName("tallowmark");
     QApplication::setDesktopFileName("tallowmark");
-    QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg"));
 
     QCommandLineParser parser;
     QCommandLineOption actionOption("action", "Run a quick action.", "type");
@@ -177,6 +177,9 @@ int main(int argc, char** argv) {
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
     ui::reportFirstFrameWhenAsked(window);
+    // The window manager's icon is drawn from its picture at several sizes: not for the first
+    // frame.
+    ui::afterFirstFrame(window, [] { QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg")); });
     app::HostNotices hostNotices(window);
     shared.setActivateWindow([&window] {
         window.showNormal();
