@@ -54,10 +54,7 @@ Main::Main()
     : memoList_(std::make_unique<Memo>(FolderItem{})), rowRevisions_(memoList_->changes()) {
     observe(*memoList_);
     cloudCount_ = memoList_->items().size();
-    storeChanges_ = memoList_->subscribe([this] {
-        dayOpenersStale_ = true;
-        noteCountChange();
-    });
+    storeChanges_ = memoList_->subscribe([this] { noteCountChange(); });
     rowChanges_ = memoList_->changes().subscribe(
         [this](const foundation::CollectionChange& change) { followRowChange(change); });
 }
@@ -73,27 +70,25 @@ const ui::RowIds& Main::rowIds() {
     if (rowIdsStale_ || rowIds_->size() != shown.size()) {
         std::vector<std::string> ids;
         ids.reserve(shown.size());
-        // Stored or synced data can hold two memos with one identifier: each keeps a row of its
-        // own, the later ones keyed by their position as well.
-        std::unordered_set<std::string> seen;
-        seen.reserve(shown.size());
-        rowIdsShared_ = false;
-        for (const MemoItem& memo : shown) {
-            std::string key = memo.id.uuidString();
-            if (!seen.insert(key).second) {
-                key += "#" + std::to_string(ids.size());
-                rowIdsShared_ = true;
+        for (const MemoItem& memo : shown)
+            ids.push_back(memo.id.uuidString());
+        // The look-up from id to row is made with them, for the changes that follow to keep.
+        rowIdsShared_ = !rowIds_->assignIndexed(std::move(ids));
+        if (rowIdsShared_) {
+            // Stored or synced data can hold two memos with one identifier: each keeps a row of
+            // its own, the later ones keyed by their position as well.
+            std::unordered_set<std::string> seen;
+            ids.clear();
+            for (const MemoItem& memo : shown) {
+                std::string key = memo.id.uuidString();
+                if (!seen.insert(key).second)
+                    key += "#" + std::to_string(ids.size());
+                ids.push_back(std::move(key));
             }
-            ids.push_back(std::move(key));
+            rowIds_->assign(std::move(ids));
         }
-        rowIds_->assign(std::move(ids));
         rowIdsStale_ = false;
         rowIdsOfAll_ = shown.showsAll();
-    }
-    if (dayOpenersStale_) {
-        const auto& days = memoList_->showDateArray;
-        dayOpeners_ = std::unordered_set<std::string>(days.begin(), days.end());
-        dayOpenersStale_ = false;
     }
     return *rowIds_;
 }
@@ -103,7 +98,6 @@ const ui::RowIds& Main::rowIds() {
 void Main::followRowChange(const foundation::CollectionChange& change) {
     using Kind = foundation::CollectionChange::Kind;
     const ShownMemos& shown = memoList_->itemsTemp;
-    dayOpenersStale_ = true;
     // Keys of rows sharing an identifier hold positions, which shift: those are made again.
     if (rowIdsStale_ || rowIdsShared_ || !rowIdsOfAll_ || !shown.showsAll() ||
         change.kind == Kind::reset) {
@@ -166,11 +160,10 @@ std::uint64_t Main::rowRevision(std::size_t index, double width) {
     const ui::RowIds& ids = rowIds();
     if (index >= ids.size())
         return 0;
-    const std::string& key = ids[index];
     const auto& shown = memoList_->itemsTemp;
     if (index >= shown.size())
         return 0;
-    std::uint64_t revision = ui::mixIdentity(memoRevision(shown[index]), dayOpeners_.count(key));
+    std::uint64_t revision = ui::mixIdentity(memoRevision(shown[index]), opensDay(index));
     revision = ui::mixIdentity(revision, std::uint64_t(*isEdit_));
     return ui::mixIdentity(revision, std::uint64_t(width * 64));
 }
@@ -311,7 +304,7 @@ ui::Element Main::list(double width) {
                            const auto& items = memoList_->itemsTemp;
                            const ui::RowIds& keys = *rowIds_;
                            return i < items.size() && i < keys.size()
-                                      ? row(items[i], keys[i], width)
+                                      ? row(items[i], keys[i], opensDay(i), width)
                                       : Element();
                        }),
                    ScrollOptions())
@@ -325,10 +318,16 @@ ui::Element Main::list(double width) {
     });
 }
 
-ui::Element Main::row(const MemoItem& memo, const std::string& key, double width) {
+// Whether the row at `index` of the list opens a day: asked of the store for the rows built, so
+// that a change of a large collection does not gather the days of all its memos again.
+bool Main::opensDay(std::size_t index) const {
+    const auto& shown = memoList_->itemsTemp;
+    return index < shown.size() && memoList_->opensDay(shown.positionInStore(index));
+}
+
+ui::Element Main::row(const MemoItem& memo, const std::string& key, bool opensDay, double width) {
     using namespace ui;
     const std::string id = memo.id.uuidString();
-    bool opensDay = dayOpeners_.count(key) != 0;
     const std::uint64_t revision = mixIdentity(memoRevision(memo), std::uint64_t(width * 64));
     const bool disable = *isEdit_;
     SwipeCellContent content = [this, memo, width](View& owner) {

@@ -129,7 +129,8 @@ class Main : public ui::View {
     ui::Element column(double width, double height);
     ui::Element searchRow();
     ui::Element list(double width);
-    ui::Element row(const MemoItem& memo, const std::string& key, double width);
+    ui::Element row(const MemoItem& memo, const std::string& key, bool opensDay, double width);
+    bool opensDay(std::size_t index) const;
     static std::string memoKeyOf(const std::string& rowKey);
     ui::Element rowBody(ui::View& owner, const MemoItem& memo, double width);
     ui::Element rowActionCovers(ui::Element content);
@@ -205,7 +206,7 @@ class Main : public ui::View {
     ui::State<std::string> tagName_{""};
     // Identifier texts of the shown memos, kept with the collection (a memo added or removed
     // changes one of them) and made again after a search or a change of everything; the list
-    // borrows them. Those opening a day are made again after each change.
+    // borrows them.
     std::shared_ptr<ui::RowIds> rowIds_ = std::make_shared<ui::RowIds>();
     bool rowIdsStale_ = true;
     bool rowIdsOfAll_ = false;   // made while every memo was shown
@@ -213,8 +214,6 @@ class Main : public ui::View {
     // Rows inserted since the ids were last asked for, at ascending positions: a batch of
     // insertions changes the ids once.
     std::vector<std::pair<std::size_t, std::string>> rowInsertions_;
-    std::unordered_set<std::string> dayOpeners_;
-    bool dayOpenersStale_ = true;
     ui::RowRevisions rowRevisions_;
     foundation::Subscription storeChanges_;
     foundation::Subscription rowChanges_;

@@ -119,6 +119,10 @@ void DayHeaderList::inserted(const MemoItems& items, const std::vector<std::size
     positions_ = std::move(positions);
 }
 
+bool DayHeaderList::isHeader(std::size_t position) const {
+    return std::binary_search(positions_.begin(), positions_.end(), position);
+}
+
 bool DayHeaderList::opensDay(const MemoItems& items, std::size_t position) const {
     if (position == 0)
         return true;

@@ -31,6 +31,8 @@ class DayHeaderList {
     // After memos went in at once at `at` (their positions now, ascending): one pass over the
     // headers, whatever the number of memos.
     void inserted(const MemoItems& items, const std::vector<std::size_t>& at);
+    // Whether the memo at `position` opens a day.
+    bool isHeader(std::size_t position) const;
 
   private:
     void refresh(const MemoItems& items, std::size_t position);

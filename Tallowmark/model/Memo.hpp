@@ -62,6 +62,9 @@ class Memo : public foundation::Observable {
     // before it): one change, one row each.
     void insertByDate(std::vector<MemoItem> memos);
 
+    // Whether the memo at `index` of `items` opens a day (its id is in showDateArray).
+    bool opensDay(std::size_t index) const { return dayHeaders_.isHeader(index); }
+
     // Announced after each change of `items`, by memo id (a load or setItems is a reset).
     foundation::CollectionChanges& changes() { return changes_; }
 

@@ -68,6 +68,8 @@ class ShownMemos {
     const_iterator end() const { return {this, size()}; }
 
     bool showsAll() const { return showsAll_; }
+    // The store's position of the memo shown at `i`.
+    std::size_t positionInStore(std::size_t i) const { return showsAll_ ? i : positions_[i]; }
     // Positions in the store of the memos shown, in order; only while not showing them all.
     const std::vector<std::size_t>& positions() const { return positions_; }
 

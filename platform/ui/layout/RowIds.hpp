@@ -2,12 +2,13 @@
 // The ids of a lazy stack's rows, in order. The owner of the rows keeps one list and changes it
 // with them (a row inserted or removed, or all of them at once), and the stack borrows it, so
 // that no build of the stack asks for every id again. The look-up from id to position is made on
-// the first find() after a change.
+// the first find() after the list was assigned, and then kept through insertions and removals:
+// it holds each row's distance from the last row, which a change near the top of a long list
+// leaves alone for every row below it.
 
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,16 +26,27 @@ class RowIds {
     const std::string& operator[](std::size_t index) const;
 
     void assign(std::vector<std::string> ids);
+    // The same, with the look-up made at once; false when an id is there more than once.
+    bool assignIndexed(std::vector<std::string> ids);
     void insert(std::size_t index, std::string id);
     // Rows at their positions once all are in, ascending: one pass however many there are.
     void insert(std::vector<std::pair<std::size_t, std::string>> rows);
     void erase(std::size_t index);
 
+    // The position of the first row with `id`.
     std::optional<std::size_t> find(const std::string& id) const;
 
   private:
+    void refreshDistances(std::size_t upTo);
+    void forgetIndex();
+    void makeIndex() const;
+
     std::vector<std::string> ids_;
-    mutable std::unordered_map<std::string_view, std::size_t> index_;
+    // Each id's distance from the last row, while made and while every id is there once (with
+    // ids repeated, it is made again after each change).
+    mutable std::unordered_map<std::string, std::size_t> fromEnd_;
+    mutable bool indexed_ = false;
+    mutable bool repeats_ = false;
 };
 
 }  // namespace ui

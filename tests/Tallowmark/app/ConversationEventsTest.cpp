@@ -182,6 +182,18 @@ TEST_F(ConversationEventsTest, AMergeOfManyMemosKeepsTheListsPlaceAndOneRowPerMe
     EXPECT_EQ(after.id, before.id);
     EXPECT_NEAR(after.depth, before.depth, 0.5);
     EXPECT_EQ(after.index, before.index + 20) << "the newest and those just above it";
+    const auto& days = screen.memoList().showDateArray;
+    int rowsOnScreen = 0;
+    for (const MemoItem& memo : items) {
+        const std::string id = memo.id.uuidString();
+        if (!host->frame(ui::byId("row." + id)))
+            continue;
+        ++rowsOnScreen;
+        EXPECT_EQ(host->exists(ui::byId("day." + id)),
+                  std::find(days.begin(), days.end(), id) != days.end())
+            << memo.text;
+    }
+    EXPECT_GT(rowsOnScreen, 3);
     ASSERT_TRUE(foundation::Preferences::standard().flush());
     auto rows = tallowmark::readMemoRows(foundation::Preferences::standard(),
                                          tallowmark::Memo::kStorageKey);
