@@ -34,6 +34,7 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/foundation/StartGate.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/controls/Alert.hpp"
@@ -174,12 +175,17 @@ int main(int argc, char** argv) {
         return 0;
 
     tallowmark::connectScreens();
+    // What the window's first frame does not need waits for that frame.
+    foundation::StartGate::hold();
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
     ui::reportFirstFrameWhenAsked(window);
     // The window manager's icon is drawn from its picture at several sizes: not for the first
     // frame.
-    ui::afterFirstFrame(window, [] { QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg")); });
+    ui::afterFirstFrame(window, [] {
+        QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg"));
+        foundation::StartGate::open();
+    });
     app::HostNotices hostNotices(window);
     shared.setActivateWindow([&window] {
         window.showNormal();

@@ -11,6 +11,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/StartGate.hpp"
 
 namespace location {
 
@@ -77,7 +78,13 @@ PositionSource& PositionSource::shared() {
     if (!slot) {
         releaseAtExit();
         slot.reset(new PositionSource);
-        slot->openSource();
+        // Opening GeoClue asks the system bus and loads Qt's positioning plugin: not for the
+        // program's first frame. Updates asked for meanwhile start once it is open.
+        foundation::StartGate::whenOpen([] {
+            auto& source = sharedSlot();
+            if (source && !source->opened_)
+                source->openSource();
+        });
     }
     return *slot;
 }
@@ -94,6 +101,13 @@ bool PositionSource::hasSource() const {
 }
 
 void PositionSource::openSource() {
+    opened_ = true;
+    openService();
+    if (updaters_ > 0)
+        startSource();
+}
+
+void PositionSource::openService() {
     if (const char* text = std::getenv("TALLOWMARK_POSITION")) {
         auto coordinate = parseCoordinatePair(text);
         if (!coordinate) {
@@ -156,8 +170,11 @@ void PositionSource::removeListener(ListenerId id) {
 }
 
 void PositionSource::startUpdates() {
-    if (++updaters_ != 1)
-        return;
+    if (++updaters_ == 1 && opened_)
+        startSource();
+}
+
+void PositionSource::startSource() {
     if (qtSource_ && qtSource_->source) {
         qtSource_->source->startUpdates();
     } else if (fixedPosition_) {

@@ -50,6 +50,8 @@ class PositionSource {
   private:
     PositionSource();
     void openSource();
+    void openService();
+    void startSource();
 
     struct QtSource;
     std::unique_ptr<QtSource> qtSource_;
@@ -59,6 +61,7 @@ class PositionSource {
     std::map<ListenerId, Listener> listeners_;
     ListenerId nextListener_ = 1;
     int updaters_ = 0;
+    bool opened_ = false;
 };
 
 }  // namespace location

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/StartGate.hpp"
 #include "platform/location/Authorization.hpp"
 #include "platform/location/PositionSource.hpp"
 #include "platform/location/Provider.hpp"
@@ -30,6 +31,7 @@ class ProviderTest : public testsupport::ManualTime {
         PositionSource::resetForTests();
     }
     void TearDown() override {
+        foundation::StartGate::open();
         PositionSource::resetForTests();
         if (saved_)
             setenv("TALLOWMARK_POSITION", saved_->c_str(), 1);
@@ -51,6 +53,26 @@ class ProviderTest : public testsupport::ManualTime {
   private:
     std::optional<std::string> saved_;
 };
+
+// The program holds its start's work until its window's first frame: the source opens then, and
+// a provider made before it gets its position once it is open.
+TEST_F(ProviderTest, TheSourceOpensWhenTheStartsHeldWorkRuns) {
+    standIn("52.52,13.405");
+    foundation::StartGate::hold();
+    Provider provider;
+    EXPECT_TRUE(provider.isUpdating());
+    foundation::MainQueue::runPending();
+    EXPECT_FALSE(provider.locationStatus());
+    EXPECT_FALSE(provider.lastLocation());
+    EXPECT_FALSE(PositionSource::shared().hasSource());
+
+    foundation::StartGate::open();
+    foundation::MainQueue::runPending();
+    ASSERT_TRUE(provider.locationStatus());
+    EXPECT_EQ(*provider.locationStatus(), Authorization::authorizedWhenInUse);
+    ASSERT_TRUE(provider.lastLocation());
+    EXPECT_EQ(provider.lastLocation()->coordinate, (location::Coordinate{52.52, 13.405}));
+}
 
 TEST_F(ProviderTest, StandInPositionIsReportedAsUseWhileRunning) {
     standIn("52.52,13.405");
