@@ -237,8 +237,10 @@ struct CloudManager::MergePlan {
     bool decodedAny = false;          // the copy holds memos
     std::vector<MemoItem> additions;  // for the open store, newest first
     bool checked = false;             // additions are absent from the stored collection
-    // Without an open store: the stored value the merge started from, and what to store.
-    std::optional<std::string> snapshot;
+    // Without an open store: the revision of the stored value the merge started from, and what
+    // to store. Comparing revisions tells the main thread whether the value changed meanwhile
+    // without reading it (tens of megabytes at 100,000 memos).
+    std::uint64_t revision = 0;
     std::optional<CloudMerge> stored;
 };
 
@@ -264,11 +266,12 @@ void CloudManager::merge(const fs::path& cloudPath, Bytes bytes, std::function<v
             plan.decodedAny = !collection.memos.empty();
             if (!plan.decodedAny)
                 return plan;
+            // Read before the value: a change in between only makes the merge be redone.
+            plan.revision = foundation::Preferences::standard().revision(Memo::kStorageKey);
             auto stored = storedCollection();
             if (!intoStore) {
                 plan.stored =
                     CloudMerge::make(stored, collection.memos, *bytes, collection.readable);
-                plan.snapshot = std::move(stored);
                 return plan;
             }
             std::optional<std::vector<MemoItem>> local;
@@ -279,19 +282,20 @@ void CloudManager::merge(const fs::path& cloudPath, Bytes bytes, std::function<v
                                                    std::move(collection.memos));
             return plan;
         },
-        whileAlive(
-            [this, cloudPath, forRetry, afterMerge, attempt, storeChanged, watch](MergePlan plan) {
-                if (plan.stored && plan.stored->storeBytes && storedCollection() != plan.snapshot) {
-                    if (attempt < kMergeAttempts)
-                        return merge(cloudPath, forRetry, afterMerge, attempt + 1);
-                    foundation::logError("cloud userinfo.info not merged",
-                                         "the stored collection kept changing");
-                } else {
-                    applyMerge(std::move(plan), *storeChanged);
-                }
-                if (afterMerge)
-                    afterMerge();
-            }));
+        whileAlive([this, cloudPath, forRetry, afterMerge, attempt, storeChanged,
+                    watch](MergePlan plan) {
+            if (plan.stored && plan.stored->storeBytes &&
+                foundation::Preferences::standard().revision(Memo::kStorageKey) != plan.revision) {
+                if (attempt < kMergeAttempts)
+                    return merge(cloudPath, forRetry, afterMerge, attempt + 1);
+                foundation::logError("cloud userinfo.info not merged",
+                                     "the stored collection kept changing");
+            } else {
+                applyMerge(std::move(plan), *storeChanged);
+            }
+            if (afterMerge)
+                afterMerge();
+        }));
 }
 
 void CloudManager::applyMerge(MergePlan plan, bool storeChanged) {

@@ -247,22 +247,40 @@ struct Preferences::Impl {
     // Actions waiting for a key's changes to be durable run on the writer thread, and a flush
     // returns only after those that became due have run.
     std::map<std::string, std::uint64_t> handedOver;
+    mutable std::mutex revisionMutex;
+    std::map<std::string, std::uint64_t> revisions;
     std::map<std::string, std::uint64_t> durable;
     std::uint64_t writingUpTo = 0;  // of writingKey, what `writing` holds
     std::multimap<std::string, std::pair<std::uint64_t, std::function<void()>>> waitingForDurable;
     bool runningDurableActions = false;
 
     void later(const std::string& key, PendingWork work) {
-        std::lock_guard lock(pendingMutex);
-        if (!writer.joinable())
-            writer = std::thread([this] { writeQueued(); });
-        auto [slot, added] = queued.try_emplace(key);
-        slot->second.append(std::move(work));
-        if (added)
-            queueOrder.push_back(key);
-        ++handedOver[key];
-        retryNow = true;
-        pendingChanged.notify_all();
+        {
+            std::lock_guard lock(pendingMutex);
+            if (!writer.joinable())
+                writer = std::thread([this] { writeQueued(); });
+            auto [slot, added] = queued.try_emplace(key);
+            slot->second.append(std::move(work));
+            if (added)
+                queueOrder.push_back(key);
+            ++handedOver[key];
+            retryNow = true;
+            pendingChanged.notify_all();
+        }
+        changed(key);
+    }
+
+    // Told after a change of the key is visible to reads, so that a reader who sees the new
+    // revision also sees the new value.
+    void changed(const std::string& key) {
+        std::lock_guard lock(revisionMutex);
+        ++revisions[key];
+    }
+
+    std::uint64_t revision(const std::string& key) const {
+        std::lock_guard lock(revisionMutex);
+        auto found = revisions.find(key);
+        return found == revisions.end() ? 0 : found->second;
     }
 
     // Everything handed over for the key and not yet stored, oldest first. Called with `mutex`
@@ -701,6 +719,7 @@ struct Preferences::Impl {
         std::string why;
         if (store(key, &value, {}, false, why) != Outcome::Stored)
             logError("Could not store preference \"" + key + "\"", why);
+        changed(key);
     }
 
     Outcome storeWork(const std::string& key, PendingWork& work, std::string& why) {
@@ -1230,10 +1249,18 @@ void Preferences::setInteger(const std::string& key, std::int64_t value) {
 
 void Preferences::remove(const std::string& key) {
     impl_->removeKey(key);
+    impl_->changed(key);
 }
 
 bool Preferences::renameKey(const std::string& from, const std::string& to) {
-    return impl_->renameKey(from, to);
+    bool renamed = impl_->renameKey(from, to);
+    impl_->changed(from);
+    impl_->changed(to);
+    return renamed;
+}
+
+std::uint64_t Preferences::revision(const std::string& key) const {
+    return impl_->revision(key);
 }
 
 }  // namespace foundation

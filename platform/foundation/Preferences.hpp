@@ -73,6 +73,10 @@ class Preferences {
     void keepAsElementsLater(const std::string& key);
     // Whether the key's value is stored element by element (changes still waiting aside).
     bool keptAsElements(const std::string& key) const;
+    // A number that changes with every set, change, removal or rename of the key made through this
+    // store, once a read sees it: equal numbers at two times mean the key's value is the same.
+    // Safe from any thread, and cheap whatever the size of the value.
+    std::uint64_t revision(const std::string& key) const;
     // Whether the key holds a value, stored or waiting to be, readable or not.
     bool contains(const std::string& key) const;
     // True once everything handed over is durable; false when a write failed meanwhile, or a

@@ -3,6 +3,8 @@
 #include "Tallowmark/model/CloudCollection.hpp"
 #include "Tallowmark/model/CloudFixture.hpp"
 #include "Tallowmark/model/CloudMerge.hpp"
+#include "platform/cloud/Worker.hpp"
+#include "platform/foundation/MainQueue.hpp"
 
 namespace {
 
@@ -60,6 +62,30 @@ TEST_F(CloudMergePass, AMergeOverAStoreThatChangedMeanwhileIsRedoneOnTheNewValue
         if (!added)
             store({z, x});
         added = true;
+    });
+    runPass();
+    EXPECT_EQ(texts(stored()), (std::vector<std::string>{"Z", "X", "P"}));
+}
+
+// The collection changes after the worker read it for the merge and before the merge is applied:
+// the merge is redone on the new value instead of storing over it.
+TEST_F(CloudMergePass, AMergeOverAStoreThatChangedWhileItWasWorkedOutIsRedone) {
+    auto x = memo("1", "X", 10);
+    auto z = memo("1", "Z", 0);
+    auto p = memo("1", "P", 5);
+    store({x});
+    put(cloudDocuments() / "userinfo.info", tallowmark::encodeMemoItems({p, x}));
+    // When the cloud copy lands the merge is queued on the worker; once the worker has worked it
+    // out, and before its result is applied, the collection is stored with Z.
+    foundation::Observers user;
+    bool queued = false;
+    user.observe(tallowmark::NotificationName::FromiCloudOK, [&](const foundation::Notification&) {
+        if (std::exchange(queued, true))
+            return;
+        foundation::MainQueue::async([z, x] {
+            cloud::Worker::waitUntilIdle();
+            store({z, x});
+        });
     });
     runPass();
     EXPECT_EQ(texts(stored()), (std::vector<std::string>{"Z", "X", "P"}));

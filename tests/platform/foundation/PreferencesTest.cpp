@@ -1,11 +1,13 @@
 #include "platform/foundation/Preferences.hpp"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/foundation/Paths.hpp"
@@ -55,6 +57,42 @@ TEST_F(PreferencesTest, ValuesOfEveryKindSurviveReopening) {
     EXPECT_FALSE(prefs.string("gone"));
     EXPECT_FALSE(prefs.data("never-set"));
     EXPECT_FALSE(prefs.boolean("never-set"));
+}
+
+// The revision of a key tells whether its value may have changed without reading it: every kind
+// of change moves it, reads and changes of other keys do not.
+TEST_F(PreferencesTest, ARevisionMovesWithEveryChangeOfItsKeyAlone) {
+    Preferences prefs(file);
+    const std::string key = "88888-88888";
+    prefs.setData("other", "[]");
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"set", [&] { prefs.setData(key, "[1,2]"); }},
+        {"set later", [&] { prefs.setDataLater(key, std::string("[1,2,3]")); }},
+        {"element inserted", [&] { prefs.insertElementLater(key, 0, "0"); }},
+        {"element replaced", [&] { prefs.replaceElementLater(key, 1, "9"); }},
+        {"element removed", [&] { prefs.removeElementLater(key, 0); }},
+        {"elements removed",
+         [&] {
+             prefs.removeElementsLater(key, {0, 1});
+         }},
+        {"renamed away", [&] { prefs.renameKey(key, "kept"); }},
+        {"renamed back", [&] { prefs.renameKey("kept", key); }},
+        {"removed", [&] { prefs.remove(key); }},
+    };
+    for (const Change& change : changes) {
+        auto before = prefs.revision(key);
+        change.make();
+        EXPECT_NE(prefs.revision(key), before) << change.what;
+        before = prefs.revision(key);
+        prefs.data(key);
+        prefs.setData("other", "[1]");
+        prefs.flush();
+        EXPECT_EQ(prefs.revision(key), before) << change.what << ": only its own changes count";
+    }
 }
 
 TEST_F(PreferencesTest, LargeValuesRoundTripWithEveryByte) {
