@@ -59,7 +59,9 @@ void RowIds::insert(std::vector<std::pair<std::size_t, std::string>> rows) {
 void RowIds::erase(std::size_t index) {
     if (index >= ids_.size())
         return;
-    if (indexed_ && !repeats_)
+    if (repeats_)
+        forgetIndex();
+    else if (indexed_)
         fromEnd_.erase(ids_[index]);
     ids_.erase(ids_.begin() + std::ptrdiff_t(index));
     if (index > 0)

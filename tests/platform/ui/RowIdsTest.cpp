@@ -87,6 +87,8 @@ TEST(RowIds, LookUpFollowsInsertionsAndRemovalsAtRandom) {
         }
         kept.assign({"a", "b", "a"});
         expectSameAsSearch(kept, {"a", "b", "a"}, "assigned");
+        kept.erase(0);
+        expectSameAsSearch(kept, {"b", "a"}, "the first of a repeated id removed");
         EXPECT_FALSE(kept.assignIndexed({"a", "b", "a"})) << "an id twice";
         bool unique = std::set<std::string>(ids.begin(), ids.end()).size() == ids.size();
         EXPECT_EQ(kept.assignIndexed(ids), unique);
