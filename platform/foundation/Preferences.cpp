@@ -250,6 +250,9 @@ struct Preferences::Impl {
     mutable std::mutex revisionMutex;
     std::map<std::string, std::uint64_t> revisions;
     std::map<std::string, std::uint64_t> durable;
+    // Per key: the last change handed over that will never be stored. An action asked for after
+    // its key's last change was dropped must not take the drop for durability.
+    std::map<std::string, std::uint64_t> neverStored;
     std::uint64_t writingUpTo = 0;  // of writingKey, what `writing` holds
     std::multimap<std::string, std::pair<std::uint64_t, std::function<void()>>> waitingForDurable;
     bool runningDurableActions = false;
@@ -313,6 +316,7 @@ struct Preferences::Impl {
         for (auto it = first; it != last;)
             it = it->second.first <= upTo ? waitingForDurable.erase(it) : std::next(it);
         durable[key] = std::max(durable[key], upTo);
+        neverStored[key] = std::max(neverStored[key], upTo);
     }
 
     bool flush() {
@@ -463,6 +467,8 @@ struct Preferences::Impl {
     void whenDurable(const std::string& key, std::function<void()> action) {
         std::unique_lock lock(pendingMutex);
         std::uint64_t target = handedOver[key];
+        if (target > 0 && neverStored[key] >= target)
+            return;
         if (durable[key] >= target) {
             lock.unlock();
             action();

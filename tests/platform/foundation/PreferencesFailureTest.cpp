@@ -170,7 +170,8 @@ TEST_F(PreferencesFailureTest, AnActionWaitingForChangesRunsOnlyOnceTheyAreStore
 }
 
 // A change that is dropped (it needs an array where there is none) or replaced by a direct set
-// is never stored: what waited for it never runs, even once later changes of its key are stored.
+// is never stored: what waited for it never runs, whether asked for before or after the drop, even
+// once later changes of its key are stored.
 TEST_F(PreferencesFailureTest, WhatWaitsForAChangeNeverStoredNeverRuns) {
     Preferences prefs(file);
     std::atomic<int> early = 0;
@@ -180,6 +181,8 @@ TEST_F(PreferencesFailureTest, WhatWaitsForAChangeNeverStoredNeverRuns) {
     prefs.whenDurable("text", [&] { ++early; });
     testing::internal::CaptureStderr();
     EXPECT_FALSE(prefs.flush()) << "the dropped change was not told";
+    // Asked for once the drop is known: the change it waits for is still the dropped one.
+    prefs.whenDurable("text", [&] { ++early; });
     {
         FullDisk full;
         prefs.insertElementLater("list", 0, "1");
