@@ -1,7 +1,6 @@
 #include "Tallowmark/audio/MP3Recorder.hpp"
 
 #include <fcntl.h>
-#include <lame/lame.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <filesystem>
 
 #include "Tallowmark/audio/Helper.hpp"
+#include "platform/audio/Mp3Encoder.hpp"
 #include "platform/audio/Session.hpp"
 #include "platform/foundation/Log.hpp"
 
@@ -115,27 +115,18 @@ bool MP3Recorder::createFileExclusively() {
 
 bool MP3Recorder::startEncoder() {
     const audio::Format format = aqc().mDataFormat;
-    gf1 = lame_init();
-    if (gf1 == nullptr) {
-        foundation::logError("Could not start the MP3 encoder", "lame_init failed");
-        return false;
-    }
-    lame_set_quality(gf1, kQuality);
-    lame_set_num_channels(gf1, format.channels);
-    lame_set_mode(gf1, format.channels <= 1 ? MONO : STEREO);
-    lame_set_in_samplerate(gf1, format.sampleRate);
-    lame_set_out_samplerate(gf1, format.sampleRate);
-    lame_set_brate(gf1, kBitrateKbps);
-    lame_set_bWriteVbrTag(gf1, 0);
-    if (lame_init_params(gf1) < 0) {
-        foundation::logError("Could not start the MP3 encoder", "lame_init_params refused");
+    std::string error;
+    encoder_ = audio::Mp3Encoder::open({format.sampleRate, format.channels, kQuality, kBitrateKbps},
+                                       &error);
+    if (!encoder_) {
+        foundation::logError("Could not start the MP3 encoder", error);
         return false;
     }
     return true;
 }
 
 void MP3Recorder::subWriteAudioBuffer(const audio::Buffer& buffer) {
-    if (gf1 == nullptr || hw == nullptr)
+    if (!encoder_ || hw == nullptr)
         return;
     const audio::Format format = aqc().mDataFormat;
     const std::size_t frames = buffer.byteCount / std::size_t(format.bytesPerFrame());
@@ -147,12 +138,7 @@ void MP3Recorder::subWriteAudioBuffer(const audio::Buffer& buffer) {
 }
 
 int MP3Recorder::encode(const audio::Buffer& buffer, std::size_t frames) {
-    if (aqc().mDataFormat.channels < 2) {
-        return lame_encode_buffer(gf1, buffer.samples, nullptr, int(frames), mp3buf.data(),
-                                  int(mp3buf.size()));
-    }
-    return lame_encode_buffer_interleaved(gf1, const_cast<short*>(buffer.samples), int(frames),
-                                          mp3buf.data(), int(mp3buf.size()));
+    return encoder_->encode(buffer.samples, frames, mp3buf.data(), mp3buf.size());
 }
 
 void MP3Recorder::append(int byteCount) {
@@ -172,10 +158,10 @@ void MP3Recorder::append(int byteCount) {
 }
 
 void MP3Recorder::subStop() {
-    if (gf1 != nullptr && hw != nullptr) {
+    if (encoder_ && hw != nullptr) {
         if (mp3buf.size() < kFlushBytes)
             mp3buf.resize(kFlushBytes);
-        append(lame_encode_flush(gf1, mp3buf.data(), int(mp3buf.size())));
+        append(encoder_->flush(mp3buf.data(), mp3buf.size()));
         if (std::fflush(hw) != 0 || ::fsync(::fileno(hw)) != 0) {
             const std::string why = std::strerror(errno);
             foundation::logError("Could not finish " + mp3filename, why);
@@ -198,9 +184,7 @@ void MP3Recorder::closeAll() {
         foundation::logError("Could not close file", mp3filename + ": " + std::strerror(errno));
     }
     hw = nullptr;
-    if (gf1 != nullptr)
-        lame_close(gf1);
-    gf1 = nullptr;
+    encoder_.reset();
 }
 
 }  // namespace tallowmark

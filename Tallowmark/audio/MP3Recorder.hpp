@@ -4,12 +4,15 @@
 // frames to a file that no other recording shares.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Tallowmark/audio/Recorder.hpp"
 
-struct lame_global_struct;
+namespace audio {
+class Mp3Encoder;
+}
 
 namespace tallowmark {
 
@@ -45,7 +48,7 @@ class MP3Recorder : public Recorder {
     void append(int byteCount);
     void closeAll();
 
-    lame_global_struct* gf1 = nullptr;
+    std::unique_ptr<audio::Mp3Encoder> encoder_;
     std::FILE* hw = nullptr;
     std::string mp3filename;
     std::vector<unsigned char> mp3buf;

@@ -2,7 +2,9 @@
 
 #include "platform/stacks/StackEntries.hpp"
 
+#include "platform/app/ZipArchive.hpp"
 #include "platform/audio/DeviceInput.hpp"
+#include "platform/audio/Mp3Encoder.hpp"
 #include "platform/media/CameraView.hpp"
 #include "platform/notify/ReminderSound.hpp"
 #include "platform/preview/PdfPages.hpp"
@@ -31,6 +33,9 @@ tallowmark_stack_entries() {
         .pdfPageCount = &preview::pdfPageCount,
         .cameraView = &media::cameraView,
         .presentPreview = &preview::present,
+        .openMp3Encoder = &audio::Mp3Encoder::open,
+        .uniqueEntryNames = &app::uniqueEntryNames,
+        .writeZipArchive = &app::writeZipArchive,
     };
     return &entries;
 }

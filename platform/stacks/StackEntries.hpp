@@ -1,10 +1,10 @@
 #pragma once
 // The entry points of the media, PDF and sound stacks (FFmpeg, Qt PDF, Qt Multimedia and the
-// sound server's client). The program's first frame needs none of them, and loading them is a
-// large part of a start, so the program loads them from a module of their own
-// ("tallowmark-stacks.so", beside the program) the first time one of these is called, through the
-// same functions everything else calls (StackForwarders.cpp). Tests and benchmarks link the
-// stacks in directly instead.
+// sound server's client), of the MP3 encoder (LAME) and of the archive writer (minizip). The
+// program's first frame needs none of them, and loading them is a large part of a start, so the
+// program loads them from a module of their own ("tallowmark-stacks.so", beside the program) the
+// first time one of these is called, through the same functions everything else calls
+// (StackForwarders.cpp). Tests and benchmarks link the stacks in directly instead.
 
 #include <cstddef>
 #include <memory>
@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/ZipArchive.hpp"
 #include "platform/audio/Format.hpp"
 #include "platform/audio/InputQueue.hpp"
+#include "platform/audio/Mp3Encoder.hpp"
 #include "platform/audio/Player.hpp"
 #include "platform/audio/Session.hpp"
 #include "platform/media/Picker.hpp"
@@ -24,7 +26,7 @@
 namespace stacks {
 
 // Changed whenever Entries changes: a module of another build is refused.
-inline constexpr int kEntriesVersion = 1;
+inline constexpr int kEntriesVersion = 2;
 
 struct Entries {
     int version = kEntriesVersion;
@@ -55,6 +57,14 @@ struct Entries {
     ui::Element (*cameraView)(ui::View& owner, ui::Binding<bool> isPresented,
                               media::PickerOptions options);
     ui::Element (*presentPreview)(preview::PreviewRequest request);
+    // Recording voice memos as MP3.
+    std::unique_ptr<audio::Mp3Encoder> (*openMp3Encoder)(
+        const audio::Mp3Encoder::Settings& settings, std::string* error);
+    // Zip archives of shared files.
+    std::vector<std::string> (*uniqueEntryNames)(const std::vector<std::filesystem::path>& files);
+    app::ZipOutcome (*writeZipArchive)(const std::vector<std::filesystem::path>& files,
+                                       const std::filesystem::path& target,
+                                       const app::ZipProgress& progress);
 };
 
 // The module's entries, loaded on the first call (from any thread). A program whose module is

@@ -1,7 +1,9 @@
 // In the program, the stacks' functions that the rest of it calls hand the call to the module,
 // loading it on the first one (StackEntries.hpp).
 
+#include "platform/app/ZipArchive.hpp"
 #include "platform/audio/DeviceInput.hpp"
+#include "platform/audio/Mp3Encoder.hpp"
 #include "platform/media/CameraView.hpp"
 #include "platform/notify/ReminderSound.hpp"
 #include "platform/preview/PdfPages.hpp"
@@ -69,6 +71,10 @@ void Session::reportInterruption(bool began, bool shouldResume) {
     (this->*loaded().reportInterruption)(began, shouldResume);
 }
 
+std::unique_ptr<Mp3Encoder> Mp3Encoder::open(const Settings& settings, std::string* error) {
+    return loaded().openMp3Encoder(settings, error);
+}
+
 }  // namespace audio
 
 namespace notify {
@@ -102,3 +108,16 @@ ui::Element present(PreviewRequest request) {
 }
 
 }  // namespace preview
+
+namespace app {
+
+std::vector<std::string> uniqueEntryNames(const std::vector<std::filesystem::path>& files) {
+    return loaded().uniqueEntryNames(files);
+}
+
+ZipOutcome writeZipArchive(const std::vector<std::filesystem::path>& files,
+                           const std::filesystem::path& target, const ZipProgress& progress) {
+    return loaded().writeZipArchive(files, target, progress);
+}
+
+}  // namespace app

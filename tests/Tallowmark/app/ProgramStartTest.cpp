@@ -30,14 +30,15 @@ QProcessEnvironment freshEnvironment(const std::filesystem::path& root) {
     return environment;
 }
 
-// The libraries of the media, PDF and sound stacks that a process has mapped.
+// The libraries of the stacks loaded on first use that a process has mapped: media, PDF and
+// sound, the MP3 encoder and the archive writer.
 std::string stackLibrariesMapped(qint64 pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;
     std::string found;
     while (std::getline(maps, line)) {
-        for (const char* library :
-             {"libavcodec", "libavformat", "libQt6Pdf", "libQt6Multimedia", "libpulse"}) {
+        for (const char* library : {"libavcodec", "libavformat", "libQt6Pdf", "libQt6Multimedia",
+                                    "libpulse", "libmp3lame", "libminizip"}) {
             if (line.find(library) != std::string::npos && found.find(library) == std::string::npos)
                 found += std::string(library) + " ";
         }
