@@ -149,6 +149,9 @@ int main(int argc, char** argv) {
     // Saves still run while the program winds down: the store stays locked until the very end.
     instance.keepStoreLockUntilExit();
 
+    // What the window's first frame does not need waits for that frame; without a window it
+    // waits for nothing (below).
+    foundation::StartGate::hold();
     tallowmark::TallowmarkApp program;
     app::Application& shared = app::Application::shared();
     shared.setDelegate(&program.appDelegate());
@@ -175,8 +178,6 @@ int main(int argc, char** argv) {
         return 0;
 
     tallowmark::connectScreens();
-    // What the window's first frame does not need waits for that frame.
-    foundation::StartGate::hold();
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
     ui::reportFirstFrameWhenAsked(window);
@@ -203,6 +204,8 @@ int main(int argc, char** argv) {
     window.setFocus();
     if (!windowless)
         window.show();
+    else
+        foundation::StartGate::open();  // no frame to wait for: reminders hear the wake at once
     tellLostReminders(reminders);
     // A logout ends the program as a closed window does: everything is written before it exits.
     app::TerminationSignals endings([] { QCoreApplication::quit(); });

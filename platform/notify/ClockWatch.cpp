@@ -14,7 +14,7 @@
 
 namespace notify {
 
-ClockWatch::ClockWatch(std::function<void()> changed, QDBusConnection systemBus, QObject* parent)
+ClockWatch::ClockWatch(std::function<void()> changed, QObject* parent)
     : QObject(parent), changed_(std::move(changed)) {
     timerFd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timerFd_ < 0) {
@@ -24,6 +24,9 @@ ClockWatch::ClockWatch(std::function<void()> changed, QDBusConnection systemBus,
         notifier_ = new QSocketNotifier(timerFd_, QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { clockChanged(); });
     }
+}
+
+void ClockWatch::listenForWake(QDBusConnection systemBus) {
     if (systemBus.isConnected())
         systemBus.connect("org.freedesktop.login1", "/org/freedesktop/login1",
                           "org.freedesktop.login1.Manager", "PrepareForSleep", this,

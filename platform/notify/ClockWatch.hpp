@@ -1,8 +1,8 @@
 #pragma once
 // Tells when the wall clock may have moved under a waiting timer: when the system clock is set
 // (a timerfd that the kernel cancels on a clock change) and when the machine resumes from suspend
-// (logind's PrepareForSleep on the system bus, where there is one). Neither wakes the program
-// otherwise.
+// (logind's PrepareForSleep on the system bus, where there is one, once asked to listen there).
+// Neither wakes the program otherwise.
 
 #include <QDBusConnection>
 #include <QObject>
@@ -17,9 +17,11 @@ class ClockWatch : public QObject {
     Q_OBJECT
 
   public:
-    // `systemBus` is where logind says the machine sleeps and wakes.
-    ClockWatch(std::function<void()> changed, QDBusConnection systemBus, QObject* parent = nullptr);
+    explicit ClockWatch(std::function<void()> changed, QObject* parent = nullptr);
     ~ClockWatch() override;
+
+    // Listens for the machine's resume where logind says it sleeps and wakes.
+    void listenForWake(QDBusConnection systemBus);
 
   private slots:
     void prepareForSleep(bool goingToSleep);

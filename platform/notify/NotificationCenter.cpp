@@ -10,6 +10,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/StartGate.hpp"
 #include "platform/notify/ClockWatch.hpp"
 #include "platform/notify/DesktopNotifications.hpp"
 #include "platform/notify/ReminderSound.hpp"
@@ -97,13 +98,18 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
 
     void wire() {
         std::weak_ptr<Impl> weak = weak_from_this();
-        if (options.watchSystemClock)
-            clockWatch = std::make_unique<ClockWatch>(
-                [weak] {
-                    if (auto self = weak.lock())
-                        self->clockChanged();
-                },
-                options.systemConnection.value_or(QDBusConnection::systemBus()));
+        if (!options.watchSystemClock)
+            return;
+        clockWatch = std::make_unique<ClockWatch>([weak] {
+            if (auto self = weak.lock())
+                self->clockChanged();
+        });
+        // Connecting to the system bus is no part of the program's first frame.
+        foundation::StartGate::whenOpen([weak] {
+            if (auto self = weak.lock())
+                self->clockWatch->listenForWake(
+                    self->options.systemConnection.value_or(QDBusConnection::systemBus()));
+        });
     }
 
     void ensureLoaded() {

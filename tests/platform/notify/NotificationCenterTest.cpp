@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <QDBusMessage>
 
+#include "platform/foundation/StartGate.hpp"
 #include "platform/notify/RequestStore.hpp"
 #include "tests/platform/notify/CenterFixture.hpp"
 
@@ -17,7 +18,31 @@ using notifytest::localText;
 using notifytest::once;
 using notifytest::reminder;
 
-class NotificationCenterTest : public CenterFixture {};
+class NotificationCenterTest : public CenterFixture {
+  protected:
+    // Two days asleep with a daily reminder (logind on the private bus): the resume delivers the
+    // one that came due meanwhile, once, and the next is the one after the wake.
+    void resumeAfterTwoDaysAsleep() {
+        ASSERT_TRUE(serverBus.registerService("org.freedesktop.login1"));
+        auto sleepSignal = [&](bool goingToSleep) {
+            auto message = QDBusMessage::createSignal(
+                "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+            message << goingToSleep;
+            ASSERT_TRUE(serverBus.send(message));
+        };
+
+        sleepSignal(true);
+        // The main queue's clock stood still while the wall clock ran on.
+        foundation::Clock::useManual(localDate(2024, 5, 8, 12).unixTime());
+        foundation::MainQueue::runPending();
+        EXPECT_TRUE(delegate.presented.empty());
+        sleepSignal(false);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !delegate.presented.empty(); }));
+        EXPECT_EQ(delegate.presented.size(), 1u);
+        EXPECT_EQ(localText(delegate.presented[0].date), "2024-05-07 09:00:00");
+        EXPECT_EQ(localText(*center->nextDeliveryDate("daily")), "2024-05-09 09:00:00");
+    }
+};
 
 TEST_F(NotificationCenterTest, FiresAtItsMinuteAsADesktopNotificationWithItsSound) {
     ASSERT_EQ(add(reminder("A", "Call <Bo> & co", once(2024, 5, 6, 12, 5), false,
@@ -257,24 +282,16 @@ TEST_F(NotificationCenterTest, WallClockChangesRearmTheTimer) {
 TEST_F(NotificationCenterTest, ResumeFromSleepDeliversWhatCameDueMeanwhile) {
     center = makeCenter(true);
     ASSERT_EQ(add(reminder("daily", "d", daily(9, 0), true)), "");
-    ASSERT_TRUE(serverBus.registerService("org.freedesktop.login1"));
-    auto sleepSignal = [&](bool goingToSleep) {
-        auto message = QDBusMessage::createSignal(
-            "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
-        message << goingToSleep;
-        ASSERT_TRUE(serverBus.send(message));
-    };
+    resumeAfterTwoDaysAsleep();
+}
 
-    sleepSignal(true);
-    // Asleep for two days: the main queue's clock stood still while the wall clock ran on.
-    foundation::Clock::useManual(localDate(2024, 5, 8, 12).unixTime());
-    foundation::MainQueue::runPending();
-    EXPECT_TRUE(delegate.presented.empty());
-    sleepSignal(false);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return !delegate.presented.empty(); }));
-    EXPECT_EQ(delegate.presented.size(), 1u);
-    EXPECT_EQ(localText(delegate.presented[0].date), "2024-05-07 09:00:00");
-    EXPECT_EQ(localText(*center->nextDeliveryDate("daily")), "2024-05-09 09:00:00");
+// A start keeps off the system bus until its first frame, and listens for the resume from then.
+TEST_F(NotificationCenterTest, ResumeFromSleepIsHeardOnceTheStartGateOpens) {
+    foundation::StartGate::hold();
+    center = makeCenter(true);
+    foundation::StartGate::open();
+    ASSERT_EQ(add(reminder("daily", "d", daily(9, 0), true)), "");
+    resumeAfterTwoDaysAsleep();
 }
 
 TEST_F(NotificationCenterTest, OnlyItsOwnNotificationsOpenAReminder) {
