@@ -1,7 +1,6 @@
 #pragma once
-// Opens the archives we write with two readers of other programs, `unzip -t` and Python's zipfile
-// module: a share is only good if they read it. /usr/bin/python3 is preferred, as a version
-// manager's shim starts slowly.
+// Runs `unzip -t` and Python's zipfile module over an archive and returns what they print, parsed
+// where a test compares it. /usr/bin/python3 comes first: a version manager's shim starts slowly.
 
 #include <array>
 #include <cstdio>
@@ -51,7 +50,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;  // "2023-03-04 05:06:08" (the entry's local time)
+    std::string dateTime;  // "YYYY-MM-DD hh:mm:ss", the entry's local time
     bool utf8Flag = false;
     int mode = 0;  // permission bits from the external attributes
     bool operator==(const ZipEntryFacts&) const = default;
