@@ -32,10 +32,6 @@ void StartGate::open() {
         work();
 }
 
-bool StartGate::isHeld() {
-    return startGateState().held;
-}
-
 void StartGate::whenOpen(std::function<void()> work) {
     StartGateState& state = startGateState();
     if (state.held)

@@ -12,7 +12,6 @@ class StartGate {
   public:
     static void hold();
     static void open();
-    static bool isHeld();
     static void whenOpen(std::function<void()> work);
 };
 

@@ -31,10 +31,8 @@ TEST_F(StartGateTest, HeldWorkRunsInItsOrderWhenTheGateOpensAndOnlyThen) {
     });
     StartGate::whenOpen([&] { ran += "b"; });
     EXPECT_EQ(ran, "");
-    EXPECT_TRUE(StartGate::isHeld());
     StartGate::open();
     EXPECT_EQ(ran, "acb");
-    EXPECT_FALSE(StartGate::isHeld());
     StartGate::open();
     EXPECT_EQ(ran, "acb") << "work ran twice";
 }
