@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 #include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/app/ReminderDelivery.hpp"
@@ -23,6 +25,8 @@
 #include "Tallowmark/app/TallowmarkApp.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/app/WindowlessRunning.hpp"
+#include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/MemoRowsAhead.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/app/Autostart.hpp"
 #include "platform/app/DesktopEntry.hpp"
@@ -81,6 +85,15 @@ bool installEntry() {
     return true;
 }
 
+// Whether these arguments open the window (none, or a quick action): only such a start reads the
+// memos ahead; any other goes through the parser first, which may end the program at once.
+bool opensTheWindow(int argc, char** argv) {
+    if (argc == 1)
+        return true;
+    std::string_view first = argv[1];
+    return (argc == 2 && first.starts_with("--action=")) || (argc == 3 && first == "--action");
+}
+
 // Stored reminders that will not arrive as they were stored are told over the conversation.
 void tellLostReminders(const notify::NotificationCenter& reminders) {
     std::string text;
@@ -101,9 +114,17 @@ int main(int argc, char** argv) {
     app::TerminationSignals::ignoreFileSizeLimit();
     preview::measurePdfIfAsked(argc, argv);
     foundation::keepFreedMemoryForReuse();
+    // Decided before anything opens the store: one program per data folder writes it. A start
+    // that opens the window takes the store first thing and reads the memos while Qt starts.
+    std::optional<app::SingleInstance> instance(std::in_place);
+    std::optional<tallowmark::MemoRowsAhead> memosAhead;
+    if (opensTheWindow(argc, argv) && instance->lockStoreEarly())
+        memosAhead.emplace(tallowmark::Memo::kStorageKey);
     // Read while Qt starts and the store opens: the window's first text needs it.
     ui::FontConfigurationAhead fontConfiguration;
     QApplication application(argc, argv);
+    // Its local server goes before the application object does.
+    auto instanceClosed = qScopeGuard([&instance] { instance.reset(); });
     fontConfiguration.applicationReady();
     // Its thread fills Qt's font database: it ends before the application object does.
     auto fontsRead = qScopeGuard([&fontConfiguration] { fontConfiguration.finish(); });
@@ -128,18 +149,16 @@ int main(int argc, char** argv) {
         action.clear();
     }
 
-    // Decided before anything opens the store: one program per data folder writes it.
-    app::SingleInstance instance;
     const bool windowless = parser.isSet(windowlessOption);
     const std::string request = windowless       ? "windowless"
                                 : action.empty() ? "open"
                                                  : "action " + action;
-    switch (instance.start(request)) {
+    switch (instance->start(request)) {
         case app::SingleInstance::Start::handedOver:
             return 0;
         case app::SingleInstance::Start::unreachable:
             std::cerr << "tallowmark: another Tallowmark is running on the memos in "
-                      << instance.lockPath().parent_path().string()
+                      << instance->lockPath().parent_path().string()
                       << " but did not answer. Nothing was opened here, so the memos stay as that "
                          "program keeps them; close or end it, then start Tallowmark again.\n";
             return 1;
@@ -147,7 +166,7 @@ int main(int argc, char** argv) {
             break;
     }
     // Saves still run while the program winds down: the store stays locked until the very end.
-    instance.keepStoreLockUntilExit();
+    instance->keepStoreLockUntilExit();
 
     // What the window's first frame does not need waits for that frame; without a window it
     // waits for nothing (below).
@@ -193,7 +212,7 @@ int main(int argc, char** argv) {
         window.raise();
         window.activateWindow();
     });
-    instance.onRequest([&shared](const std::string& request) {
+    instance->onRequest([&shared](const std::string& request) {
         if (request != "windowless")  // already running: nothing more to do at login
             shared.handleRequest(request);
     });

@@ -1,4 +1,5 @@
 #include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/MemoRowsAhead.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -193,7 +194,7 @@ void Memo::load() {
     storeNotice_.clear();
     // The rows are read while the store's integrity check runs; whether the store was sound, or
     // had to be set aside, is known once they are read.
-    std::optional<StoredMemos> rows = readMemoRows(preferences, kStorageKey);
+    std::optional<StoredMemos> rows = MemoRowsAhead::takeOrRead(preferences, kStorageKey);
     if (auto problem = preferences.openProblem())
         reportOpenProblem(*problem);
     auto recovery = preferences.takeRecovery();

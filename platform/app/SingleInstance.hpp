@@ -38,6 +38,10 @@ class SingleInstance {
 
     // True when this start is the first one and now holds the store; false when another one runs.
     bool becomePrimary();
+    // Takes the store lock at once, without listening yet: usable before the application object
+    // exists, so that the store can be read while the program starts. start() then finds the
+    // lock held and becomes the primary. False when the lock is not taken; start() decides then.
+    bool lockStoreEarly() { return lock_.tryLock() == StoreLock::Result::taken; }
     // Hands one request line to the running program; false when none took it.
     bool sendToPrimary(const std::string& request, int timeoutMs = 3000) const;
     // Runs on the main thread for every request line that arrives.

@@ -75,6 +75,34 @@ TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfAndSoundLibraries) {
     EXPECT_TRUE(program.waitForFinished(60000));
 }
 
+// A second start while the program runs hands its request to it and ends; the running program
+// goes on. Each start tries to take the store first thing: only the first one holds it.
+TEST(ProgramStart, ASecondStartHandsItsRequestOverAndEnds) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+    environment.insert("TALLOWMARK_FIRST_FRAME_FD", "1");
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(TALLOWMARK_PROGRAM, {});
+    ASSERT_TRUE(first.waitForStarted(60000));
+    bool drawn = false;
+    while (!drawn && first.waitForReadyRead(60000))
+        drawn = first.readAllStandardOutput().contains('\n');
+    ASSERT_TRUE(drawn) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(freshEnvironment(home.path().toStdString()));
+    second.start(TALLOWMARK_PROGRAM, {"--action", "todo"});
+    ASSERT_TRUE(second.waitForFinished(60000)) << "the second start did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(60000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+}
+
 // The helper that measures a PDF is the program itself: its first use of Qt PDF loads the stacks,
 // every symbol of which is bound as they load.
 TEST(ProgramStart, TheStacksLoadOnFirstUse) {

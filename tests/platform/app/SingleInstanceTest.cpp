@@ -128,6 +128,27 @@ TEST_F(SingleInstanceTest, StartHandsTheRequestToTheRunningProgram) {
     EXPECT_EQ(received, std::vector<std::string>{"action todo"});
 }
 
+// A start that takes the store lock first thing, before the application listens, becomes the
+// primary once it starts; a later start cannot take the lock and hands its request over.
+TEST_F(SingleInstanceTest, AStartThatLockedTheStoreEarlyIsThePrimaryAndTakesLaterRequests) {
+    app::SingleInstance first(socketPath(), lockPath());
+    std::vector<std::string> received;
+    first.onRequest([&](const std::string& request) { received.push_back(request); });
+    ASSERT_TRUE(first.lockStoreEarly());
+    EXPECT_FALSE(first.isListening());
+
+    app::SingleInstance second(socketPath(), lockPath());
+    EXPECT_FALSE(second.lockStoreEarly());
+    ASSERT_EQ(first.start("open"), app::SingleInstance::Start::primary);
+    EXPECT_TRUE(first.isListening());
+
+    auto outcome = std::async(std::launch::async, [&] { return second.start("action todo"); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(outcome.get(), app::SingleInstance::Start::handedOver);
+    EXPECT_EQ(received, std::vector<std::string>{"action todo"});
+}
+
 TEST_F(SingleInstanceTest, SilentConnectionIsClosedAtItsDeadline) {
     app::SingleInstance first(socketPath(), lockPath());
     ASSERT_TRUE(first.becomePrimary());

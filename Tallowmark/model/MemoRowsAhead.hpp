@@ -1,0 +1,51 @@
+#pragma once
+// The stored memos read on a thread of their own from the very start of the program, while its
+// libraries load and its window is built; the first load of the collection takes them instead of
+// reading the store itself. Only a program that already holds the store lock reads ahead. Rows
+// read ahead are handed over only while the key is unchanged since they were read; otherwise the
+// load reads the store as it is then.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "Tallowmark/model/MemoRows.hpp"
+
+namespace foundation {
+class Preferences;
+}
+
+namespace tallowmark {
+
+class MemoRowsAhead {
+  public:
+    // Starts reading `key` of the standard store (opening it) on a thread of its own.
+    explicit MemoRowsAhead(std::string key);
+    // Waits for the reading to end; rows never taken are dropped.
+    ~MemoRowsAhead();
+    MemoRowsAhead(const MemoRowsAhead&) = delete;
+    MemoRowsAhead& operator=(const MemoRowsAhead&) = delete;
+
+    // Returns once the rows are read.
+    void finishReading();
+
+    // The rows of `key` read ahead, when they were read from `preferences` and the key has not
+    // changed since; otherwise `key` read from `preferences` now. Rows read ahead are handed over
+    // once.
+    static std::optional<StoredMemos> takeOrRead(const foundation::Preferences& preferences,
+                                                 const std::string& key);
+
+  private:
+    std::optional<std::optional<StoredMemos>> take(const foundation::Preferences& preferences,
+                                                   const std::string& key);
+
+    std::string key_;
+    const foundation::Preferences* store_ = nullptr;
+    std::uint64_t revision_ = 0;
+    std::optional<StoredMemos> rows_;
+    bool taken_ = false;
+    std::thread reader_;
+};
+
+}  // namespace tallowmark
