@@ -5,8 +5,15 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/ui/host/AfterFirstFrame.hpp"
+#include "platform/ui/host/FirstFrameReport.hpp"
 
 namespace {
 
@@ -64,6 +71,32 @@ TEST(AfterFirstFrame, AnotherWindowsPaintDoesNotRunIt) {
     window.show();
     turnTheEventLoop();
     EXPECT_EQ(runs, 1);
+}
+
+// Set up as the program sets them up: the frame's report first, then the work after it. The work
+// must not stand between the frame and its report, or a start would seem slower by all of it.
+TEST(AfterFirstFrame, RunsAfterTheFirstFrameHasBeenReported) {
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC | O_NONBLOCK), 0);
+    ::setenv(ui::kFirstFrameFdVariable, std::to_string(report[1]).c_str(), 1);
+    QWidget window;
+    window.resize(100, 100);
+    ui::reportFirstFrameWhenAsked(window);
+    int runs = 0;
+    bool reportedBeforeTheWork = false;
+    ui::afterFirstFrame(window, [&] {
+        ++runs;
+        pollfd reported{report[0], POLLIN, 0};
+        reportedBeforeTheWork = ::poll(&reported, 1, 0) == 1;
+    });
+    window.show();
+    turnTheEventLoop();
+    ::unsetenv(ui::kFirstFrameFdVariable);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(reportedBeforeTheWork);
+    char line[64] = {};
+    EXPECT_GT(::read(report[0], line, sizeof line - 1), 0) << "the frame was never reported";
+    ::close(report[0]);
 }
 
 TEST(AfterFirstFrame, AWindowGoneBeforeItsFirstFrameTakesTheWorkWithIt) {
