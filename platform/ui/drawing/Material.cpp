@@ -38,20 +38,25 @@ class MaterialNode : public Node {
             return;
         painter.save();
         painter.setClipRect(frame_, Qt::IntersectClip);
-        blurBehind(painter);
-        painter.fillRect(frame_, material_.tint());
+        if (!drawTintedBlurBehind(painter))
+            painter.fillRect(frame_, material_.tint());
         painter.restore();
     }
 
   private:
     static constexpr double defaultSide = 10;
 
-    void blurBehind(QPainter& painter) {
+    // The tint is laid over the small blurred picture once, as it is made, and the two are drawn
+    // as one: each large fill of Qt's raster engine is split across the threads of Qt's pool
+    // while this thread waits for them, and on a busy machine the last of those threads may be
+    // scheduled late. Tinting the blur is the same as tinting its enlargement, since the smooth
+    // enlargement only averages neighbouring pixels. False when nothing could be blurred.
+    bool drawTintedBlurBehind(QPainter& painter) {
         const QImage* drawn = drawnSoFar(painter);
         QTransform toDevice = painter.deviceTransform();
         double scale = std::abs(toDevice.m11());
         if (!drawn || scale <= 0 || !toDevice.isInvertible())
-            return;
+            return false;
         double sigma = material_.blurRadius() * scale;
         int margin = int(std::ceil(sigma * 3));
         QRect area = toDevice.mapRect(frame_)
@@ -59,14 +64,19 @@ class MaterialNode : public Node {
                          .adjusted(-margin, -margin, margin, margin)
                          .intersected(drawn->rect());
         if (area.isEmpty())
-            return;
-        if (sigma != keptSigma_ || !sameAsKept(*drawn, area)) {
+            return false;
+        const QColor tint = material_.tint();
+        if (sigma != keptSigma_ || tint != keptTint_ || !sameAsKept(*drawn, area)) {
             keptBehind_ = drawn->copy(area);
             keptBlur_ = blurred(keptBehind_, sigma);
+            QPainter tinting(&keptBlur_);
+            tinting.fillRect(keptBlur_.rect(), tint);
             keptSigma_ = sigma;
+            keptTint_ = tint;
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(toDevice.inverted().mapRect(QRectF(area)), keptBlur_);
+        return true;
     }
 
     // Whether the pixels now behind are those last blurred.
@@ -88,8 +98,9 @@ class MaterialNode : public Node {
     // A scrolled material carries what is behind it along: the same pixels come back frame after
     // frame, and their blur is drawn again instead of made again.
     QImage keptBehind_;
-    QImage keptBlur_;
+    QImage keptBlur_;  // tinted
     double keptSigma_ = 0;
+    QColor keptTint_;
 };
 
 }  // namespace

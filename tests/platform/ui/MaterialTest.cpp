@@ -64,6 +64,32 @@ TEST(Material, TintDependsOnTheAppearance) {
     EXPECT_LT(dark, 110);
 }
 
+// The pane keeps its blur while the grey behind it stays the same; the tint laid over that blur
+// still follows the appearance, at the strength of the material's tint over the grey.
+TEST(Material, TintFollowsTheAppearanceOverAnUnchangedBackdrop) {
+    TestHost host(QSizeF(200, 200), EdgeInsets{});
+    setAppearance(Appearance::light);
+    host.show([] { return ZStack({Fill(Color::rgb(128, 128, 128)), Material::ultraThin()}); });
+    struct Case {
+        Appearance appearance;
+        QColor tinted;  // the tint's colour at its alpha over mid grey
+    };
+    const Case cases[] = {{Appearance::light, QColor(171, 171, 171)},
+                          {Appearance::dark, QColor(83, 83, 84)},
+                          {Appearance::light, QColor(171, 171, 171)}};
+    for (const Case& c : cases) {
+        setAppearance(c.appearance);
+        host.pump();
+        for (QPoint at : {QPoint(100, 100), QPoint(5, 195)}) {
+            const QColor shown = host.snapshot().pixelColor(at);
+            EXPECT_NEAR(shown.red(), c.tinted.red(), 2) << int(c.appearance) << " at " << at.x();
+            EXPECT_NEAR(shown.green(), c.tinted.green(), 2) << int(c.appearance);
+            EXPECT_NEAR(shown.blue(), c.tinted.blue(), 2) << int(c.appearance);
+        }
+    }
+    setAppearance(Appearance::light);
+}
+
 // A frosted pane of its own: its parent changes what is behind it without evaluating it again.
 class Pane : public View {
   public:
