@@ -50,8 +50,13 @@ ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignm
 
 }  // namespace
 
+// An empty collection shows its picture from the first frame on: with the picture left to the
+// rule applied on appearing, the first layout would build the list and the search field only to
+// take them down again.
 Main::Main()
-    : memoList_(std::make_unique<Memo>(FolderItem{})), rowRevisions_(memoList_->changes()) {
+    : memoList_(std::make_unique<Memo>(FolderItem{})),
+      showBKImage_(memoList_->itemsTemp.empty()),
+      rowRevisions_(memoList_->changes()) {
     observe(*memoList_);
     cloudCount_ = memoList_->items().size();
     storeChanges_ = memoList_->subscribe([this] { noteCountChange(); });

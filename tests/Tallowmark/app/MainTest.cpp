@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -191,6 +193,34 @@ TEST_F(MainTest, EmptyConversationShowsTheIllustrationAndKeepsTheComposer) {
     host->pump();
     EXPECT_FALSE(host->exists(ui::byPicture("illustrate_Blank")));
     EXPECT_TRUE(host->exists(ui::byText("First")));
+}
+
+// Events the application delivers to the search bar's own widget, whenever one exists.
+class SearchBarWatch : public QObject {
+  public:
+    SearchBarWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~SearchBarWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool built = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent*) override {
+        built = built || watched->objectName() == "searchBar";
+        return false;
+    }
+};
+
+// The list and the search field an empty collection does not show are not built for its first
+// frame only to be taken down again; the first memo brings them.
+TEST_F(MainTest, AnEmptyConversationBuildsNoSearchFieldUntilItHasAMemo) {
+    SearchBarWatch watch;
+    show();
+    EXPECT_FALSE(watch.built);
+    EXPECT_TRUE(host->exists(ui::byPicture("illustrate_Blank")));
+    ASSERT_TRUE(host->type(kEditor, "First"));
+    ASSERT_TRUE(host->tap(kSend));
+    host->pump();
+    EXPECT_TRUE(watch.built);
+    EXPECT_TRUE(host->exists(ui::byId("search.field")));
 }
 
 TEST_F(MainTest, ComposerKeepsOneLocationProviderAcrossRedraws) {
