@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QGeoPositionInfoSource>
-#include <QObject>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/StartGate.hpp"
+#include "platform/location/GeoClueSource.hpp"
 
 namespace location {
 
@@ -31,28 +30,6 @@ void releaseAtExit() {
     }
 }
 
-Fix fixFrom(const QGeoPositionInfo& info) {
-    Fix fix;
-    fix.coordinate = {info.coordinate().latitude(), info.coordinate().longitude()};
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-        fix.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-    fix.timestamp = info.timestamp().isValid() ? info.timestamp().toMSecsSinceEpoch() / 1000.0
-                                               : foundation::Clock::now();
-    return fix;
-}
-
-SourceEvent eventFor(QGeoPositionInfoSource::Error error) {
-    switch (error) {
-        case QGeoPositionInfoSource::AccessError:
-            return SourceEvent::accessRefused;
-        case QGeoPositionInfoSource::NoError:
-        case QGeoPositionInfoSource::UpdateTimeoutError:
-            return SourceEvent::none;
-        default:
-            return SourceEvent::serviceClosed;
-    }
-}
-
 // Qt's GeoClue source stays silent when the service is missing, so look for it first.
 bool geoClueReachable() {
     auto bus = QDBusConnection::systemBus();
@@ -66,12 +43,6 @@ bool geoClueReachable() {
 }
 
 }  // namespace
-
-// The GeoClue 2 source and its signal connections.
-struct PositionSource::QtSource {
-    std::unique_ptr<QObject> context = std::make_unique<QObject>();
-    QGeoPositionInfoSource* source = nullptr;  // owned by context
-};
 
 PositionSource& PositionSource::shared() {
     auto& slot = sharedSlot();
@@ -97,7 +68,7 @@ PositionSource::PositionSource() = default;
 PositionSource::~PositionSource() = default;
 
 bool PositionSource::hasSource() const {
-    return fixedPosition_ || (qtSource_ && qtSource_->source);
+    return fixedPosition_ || geoClue_;
 }
 
 void PositionSource::openSource() {
@@ -127,36 +98,23 @@ void PositionSource::openService() {
         report(SourceEvent::noSource);
         return;
     }
-    qtSource_ = std::make_unique<QtSource>();
-    // GeoClue's agent asks the user on behalf of the desktop entry named here; the program only
-    // keeps a client while it runs, which is use while in use and never in the background.
-    QVariantMap parameters;
-    parameters.insert("desktopId", "tallowmark");
-    qtSource_->source =
-        QGeoPositionInfoSource::createSource("geoclue2", parameters, qtSource_->context.get());
-    if (!qtSource_->source) {
+    // GeoClue's agent asks the user on behalf of the desktop entry; the program only keeps a
+    // client while it runs, which is use while in use and never in the background.
+    geoClue_ = GeoClueSource::open({
+        .positioned = [this](const Fix& fix) { deliver({fix}); },
+        .failed =
+            [this](SourceEvent event) {
+                foundation::logError("reading the position",
+                                     event == SourceEvent::accessRefused
+                                         ? "the location service refused access"
+                                         : "the location service is not available");
+                report(event);
+            },
+    });
+    if (!geoClue_) {
         foundation::logError("opening the location service", "GeoClue 2 is not available");
         report(SourceEvent::noSource);
-        return;
     }
-    auto* source = qtSource_->source;
-    source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-    QObject::connect(source, &QGeoPositionInfoSource::positionUpdated, qtSource_->context.get(),
-                     [this](const QGeoPositionInfo& info) {
-                         if (info.isValid())
-                             deliver({fixFrom(info)});
-                     });
-    QObject::connect(source, &QGeoPositionInfoSource::errorOccurred, qtSource_->context.get(),
-                     [this](QGeoPositionInfoSource::Error error) {
-                         auto event = eventFor(error);
-                         if (event == SourceEvent::none)
-                             return;
-                         foundation::logError("reading the position",
-                                              event == SourceEvent::accessRefused
-                                                  ? "the location service refused access"
-                                                  : "the location service is not available");
-                         report(event);
-                     });
 }
 
 PositionSource::ListenerId PositionSource::addListener(Listener listener) {
@@ -175,8 +133,8 @@ void PositionSource::startUpdates() {
 }
 
 void PositionSource::startSource() {
-    if (qtSource_ && qtSource_->source) {
-        qtSource_->source->startUpdates();
+    if (geoClue_) {
+        geoClue_->startUpdates();
     } else if (fixedPosition_) {
         // The stand-in answers as a real source would: on a later turn.
         foundation::MainQueue::async([] {
@@ -193,8 +151,8 @@ void PositionSource::startSource() {
 void PositionSource::stopUpdates() {
     if (updaters_ == 0 || --updaters_ != 0)
         return;
-    if (qtSource_ && qtSource_->source)
-        qtSource_->source->stopUpdates();
+    if (geoClue_)
+        geoClue_->stopUpdates();
 }
 
 void PositionSource::deliver(const std::vector<Fix>& fixes) {

@@ -1,5 +1,5 @@
 #pragma once
-// The program's one position source. It runs GeoClue 2 through Qt Positioning while at least one
+// The program's one position source. It runs GeoClue 2 (GeoClueSource) while at least one
 // provider wants updates, asking for use while the program runs only. TALLOWMARK_POSITION=lat,lon
 // stands in for a source on machines without one. Its newest fix outlives the providers, so that
 // each new provider starts from it. Main thread only.
@@ -15,6 +15,8 @@
 #include "platform/location/Fix.hpp"
 
 namespace location {
+
+class GeoClueSource;
 
 class PositionSource {
   public:
@@ -53,8 +55,7 @@ class PositionSource {
     void openService();
     void startSource();
 
-    struct QtSource;
-    std::unique_ptr<QtSource> qtSource_;
+    std::unique_ptr<GeoClueSource> geoClue_;
     std::optional<Fix> fixedPosition_;
     Authorization authorization_ = Authorization::notDetermined;
     std::optional<Fix> lastFix_;

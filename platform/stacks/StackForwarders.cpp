@@ -1,5 +1,5 @@
-// In the program, the stacks' functions that the rest of it calls hand the call to the module,
-// loading it on the first one (StackEntries.hpp).
+// In the program, the stacks' functions that the rest of it calls hand the call to their module,
+// loading it on the first one (StackEntries.hpp, PositionEntries.hpp).
 
 #include "platform/app/ZipArchive.hpp"
 #include "platform/audio/DeviceInput.hpp"
@@ -8,9 +8,11 @@
 #include "platform/notify/ReminderSound.hpp"
 #include "platform/preview/PdfPages.hpp"
 #include "platform/preview/Previewer.hpp"
+#include "platform/stacks/PositionEntries.hpp"
 #include "platform/stacks/StackEntries.hpp"
 
 using stacks::loaded;
+using stacks::positionLoaded;
 
 namespace audio {
 
@@ -121,3 +123,11 @@ ZipOutcome writeZipArchive(const std::vector<std::filesystem::path>& files,
 }
 
 }  // namespace app
+
+namespace location {
+
+std::unique_ptr<GeoClueSource> GeoClueSource::open(Callbacks callbacks) {
+    return positionLoaded().openGeoClue(std::move(callbacks));
+}
+
+}  // namespace location

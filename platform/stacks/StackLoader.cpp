@@ -1,4 +1,5 @@
-// Loads the stacks' module from the program's own folder, once, on the first call that needs it.
+// Loads the stacks' modules from the program's own folder, each once, on the first call that needs
+// it.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -9,13 +10,12 @@
 #include <iostream>
 #include <string>
 
+#include "platform/stacks/PositionEntries.hpp"
 #include "platform/stacks/StackEntries.hpp"
 
 namespace stacks {
 
 namespace {
-
-constexpr const char* kModuleName = "tallowmark-stacks.so";
 
 std::filesystem::path programFolder() {
     char path[PATH_MAX];
@@ -26,30 +26,42 @@ std::filesystem::path programFolder() {
 }
 
 // Without its stacks the program would fail at a random later point; it stops here, saying why.
-[[noreturn]] void cannotLoad(const std::filesystem::path& module, const std::string& why) {
-    std::cerr << "tallowmark: cannot load the media and sound libraries from " << module.string()
-              << ": " << why << "\n";
+[[noreturn]] void cannotLoad(const char* what, const std::filesystem::path& module,
+                             const std::string& why) {
+    std::cerr << "tallowmark: cannot load the " << what << " from " << module.string() << ": "
+              << why << "\n";
     std::abort();
 }
 
-const Entries& load() {
-    std::filesystem::path module = programFolder() / kModuleName;
+// The table that `entryName` of the module `moduleName` returns, when its version is `version`.
+template <typename Table>
+const Table& load(const char* what, const char* moduleName, const char* entryName, int version) {
+    std::filesystem::path module = programFolder() / moduleName;
     // Every symbol is bound now, so that a module that does not fit fails here and not later.
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
-        cannotLoad(module, ::dlerror());
-    using EntriesFunction = const Entries* (*)();
-    auto entries = reinterpret_cast<EntriesFunction>(::dlsym(handle, "tallowmark_stack_entries"));
-    const Entries* table = entries ? entries() : nullptr;
-    if (!table || table->version != kEntriesVersion)
-        cannotLoad(module, "it is not the module of this program");
+        cannotLoad(what, module, ::dlerror());
+    using EntriesFunction = const Table* (*)();
+    auto entries = reinterpret_cast<EntriesFunction>(::dlsym(handle, entryName));
+    const Table* table = entries ? entries() : nullptr;
+    if (!table || table->version != version)
+        cannotLoad(what, module, "it is not the module of this program");
     return *table;
 }
 
 }  // namespace
 
 const Entries& loaded() {
-    static const Entries& entries = load();
+    static const Entries& entries =
+        load<Entries>("media and sound libraries", "tallowmark-stacks.so",
+                      "tallowmark_stack_entries", kEntriesVersion);
+    return entries;
+}
+
+const PositionEntries& positionLoaded() {
+    static const PositionEntries& entries =
+        load<PositionEntries>("location service's client", "tallowmark-position.so",
+                              "tallowmark_position_entries", kPositionEntriesVersion);
     return entries;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/preview/PreviewFixtures.hpp"
+#include "support/PrivateSessionBus.hpp"
 
 #ifdef TALLOWMARK_PROGRAM
 
@@ -31,14 +32,15 @@ QProcessEnvironment freshEnvironment(const std::filesystem::path& root) {
 }
 
 // The libraries of the stacks loaded on first use that a process has mapped: media, PDF and
-// sound, the MP3 encoder and the archive writer.
+// sound, the MP3 encoder, the archive writer and the location service's client.
 std::string stackLibrariesMapped(qint64 pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;
     std::string found;
     while (std::getline(maps, line)) {
-        for (const char* library : {"libavcodec", "libavformat", "libQt6Pdf", "libQt6Multimedia",
-                                    "libpulse", "libmp3lame", "libminizip"}) {
+        for (const char* library :
+             {"libavcodec", "libavformat", "libQt6Pdf", "libQt6Multimedia", "libpulse",
+              "libmp3lame", "libminizip", "libQt6Positioning", "tallowmark-position"}) {
             if (line.find(library) != std::string::npos && found.find(library) == std::string::npos)
                 found += std::string(library) + " ";
         }
@@ -56,23 +58,56 @@ bool mapsLibrary(qint64 pid, const std::string& library) {
     return false;
 }
 
-TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfAndSoundLibraries) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+// Starts the program on `environment` and waits for its first frame; false when none came.
+bool startUntilTheFirstFrame(QProcess& program, QProcessEnvironment environment) {
     environment.insert("TALLOWMARK_FIRST_FRAME_FD", "1");  // the time of the first frame
-    QProcess program;
     program.setProcessEnvironment(environment);
     program.start(TALLOWMARK_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(60000));
+    if (!program.waitForStarted(60000))
+        return false;
     bool drawn = false;
     while (!drawn && program.waitForReadyRead(60000))
         drawn = program.readAllStandardOutput().contains('\n');
-    ASSERT_TRUE(drawn) << program.readAllStandardError().toStdString();
+    return drawn;
+}
+
+TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfSoundAndPositionLibraries) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess program;
+    ASSERT_TRUE(startUntilTheFirstFrame(program, freshEnvironment(home.path().toStdString())))
+        << program.readAllStandardError().toStdString();
     EXPECT_TRUE(mapsLibrary(program.processId(), "libQt6Widgets"));  // the maps are readable
     EXPECT_EQ(stackLibrariesMapped(program.processId()), "");
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(60000));
+}
+
+// With the location service on the system bus, its client's module is loaded once the first frame
+// is drawn, every symbol of it bound as it loads, and the program goes on.
+TEST(ProgramStart, TheLocationClientLoadsAfterTheFirstFrameWhereTheServiceIsOnTheBus) {
+    testsupport::PrivateSessionBus systemBus;
+    ASSERT_TRUE(systemBus.running()) << systemBus.failure().toStdString();
+    QDBusConnection service = systemBus.connect();
+    ASSERT_TRUE(service.registerService("org.freedesktop.GeoClue2"));
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());
+    QProcess program;
+    ASSERT_TRUE(startUntilTheFirstFrame(program, environment))
+        << program.readAllStandardError().toStdString();
+    auto loaded = [&] {
+        return mapsLibrary(program.processId(), "tallowmark-position.so") &&
+               mapsLibrary(program.processId(), "libQt6Positioning");
+    };
+    EXPECT_TRUE(
+        testsupport::pumpUntil([&] { return loaded() || program.state() != QProcess::Running; }));
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }
 
 // A second start while the program runs hands its request to it and ends; the running program
