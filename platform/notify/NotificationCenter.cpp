@@ -116,9 +116,12 @@ struct NotificationCenter::Impl : std::enable_shared_from_this<Impl> {
         if (loaded)
             return;
         loaded = true;
-        std::string zone = currentZone();
+        std::vector<StoredRequest> rows = store.loadAll();
+        // Asking the system for its time zone is a dear part of a start: only stored times need
+        // it.
+        std::string zone = rows.empty() ? std::string() : currentZone();
         Date now = Date::now();
-        for (auto& row : store.loadAll()) {
+        for (auto& row : rows) {
             lastRevision = std::max(lastRevision, row.revision);
             // A time worked out in another time zone is worked out again; one that has passed
             // stays as it is, to be delivered as missed.
