@@ -188,9 +188,10 @@ TEST_F(PreferencesFailureTest, WhatWaitsForAChangeNeverStoredNeverRuns) {
         prefs.insertElementLater("list", 0, "1");
         prefs.whenDurable("list", [&] { ++early; });
         EXPECT_FALSE(prefs.flush());
+        // Replaced while its write still fails, so that no retry can store it first.
+        prefs.setData("list", "[2]");
     }
     testing::internal::GetCapturedStderr();
-    prefs.setData("list", "[2]");
     for (const char* key : {"text", "list"}) {
         prefs.setDataLater(key, std::string("[3]"));
         prefs.whenDurable(key, [&] { ++late; });
