@@ -1,6 +1,7 @@
 #pragma once
-// Runs `unzip -t` and Python's zipfile module over an archive and returns what they print, parsed
-// where a test compares it. /usr/bin/python3 comes first: a version manager's shim starts slowly.
+// Reads an archive with the readers of two other programs, `unzip -t` and Python's zipfile module,
+// and returns what they print. The system's own python3 is taken when there is one, since a
+// version manager's shim starts slowly.
 
 #include <array>
 #include <cstdio>
@@ -50,7 +51,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;  // "YYYY-MM-DD hh:mm:ss", the entry's local time
+    std::string dateTime;  // year-month-day hours:minutes:seconds, in the entry's local time
     bool utf8Flag = false;
     int mode = 0;  // permission bits from the external attributes
     bool operator==(const ZipEntryFacts&) const = default;
