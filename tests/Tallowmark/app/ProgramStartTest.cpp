@@ -115,16 +115,9 @@ TEST(ProgramStart, TheLocationClientLoadsAfterTheFirstFrameWhereTheServiceIsOnTh
 TEST(ProgramStart, ASecondStartHandsItsRequestOverAndEnds) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
-    environment.insert("TALLOWMARK_FIRST_FRAME_FD", "1");
     QProcess first;
-    first.setProcessEnvironment(environment);
-    first.start(TALLOWMARK_PROGRAM, {});
-    ASSERT_TRUE(first.waitForStarted(60000));
-    bool drawn = false;
-    while (!drawn && first.waitForReadyRead(60000))
-        drawn = first.readAllStandardOutput().contains('\n');
-    ASSERT_TRUE(drawn) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(startUntilTheFirstFrame(first, freshEnvironment(home.path().toStdString())))
+        << first.readAllStandardError().toStdString();
 
     QProcess second;
     second.setProcessEnvironment(freshEnvironment(home.path().toStdString()));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Tallowmark/model/Memo.hpp"
+#include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "support/FreshData.hpp"
 #include "support/MemoBuilder.hpp"
@@ -37,12 +38,21 @@ class MemoRowsAheadTest : public testsupport::FreshData {
     }
 };
 
-TEST_F(MemoRowsAheadTest, TheFirstLoadShowsTheMemosReadAhead) {
+// The first load takes the rows read ahead and reads nothing more; a later load reads the store.
+// In between, another connection writes the store behind the program's back, which no revision
+// of the program's own store follows.
+TEST_F(MemoRowsAheadTest, OnlyTheFirstLoadTakesTheRowsReadAhead) {
     const std::vector<MemoItem> items = storeAsRows(300);
     MemoRowsAhead ahead(Memo::kStorageKey);
+    ahead.finishReading();
+    {
+        Preferences elsewhere(foundation::paths::dataDirectory() / "preferences.sqlite3");
+        elsewhere.setData(Memo::kStorageKey, tallowmark::encodeMemoItems({items[1]}));
+    }
     Memo store{tallowmark::FolderItem{}};
-    EXPECT_EQ(idsOf(store.items()), idsOf(items));
     EXPECT_TRUE(store.items() == items);
+    store.load();
+    EXPECT_EQ(idsOf(store.items()), std::vector<std::string>{items[1].id.uuidString()});
 }
 
 // A change between the reading and the load would otherwise be lost from the screen, and with the
