@@ -3,11 +3,9 @@
 // and listens on a local socket that only its user can open; a later start finds the lock taken,
 // hands its request to the running program and exits. A client that connects and says nothing is
 // dropped after a short deadline, and only a few such connections are kept at once, so no client
-// can keep later starts from getting through.
+// can keep later starts from getting through. The socket is a plain Unix-domain one watched on
+// the main loop: a start needs no network library for it.
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -17,6 +15,8 @@
 
 #include "platform/app/StoreLock.hpp"
 #include "platform/foundation/MainQueue.hpp"
+
+class QSocketNotifier;
 
 namespace app {
 
@@ -53,7 +53,7 @@ class SingleInstance {
 
     const QString& socketPath() const { return socketPath_; }
     const std::filesystem::path& lockPath() const { return lock_.file(); }
-    bool isListening() const { return server_ && server_->isListening(); }
+    bool isListening() const { return listener_ >= 0; }
     // Connections accepted whose request line has not arrived yet.
     std::size_t pendingConnectionCount() const { return pending_.size(); }
     static QString defaultSocketPath();
@@ -63,23 +63,22 @@ class SingleInstance {
     static constexpr double kRequestDeadlineSeconds = 2.0;
 
   private:
-    struct Pending {
-        QPointer<QLocalSocket> socket;
-        foundation::MainQueue::Ticket deadline;
-    };
+    struct Connection;
 
     void listen();
+    void stopListening();
     void accept();
-    void track(QLocalSocket* socket);
-    void readRequest(QLocalSocket* socket);
+    void track(int socket);
+    void readRequest(Connection* connection);
     void dropOldest();
-    void forget(QLocalSocket* socket);
-    void drop(QLocalSocket* socket);
+    std::unique_ptr<Connection> forget(Connection* connection);
+    void drop(Connection* connection);
 
     QString socketPath_;
     StoreLock lock_;
-    std::unique_ptr<QLocalServer> server_;
-    std::vector<Pending> pending_;  // oldest first
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> listening_;
+    std::vector<std::unique_ptr<Connection>> pending_;  // oldest first
     std::function<void(const std::string&)> handler_;
 };
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,21 @@ TEST_F(SingleInstanceTest, SocketLeftByADeadProgramDoesNotBlockTheNextStart) {
     }
     app::SingleInstance next(socketPath(), lockPath());
     EXPECT_TRUE(next.becomePrimary());
+}
+
+// Only this user may hand the program requests: the socket is no one else's to open, from the
+// moment it appears, and nothing of its making is left beside it.
+TEST_F(SingleInstanceTest, TheSocketIsOpenToItsUserAlone) {
+    auto first = startFirst();
+    struct stat facts {};
+    ASSERT_EQ(::stat(QFile::encodeName(socketPath()).constData(), &facts), 0);
+    EXPECT_TRUE(S_ISSOCK(facts.st_mode));
+    EXPECT_EQ(facts.st_uid, ::getuid());
+    EXPECT_EQ(facts.st_mode & (S_IRWXG | S_IRWXO), 0u);
+    QStringList entries =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(entries.join(" ").toStdString(), "instance.sock store.lock");
 }
 
 TEST_F(SingleInstanceTest, NoRunningProgramMeansTheRequestIsNotTaken) {
