@@ -137,8 +137,17 @@ int main(int argc, char** argv) {
     QCommandLineOption windowlessOption(app::kWindowlessOption,
                                         "Deliver pending reminders without a window.");
     parser.addOptions({actionOption, installOption, windowlessOption});
-    parser.addHelpOption();
-    parser.process(application);
+    QCommandLineOption helpOption = parser.addHelpOption();
+    // Answered here rather than by the parser's own exit, which would end the process with the
+    // font reader's thread still running.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::cerr << "tallowmark: " << parser.errorText().toStdString() << "\n";
+        return 1;
+    }
+    if (parser.isSet(helpOption) || parser.isSet("help-all")) {
+        std::cout << parser.helpText().toStdString();
+        return 0;
+    }
 
     if (parser.isSet(installOption))
         return installEntry() ? 0 : 1;

@@ -1,5 +1,5 @@
 // In the program, the stacks' functions that the rest of it calls hand the call to their module,
-// loading it on the first one (StackEntries.hpp, PositionEntries.hpp).
+// loading it on the first one (StackEntries.hpp, PositionEntries.hpp, NetworkEntries.hpp).
 
 #include "platform/app/ZipArchive.hpp"
 #include "platform/audio/DeviceInput.hpp"
@@ -8,10 +8,12 @@
 #include "platform/notify/ReminderSound.hpp"
 #include "platform/preview/PdfPages.hpp"
 #include "platform/preview/Previewer.hpp"
+#include "platform/stacks/NetworkEntries.hpp"
 #include "platform/stacks/PositionEntries.hpp"
 #include "platform/stacks/StackEntries.hpp"
 
 using stacks::loaded;
+using stacks::networkLoaded;
 using stacks::positionLoaded;
 
 namespace audio {
@@ -128,6 +130,23 @@ namespace location {
 
 std::unique_ptr<GeoClueSource> GeoClueSource::open(Callbacks callbacks) {
     return positionLoaded().openGeoClue(std::move(callbacks));
+}
+
+Geocoder& Geocoder::shared() {
+    return networkLoaded().geocoder();
+}
+
+void Geocoder::reverse(Coordinate coordinate, std::function<void(GeocodeResult)> done) {
+    (this->*networkLoaded().reverse)(coordinate, std::move(done));
+}
+
+TileLoader& TileLoader::shared() {
+    return networkLoaded().tileLoader();
+}
+
+void TileLoader::fetch(const TileKey& key,
+                       std::function<void(const QByteArray&, const std::string&)> done) {
+    (this->*networkLoaded().fetch)(key, std::move(done));
 }
 
 }  // namespace location

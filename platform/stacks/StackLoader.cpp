@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/stacks/NetworkEntries.hpp"
 #include "platform/stacks/PositionEntries.hpp"
 #include "platform/stacks/StackEntries.hpp"
 
@@ -62,6 +63,13 @@ const PositionEntries& positionLoaded() {
     static const PositionEntries& entries =
         load<PositionEntries>("location service's client", "tallowmark-position.so",
                               "tallowmark_position_entries", kPositionEntriesVersion);
+    return entries;
+}
+
+const NetworkEntries& networkLoaded() {
+    static const NetworkEntries& entries =
+        load<NetworkEntries>("network libraries of places and maps", "tallowmark-network.so",
+                             "tallowmark_network_entries", kNetworkEntriesVersion);
     return entries;
 }
 

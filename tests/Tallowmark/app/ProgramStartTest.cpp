@@ -32,7 +32,8 @@ QProcessEnvironment freshEnvironment(const std::filesystem::path& root) {
 }
 
 // The libraries of the stacks loaded on first use that a process has mapped: media, PDF and
-// sound, the MP3 encoder, the archive writer and the location service's client.
+// sound, the MP3 encoder, the archive writer, the location service's client and the network
+// client of places and maps (with which a start would also map Kerberos and the proxy resolver).
 std::string stackLibrariesMapped(qint64 pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::string line;
@@ -40,7 +41,8 @@ std::string stackLibrariesMapped(qint64 pid) {
     while (std::getline(maps, line)) {
         for (const char* library :
              {"libavcodec", "libavformat", "libQt6Pdf", "libQt6Multimedia", "libpulse",
-              "libmp3lame", "libminizip", "libQt6Positioning", "tallowmark-position"}) {
+              "libmp3lame", "libminizip", "libQt6Positioning", "tallowmark-position",
+              "libQt6Network", "tallowmark-network", "libgssapi_krb5", "libproxy"}) {
             if (line.find(library) != std::string::npos && found.find(library) == std::string::npos)
                 found += std::string(library) + " ";
         }
@@ -71,7 +73,7 @@ bool startUntilTheFirstFrame(QProcess& program, QProcessEnvironment environment)
     return drawn;
 }
 
-TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfSoundAndPositionLibraries) {
+TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfSoundPositionAndNetworkLibraries) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess program;
@@ -144,6 +146,58 @@ TEST(ProgramStart, TheStacksLoadOnFirstUse) {
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "pages 3\n");
+}
+
+// Asked for its options, or given one it does not know, the program answers and ends as a
+// program should, not by a crash on its way out.
+TEST(ProgramStart, HelpAndUnknownOptionsEndNormally) {
+    struct Case {
+        const char* argument;
+        int exitCode;
+        const char* said;  // on the output for help, on the error output otherwise
+    };
+    for (const Case& given : {Case{"--help", 0, "--windowless"},
+                              Case{"--no-such-option", 1, "Unknown option 'no-such-option'"}}) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcess program;
+        program.setProcessEnvironment(freshEnvironment(home.path().toStdString()));
+        program.start(TALLOWMARK_PROGRAM, {given.argument});
+        ASSERT_TRUE(program.waitForFinished(60000)) << given.argument;
+        std::string output = program.readAllStandardOutput().toStdString();
+        std::string errors = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << given.argument << ": " << errors;
+        EXPECT_EQ(program.exitCode(), given.exitCode) << given.argument << ": " << errors;
+        const std::string& said = given.exitCode == 0 ? output : errors;
+        EXPECT_NE(said.find(given.said), std::string::npos) << given.argument << ": " << said;
+    }
+}
+
+// Each module loaded on first use calls the program's own functions: every one of them must be
+// in the program, or the module would fail to load the first time the user needs it. Loaded with
+// the program and bound at once, a module that needs a function the program lacks stops the start.
+TEST(ProgramStart, EveryModuleFindsInTheProgramWhatItCalls) {
+    const std::filesystem::path folder = std::filesystem::path(TALLOWMARK_PROGRAM).parent_path();
+    for (const char* module :
+         {"tallowmark-stacks.so", "tallowmark-position.so", "tallowmark-network.so"}) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+        environment.insert("LD_PRELOAD", QString::fromStdString((folder / module).string()));
+        environment.insert("LD_BIND_NOW", "1");
+        // A program built with AddressSanitizer wants its runtime first; the module comes first
+        // here, which changes nothing the sanitizer checks.
+        QString sanitizer = environment.value("ASAN_OPTIONS");
+        environment.insert("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") +
+                                               "verify_asan_link_order=0");
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(TALLOWMARK_PROGRAM, {"--help"});
+        ASSERT_TRUE(program.waitForFinished(60000)) << module;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << module;
+        EXPECT_EQ(program.exitCode(), 0)
+            << module << ": " << program.readAllStandardError().toStdString();
+    }
 }
 
 TEST(ProgramStart, AWindowlessStartWithNothingPendingEndsBeforeOpeningTheMemos) {
