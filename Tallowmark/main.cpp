@@ -21,6 +21,7 @@
 
 #include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/app/ReminderDelivery.hpp"
+#include "Tallowmark/app/ReminderStart.hpp"
 #include "Tallowmark/app/ScreenConnections.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
@@ -33,15 +34,12 @@
 #include "platform/app/HostNotices.hpp"
 #include "platform/app/SingleInstance.hpp"
 #include "platform/app/TerminationSignals.hpp"
-#include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
-#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/foundation/StartGate.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/preview/PdfProbe.hpp"
-#include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/drawing/FontConfiguration.hpp"
 #include "platform/ui/host/AfterFirstFrame.hpp"
 #include "platform/ui/host/FirstFrameReport.hpp"
@@ -92,18 +90,6 @@ bool opensTheWindow(int argc, char** argv) {
         return true;
     std::string_view first = argv[1];
     return (argc == 2 && first.starts_with("--action=")) || (argc == 3 && first == "--action");
-}
-
-// Stored reminders that will not arrive as they were stored are told over the conversation.
-void tellLostReminders(const notify::NotificationCenter& reminders) {
-    std::string text;
-    for (const std::string& problem : reminders.storeProblems())
-        text += (text.empty() ? "" : "\n\n") + problem;
-    if (text.empty())
-        return;
-    foundation::MainQueue::async([text] {
-        ui::presentAlert({foundation::localized("Reminders not kept"), text});
-    });
 }
 
 }  // namespace
@@ -190,19 +176,20 @@ int main(int argc, char** argv) {
     shared.connectScene(options);
     tallowmark::TallowmarkApp::watchActivation();
 
-    // Reminders: delivered while the program runs, with or without its window. Their timers
-    // fire on the main loop, so the window built below still sees the first delivery.
+    // Reminders: delivered while the program runs, with or without its window. A start that
+    // opens the window opens their store after its first frame; their timers fire on the main
+    // loop, so the window sees the first delivery either way.
     std::unique_ptr<tallowmark::WindowlessRunning> running;
     tallowmark::ReminderDelivery delivery(program.appDelegate(), [&running] {
         if (running)
             running->delivered();
     });
-    notify::NotificationCenter& reminders = notify::NotificationCenter::current();
-    reminders.setDelegate(&delivery);
-    reminders.start();
+    tallowmark::ReminderStart reminders(delivery, []() -> notify::NotificationCenter& {
+        return notify::NotificationCenter::current();
+    });
     // A login start with nothing to deliver ends here, before the window builds the memo store
     // and the synchroniser.
-    if (windowless && !reminders.hasPendingRequests())
+    if (windowless && !reminders.open().hasPendingRequests())
         return 0;
 
     tallowmark::connectScreens();
@@ -225,16 +212,19 @@ int main(int argc, char** argv) {
         if (request != "windowless")  // already running: nothing more to do at login
             shared.handleRequest(request);
     });
-    running = std::make_unique<tallowmark::WindowlessRunning>(window, reminders,
-                                                              [] { QCoreApplication::quit(); });
+    reminders.whenOpen([&running, &window](notify::NotificationCenter& center) {
+        running = std::make_unique<tallowmark::WindowlessRunning>(window, center,
+                                                                  [] { QCoreApplication::quit(); });
+    });
     // The window keeps the keyboard itself until the user picks a field: no field starts
     // editing just because it comes first (its focus policy takes no clicks: see ui::Window).
     window.setFocus();
-    if (!windowless)
+    if (!windowless) {
+        reminders.openAfterFirstFrame(window);
         window.show();
-    else
+    } else {
         foundation::StartGate::open();  // no frame to wait for: reminders hear the wake at once
-    tellLostReminders(reminders);
+    }
     // A logout ends the program as a closed window does: everything is written before it exits.
     app::TerminationSignals endings([] { QCoreApplication::quit(); });
     int status = application.exec();
