@@ -7,6 +7,7 @@
 #include "Tallowmark/model/MemoItems.hpp"
 #include "Tallowmark/model/RecordCoding.hpp"
 #include "platform/foundation/ElementBatch.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
 
 namespace tallowmark {
@@ -18,6 +19,9 @@ namespace {
 constexpr std::size_t kMemosPerWorker = 16000;
 // Nor is a thread worth it to touch less memory than this.
 constexpr std::size_t kBytesPerToucher = 4 << 20;
+// What the texts, names and lists of a memo take on the heap besides the memo itself, about: 4.9
+// MB for 10,000 memos of mixed kinds.
+constexpr std::size_t kHeapBytesPerMemo = 512;
 
 std::size_t threadsAtMost() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -25,12 +29,14 @@ std::size_t threadsAtMost() {
 
 // Writes to every page of fresh memory on several threads at once. Where touching a page the
 // first time is dear (a virtual machine backs it only then), one thread making the memos in it
-// would wait for every page in turn.
+// would wait for every page in turn. Less than that is backed in one request to the system.
 void touchPages(void* memory, std::size_t bytes) {
     constexpr std::size_t kPage = 4096;
     std::size_t threads = std::min(threadsAtMost(), bytes / kBytesPerToucher);
-    if (threads < 2)
+    if (threads < 2) {
+        foundation::makeResident(memory, bytes);
         return;
+    }
     auto* first = static_cast<volatile unsigned char*>(memory);
     std::vector<std::thread> touching;
     touching.reserve(threads);
@@ -58,7 +64,10 @@ class MemoRowsReader : public foundation::ElementsReader {
         memos.reserve(MemoItems::capacityFor(count));
         touchPages(memos.data(), count * sizeof(MemoItem));
         memos.resize(count, MemoItem(MemoItem::Blank{}));
-        return std::min(threadsAtMost(), count / kMemosPerWorker);
+        std::size_t workers = std::min(threadsAtMost(), count / kMemosPerWorker);
+        if (workers == 0)  // decoded here: this thread's heap takes the memos' texts
+            foundation::prepareHeap(count * kHeapBytesPerMemo);
+        return workers;
     }
 
     bool take(foundation::ElementBatch& batch) override {

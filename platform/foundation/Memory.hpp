@@ -4,9 +4,23 @@
 // again on the next change costs more than the work itself (markedly so on virtual machines).
 // Called once at start, this keeps freed blocks of up to 64 MB in the process for reuse.
 
+#include <cstddef>
+
 namespace foundation {
 
 void keepFreedMemoryForReuse();
+
+// Backs [memory, memory + bytes) with pages now, in one request to the system. Touching fresh
+// pages one by one costs a fault each, dear on a virtual machine, and on a thread that runs beside
+// the program's start each fault also waits on the process's memory map. Without support from
+// the system, the pages come as they are touched, as before: false.
+bool makeResident(void* memory, std::size_t bytes);
+
+// Readies the calling thread's heap for about `bytes` of allocations that follow at once: the
+// heap grows once and its pages are backed in one request, instead of growing and faulting page
+// by page while the allocations are made. Only where freed memory is kept for reuse (above), as
+// otherwise the block would go straight back to the system.
+void prepareHeap(std::size_t bytes);
 
 // Merges the small blocks the calling thread has freed into larger free ones, now. The C library
 // does it lazily, in whichever thread next frees a large block of that thread's heap: after a

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -21,6 +26,68 @@ TEST(Memory, LargeBlocksAreKeptInTheHeap) {
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
     std::free(block);
     EXPECT_GE(mallinfo2().fordblks, static_cast<std::size_t>(8 << 20));
+}
+
+// How many pages of [memory, memory + bytes) are backed now.
+std::size_t residentPages(void* memory, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto first = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(page - 1);
+    std::vector<unsigned char> states((end - first) / page);
+    if (mincore(reinterpret_cast<void*>(first), end - first, states.data()) != 0)
+        return 0;
+    std::size_t resident = 0;
+    for (unsigned char state : states)
+        resident += state & 1;
+    return resident;
+}
+
+// Whether this system backs pages on request (Linux 5.14 and later).
+bool pagesBackedOnRequest() {
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    bool backed = foundation::makeResident(mapped, page);
+    munmap(mapped, page);
+    return backed;
+}
+
+TEST(Memory, MadeResidentPagesAreBackedBeforeTheyAreTouched) {
+    if (!pagesBackedOnRequest())
+        GTEST_SKIP() << "this system backs pages only as they are touched";
+    constexpr std::size_t kBytes = 8 << 20;
+    void* mapped =
+        mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    ASSERT_EQ(residentPages(mapped, kBytes), 0u);
+    EXPECT_TRUE(foundation::makeResident(mapped, kBytes));
+    EXPECT_EQ(residentPages(mapped, kBytes), kBytes / std::size_t(sysconf(_SC_PAGESIZE)));
+    munmap(mapped, kBytes);
+}
+
+// A thread that is about to make many small allocations finds its heap already backed.
+TEST(Memory, APreparedHeapHandsOutBackedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer brings its own allocator";
+#endif
+    if (!pagesBackedOnRequest())
+        GTEST_SKIP() << "this system backs pages only as they are touched";
+    foundation::keepFreedMemoryForReuse();
+    constexpr std::size_t kBytes = 24 << 20;
+    constexpr std::size_t kTaken = 20 << 20;
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    // A thread of its own, so that the heap is one no earlier test has used.
+    std::thread([&] {
+        foundation::prepareHeap(kBytes);
+        void* block = std::malloc(kTaken);
+        ASSERT_NE(block, nullptr);
+        pages = kTaken / std::size_t(sysconf(_SC_PAGESIZE));
+        resident = residentPages(block, kTaken);
+        std::free(block);
+    }).join();
+    EXPECT_GE(resident + 2, pages);
 }
 
 }  // namespace
