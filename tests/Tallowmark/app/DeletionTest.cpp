@@ -79,11 +79,15 @@ TEST_F(DeletionTest, TheFolderStaysUntilTheDeletionIsStored) {
     store({photo, memo("1", "Kept", 2)});
     show();
     fs::path folder = giveFolder(photo);
+    // What the start still had to write is stored first: failing under the full disk, it would
+    // put its alert in place of the question.
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
     testing::internal::CaptureStderr();
     {
         testsupport::FullDisk full;
         screen->rowDeleteAction(photo);
         host->pump();
+        ASSERT_EQ(host->alertTitle(), "Delete");
         ASSERT_TRUE(host->tapAlertButton("OK"));
         host->pump();
         EXPECT_FALSE(foundation::Preferences::standard().flush());

@@ -78,6 +78,9 @@ class MemoStoreTest : public testsupport::FreshData {
 TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
     for (std::size_t count : {3u, 900u}) {  // a collection in the database, one in a file
         SCOPED_TRACE(count);
+        // The store of the last round checks itself on a thread of its own, which may still be
+        // opening its files: it ends before they go.
+        closeStandard();
         fs::remove_all(folder());
         fs::create_directories(folder());
         auto items = mixedCollection(count);
