@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/Geometry.hpp"
 #include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/drawing/Font.hpp"
-#include "platform/ui/core/Geometry.hpp"
 
 namespace ui {
 
@@ -25,6 +25,7 @@ class EmbedNode;
 class LifecycleNode;
 class ScrollLookupNode;
 class PresentationNode;
+class DrawingSignature;
 
 // What the host's walks over a tree look for. A node of a kind that takes part calls its own
 // method from accept(); the walk never asks what kind a node is.
@@ -98,6 +99,10 @@ class Node : public std::enable_shared_from_this<Node> {
     // Takes `frame` (window coordinates) and places the children.
     void place(const QRectF& frame);
     void paint(QPainter& painter);
+    // Adds to `signature` exactly what this node and its children draw (pictures, places,
+    // colours), so that a clipped drawing can be composed once and copied while it stays the
+    // same; false when the node cannot say (the default). `painter` is where it draws now.
+    virtual bool signDrawing(DrawingSignature& signature, QPainter& painter);
 
     // Hands this node (not its children) to the visitor's method for its kind, if any.
     virtual void accept(TreeVisitor&) {}
@@ -150,6 +155,8 @@ class Node : public std::enable_shared_from_this<Node> {
     // Whether a right-to-left environment mirrors where this node's children are placed.
     virtual bool mirrorsChildren() const { return true; }
     void prepareChildren();
+    // The children's signatures in drawing order: for nodes that draw only their children.
+    bool signChildren(DrawingSignature& signature, QPainter& painter);
     void clearChildren();
     void replaceChild(std::size_t index, std::shared_ptr<Node> child);
     // A child's content changed (its sizes were dropped); the default does nothing more.

@@ -1,6 +1,7 @@
 #pragma once
 // The node kinds behind the primitives and modifiers (internal to the view layer).
 
+#include <QImage>
 #include <QPainterPath>
 #include <any>
 #include <functional>
@@ -168,6 +169,7 @@ class ImageNode : public Node {
     std::shared_ptr<ImageNode> copy() const;
     std::string pictureName() const override { return name_; }
     bool hitsContent(QPointF point) const override { return frame_.contains(point); }
+    bool signDrawing(DrawingSignature& signature, QPainter& painter) override;
 
     bool resizable = false;
     std::optional<ContentMode> mode;
@@ -181,6 +183,7 @@ class ImageNode : public Node {
 
   private:
     QSizeF natural() const;
+    QColor foregroundColor() const;
     std::string name_;
     std::shared_ptr<const Picture> picture_;
 };
@@ -207,6 +210,9 @@ class FrameNode : public GuideBoundary {
               std::optional<double> height, Alignment alignment)
         : GuideBoundary(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
     bool isSpacer() const override { return false; }
+    bool signDrawing(DrawingSignature& signature, QPainter& painter) override {
+        return signChildren(signature, painter);
+    }
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;
@@ -325,6 +331,9 @@ class LayerNode : public Node {
     std::optional<double> explicitGuide(VAlign guide, QSizeF size) const override {
         return main().explicitGuide(guide, size);
     }
+    bool signDrawing(DrawingSignature& signature, QPainter& painter) override {
+        return signChildren(signature, painter);
+    }
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override { return main().measure(p); }
@@ -375,12 +384,19 @@ class DrawNode : public PassNode {
     QPointF shadowOffset;
     std::function<QPainterPath(const QRectF&)> clip;
     QPainterPath clipPath() const { return clip(frame_); }
+    bool signDrawing(DrawingSignature& signature, QPainter& painter) override;
 
   protected:
     void placeChildren() override;
     void draw(QPainter& painter) override;
 
   private:
+    // A clipped drawing copied from its composed picture; false when it must be drawn as it is.
+    bool drawComposed(QPainter& painter);
+    QImage compose(const QPainter& painter, const QTransform& toDevice, QPoint origin,
+                   QSize pixels);
+    bool composable(const QPainter& painter) const;
+    void drawClipped(QPainter& painter);
     double shownOpacity_ = 1;
     double shownRotation_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,13 @@
 #include "platform/ui/drawing/Color.hpp"
 
 namespace ui {
+
+Picture::Picture() {
+    // Keys of bitmaps are their images' (Qt's own numbering); these count down from the top so
+    // that the two never meet.
+    static std::atomic<std::uint64_t> lastSerial{~std::uint64_t(0)};
+    serial_ = lastSerial.fetch_sub(1);
+}
 
 namespace {
 
@@ -75,6 +83,7 @@ class SvgPicture : public Picture {
 class BitmapPicture : public Picture {
   public:
     explicit BitmapPicture(QImage image) : image_(std::move(image)) {}
+    std::uint64_t contentKey() const override { return std::uint64_t(image_.cacheKey()); }
     QSizeF size() const override {
         return QSizeF(image_.size()) / std::max(1.0, image_.devicePixelRatio());
     }

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 #include <QSizeF>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +24,17 @@ enum class Appearance;
 
 class Picture {
   public:
+    Picture();
     virtual ~Picture() = default;
     virtual QSizeF size() const = 0;  // natural size in points
     virtual void draw(class QPainter& painter, const QRectF& target) const = 0;
+    // Pictures of equal keys draw the same: a bitmap's key is its image's, another picture has
+    // its own, never given to another.
+    virtual std::uint64_t contentKey() const { return serial_; }
     bool isTemplate = false;
+
+  private:
+    std::uint64_t serial_;
 };
 
 class Assets {

@@ -55,6 +55,12 @@ void DrawNode::placeChildren() {
 }
 
 void DrawNode::draw(QPainter& painter) {
+    if (drawComposed(painter))
+        return;
+    drawClipped(painter);
+}
+
+void DrawNode::drawClipped(QPainter& painter) {
     painter.save();
     if (shownOpacity_ < 1)
         painter.setOpacity(painter.opacity() * std::max(0.0, shownOpacity_));

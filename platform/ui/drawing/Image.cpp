@@ -5,8 +5,8 @@
 #include <map>
 #include <tuple>
 
-#include "platform/ui/drawing/Assets.hpp"
 #include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/drawing/Assets.hpp"
 
 namespace ui {
 
@@ -141,6 +141,10 @@ QImage tinted(const Picture& picture, QSize pixels, QColor color, double ratio) 
 }
 }  // namespace
 
+QColor ImageNode::foregroundColor() const {
+    return env_.foreground ? env_.foreground->resolve() : Color::label().resolve();
+}
+
 void ImageNode::draw(QPainter& painter) {
     if (!picture_ || frame_.isEmpty())
         return;
@@ -151,8 +155,7 @@ void ImageNode::draw(QPainter& painter) {
     if (useTemplate) {
         double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         QSize pixels((frame_.size() * ratio).toSize().expandedTo(QSize(1, 1)));
-        QColor color = env_.foreground ? env_.foreground->resolve() : Color::label().resolve();
-        painter.drawImage(frame_, tinted(*picture_, pixels, color, ratio));
+        painter.drawImage(frame_, tinted(*picture_, pixels, foregroundColor(), ratio));
     } else {
         picture_->draw(painter, frame_);
     }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/detail/Blur.hpp"
+#include "platform/ui/detail/Composition.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
@@ -28,6 +29,8 @@ class MaterialNode : public Node {
     explicit MaterialNode(Material material) : material_(material) {}
     bool hitsContent(QPointF point) const override { return frame_.contains(point); }
 
+    bool signDrawing(DrawingSignature& signature, QPainter& painter) override;
+
   protected:
     QSizeF sizeThatFits(const Proposal& p) override {
         return {p.width.value_or(defaultSide), p.height.value_or(defaultSide)};
@@ -38,20 +41,29 @@ class MaterialNode : public Node {
             return;
         painter.save();
         painter.setClipRect(frame_, Qt::IntersectClip);
-        if (!drawTintedBlurBehind(painter))
+        // A composed drawing is painted elsewhere than the window: the blur is of what was
+        // behind in the window when the drawing was signed.
+        const bool blurKept = composingDrawing() ? !keptBlur_.isNull() : keepBlurBehind(painter);
+        if (blurKept) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(keptTarget_, keptBlur_);
+        } else {
             painter.fillRect(frame_, material_.tint());
+        }
         painter.restore();
     }
 
   private:
     static constexpr double defaultSide = 10;
 
-    // The tint is laid over the small blurred picture once, as it is made, and the two are drawn
-    // as one: each large fill of Qt's raster engine is split across the threads of Qt's pool
-    // while this thread waits for them, and on a busy machine the last of those threads may be
-    // scheduled late. Tinting the blur is the same as tinting its enlargement, since the smooth
-    // enlargement only averages neighbouring pixels. False when nothing could be blurred.
-    bool drawTintedBlurBehind(QPainter& painter) {
+    // Keeps the tinted blur of what is behind, made again only when that changed, and where it
+    // is drawn. The tint is laid over the small blurred picture once, as it is made, and the two
+    // are drawn as one: each large fill of Qt's raster engine is split across the threads of
+    // Qt's pool while this thread waits for them, and on a busy machine the last of those
+    // threads may be scheduled late. Tinting the blur is the same as tinting its enlargement,
+    // since the smooth enlargement only averages neighbouring pixels. False when nothing could
+    // be blurred.
+    bool keepBlurBehind(QPainter& painter) {
         const QImage* drawn = drawnSoFar(painter);
         QTransform toDevice = painter.deviceTransform();
         double scale = std::abs(toDevice.m11());
@@ -74,8 +86,7 @@ class MaterialNode : public Node {
             keptSigma_ = sigma;
             keptTint_ = tint;
         }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(toDevice.inverted().mapRect(QRectF(area)), keptBlur_);
+        keptTarget_ = toDevice.inverted().mapRect(QRectF(area));
         return true;
     }
 
@@ -98,10 +109,21 @@ class MaterialNode : public Node {
     // A scrolled material carries what is behind it along: the same pixels come back frame after
     // frame, and their blur is drawn again instead of made again.
     QImage keptBehind_;
-    QImage keptBlur_;  // tinted
+    QImage keptBlur_;    // tinted
+    QRectF keptTarget_;  // where it is drawn
     double keptSigma_ = 0;
     QColor keptTint_;
 };
+
+bool MaterialNode::signDrawing(DrawingSignature& signature, QPainter& painter) {
+    if (!frame_.isEmpty() && !keepBlurBehind(painter))
+        return false;
+    signature.add(std::uint64_t(0x6d6174657269616c));  // "material"
+    signature.add(frame_);
+    signature.add(keptTarget_);
+    signature.add(std::uint64_t(keptBlur_.cacheKey()));
+    return true;
+}
 
 }  // namespace
 

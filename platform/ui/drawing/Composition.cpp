@@ -1,0 +1,257 @@
+#include "platform/ui/detail/Composition.hpp"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/drawing/Assets.hpp"
+
+namespace ui {
+
+namespace {
+
+thread_local int composingDepth = 0;
+
+// What each kind of node writes first, so that the parts of a signature cannot be mistaken
+// for one another.
+enum class SignedKind : std::uint64_t { composition = 1, clip, picture, noPicture, material };
+
+// Larger drawings are left to the painter: a picture of them would take much of the budget.
+constexpr int kLargestComposedSide = 2048;
+
+// Makes the painter's whole transform to its device `toDevice`, whatever scale the device
+// itself brings (its density).
+void placeOnDevice(QPainter& painter, const QTransform& toDevice) {
+    painter.setWorldTransform(QTransform());
+    painter.setWorldTransform(toDevice * painter.deviceTransform().inverted());
+}
+
+}  // namespace
+
+// --- signature
+
+void DrawingSignature::append(const void* data, std::size_t size) {
+    bytes_.append(static_cast<const char*>(data), size);
+}
+
+void DrawingSignature::add(std::uint64_t value) {
+    append(&value, sizeof value);
+}
+
+void DrawingSignature::add(double value) {
+    append(&value, sizeof value);
+}
+
+void DrawingSignature::addLength(double length) {
+    add(std::uint64_t(std::llround(length * kStepsPerPoint)));
+}
+
+void DrawingSignature::add(const QRectF& rect) {
+    addLength(rect.x() - origin_.x());
+    addLength(rect.y() - origin_.y());
+    addLength(rect.width());
+    addLength(rect.height());
+}
+
+void DrawingSignature::add(const QPainterPath& path) {
+    add(std::uint64_t(path.fillRule()));
+    add(std::uint64_t(path.elementCount()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        add(std::uint64_t(element.type));
+        addLength(element.x - origin_.x());
+        addLength(element.y - origin_.y());
+    }
+}
+
+// --- cache
+
+CompositionCache& CompositionCache::shared() {
+    static CompositionCache instance;
+    return instance;
+}
+
+void CompositionCache::setBudget(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    budget_ = bytes;
+    dropBeyondBudget();
+}
+
+std::size_t CompositionCache::budget() const {
+    std::lock_guard lock(mutex_);
+    return budget_;
+}
+
+QImage CompositionCache::find(const std::string& signature) {
+    std::lock_guard lock(mutex_);
+    auto found = bySignature_.find(signature);
+    if (found == bySignature_.end())
+        return {};
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return found->second->picture;
+}
+
+void CompositionCache::keep(const std::string& signature, const QImage& picture) {
+    std::lock_guard lock(mutex_);
+    auto found = bySignature_.find(signature);
+    if (found != bySignature_.end()) {
+        bytes_ -= std::size_t(found->second->picture.sizeInBytes());
+        entries_.erase(found->second);
+        bySignature_.erase(found);
+    }
+    entries_.push_front({signature, picture});
+    bySignature_.emplace(signature, entries_.begin());
+    bytes_ += std::size_t(picture.sizeInBytes());
+    dropBeyondBudget();
+}
+
+void CompositionCache::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+    bySignature_.clear();
+    bytes_ = 0;
+}
+
+std::size_t CompositionCache::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+std::size_t CompositionCache::count() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+void CompositionCache::dropBeyondBudget() {
+    while (bytes_ > budget_ && !entries_.empty()) {
+        bytes_ -= std::size_t(entries_.back().picture.sizeInBytes());
+        bySignature_.erase(entries_.back().signature);
+        entries_.pop_back();
+    }
+}
+
+bool composingDrawing() {
+    return composingDepth > 0;
+}
+
+// --- what nodes draw
+
+bool Node::signDrawing(DrawingSignature&, QPainter&) {
+    return false;
+}
+
+bool Node::signChildren(DrawingSignature& signature, QPainter& painter) {
+    for (Node* child : drawOrder())
+        if (!child->signDrawing(signature, painter))
+            return false;
+    return true;
+}
+
+bool ImageNode::signDrawing(DrawingSignature& signature, QPainter& painter) {
+    if (!picture_ || frame_.isEmpty()) {
+        signature.add(std::uint64_t(SignedKind::noPicture));
+        return true;
+    }
+    signature.add(std::uint64_t(SignedKind::picture));
+    signature.add(picture_->contentKey());
+    signature.add(frame_);
+    // A template is drawn in the foreground colour, from a render at the window's density.
+    if (asTemplate.value_or(picture_->isTemplate)) {
+        signature.add(std::uint64_t(foregroundColor().rgba64()));
+        signature.add(painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    }
+    return true;
+}
+
+bool DrawNode::signDrawing(DrawingSignature& signature, QPainter& painter) {
+    if (shadowColor || shownRotation_ != 0 || shownOpacity_ != 1)
+        return false;
+    if (clip) {
+        signature.add(std::uint64_t(SignedKind::clip));
+        signature.add(clipPath());
+    }
+    return child().signDrawing(signature, painter);
+}
+
+// --- composing
+
+bool DrawNode::composable(const QPainter& painter) const {
+    const QTransform& toDevice = painter.deviceTransform();
+    const QPaintEngine* engine = painter.paintEngine();
+    return clip && !composingDrawing() && CompositionCache::shared().budget() > 0 && engine &&
+           engine->type() == QPaintEngine::Raster && painter.opacity() == 1 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 &&
+           toDevice.m11() == toDevice.m22();
+}
+
+// The drawing in a picture of `pixels` whose corner is at `origin` on the painter's device.
+// Each pass draws a band too short for Qt to split the blend across its threads (it splits
+// from 96 lines); the bands meet without overlapping, so each pixel is drawn once, as it would
+// have been in one pass.
+QImage DrawNode::compose(const QPainter& painter, const QTransform& toDevice, QPoint origin,
+                         QSize pixels) {
+    const int bandLines = 16;
+    QImage composed(pixels, QImage::Format_ARGB32_Premultiplied);
+    // Drawing that depends on the density (template pictures) sees the window's.
+    composed.setDevicePixelRatio(painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    composed.fill(Qt::transparent);
+    QPainter offscreen(&composed);
+    offscreen.setRenderHints(painter.renderHints());
+    const QTransform wanted = toDevice * QTransform::fromTranslate(-origin.x(), -origin.y());
+    ++composingDepth;
+    for (int top = 0; top < pixels.height(); top += bandLines) {
+        offscreen.save();
+        placeOnDevice(offscreen, QTransform());
+        offscreen.setClipRect(QRect(0, top, pixels.width(), bandLines));
+        placeOnDevice(offscreen, wanted);
+        drawClipped(offscreen);
+        offscreen.restore();
+    }
+    --composingDepth;
+    offscreen.end();
+    composed.setDevicePixelRatio(1);
+    return composed;
+}
+
+bool DrawNode::drawComposed(QPainter& painter) {
+    if (!composable(painter))
+        return false;
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF onDevice = toDevice.mapRect(clipPath().boundingRect());
+    const QPoint origin(int(std::floor(onDevice.left())), int(std::floor(onDevice.top())));
+    const QSize pixels(int(std::ceil(onDevice.right())) - origin.x(),
+                       int(std::ceil(onDevice.bottom())) - origin.y());
+    if (pixels.isEmpty() || pixels.width() > kLargestComposedSide ||
+        pixels.height() > kLargestComposedSide)
+        return false;
+    // The same drawing at another fraction of a pixel, scale or appearance has other pixels.
+    DrawingSignature signature(frame_.topLeft());
+    signature.add(std::uint64_t(SignedKind::composition));
+    signature.add(toDevice.m11());
+    signature.addLength(onDevice.left() - origin.x());
+    signature.addLength(onDevice.top() - origin.y());
+    signature.add(std::uint64_t(pixels.width()) << 32 | std::uint64_t(pixels.height()));
+    signature.add(std::uint64_t(currentAppearance()));
+    if (!signDrawing(signature, painter))
+        return false;
+
+    CompositionCache& cache = CompositionCache::shared();
+    QImage composed = cache.find(signature.bytes());
+    if (composed.isNull()) {
+        composed = compose(painter, toDevice, origin, pixels);
+        cache.keep(signature.bytes(), composed);
+    }
+    // Copied at a whole device pixel, unscaled: the transform left after undoing the painter's
+    // own is a plain move.
+    painter.save();
+    placeOnDevice(painter, QTransform::fromTranslate(origin.x(), origin.y()));
+    painter.drawImage(QPointF(0, 0), composed);
+    painter.restore();
+    return true;
+}
+
+}  // namespace ui
