@@ -1,5 +1,6 @@
 // The conversation's deletions: one memo from its row, or the bulk selection, each after an alert.
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "Tallowmark/app/Main.hpp"
@@ -30,9 +31,13 @@ void Main::confirmDelete() {
     if (editMemoItem_->type == "0")
         return;
     const auto& items = memoList_->items();
-    const foundation::Uuid id = editMemoItem_->id;
-    auto found = std::find_if(items.begin(), items.end(),
-                              [&](const MemoItem& memo) { return memo.id == id; });
+    const MemoItem& chosen = *editMemoItem_;
+    // Stored or synced data can hold two memos with one identifier: the one the row showed goes,
+    // not the first of them.
+    auto found = std::find(items.begin(), items.end(), chosen);
+    if (found == items.end())
+        found = std::find_if(items.begin(), items.end(),
+                             [&](const MemoItem& memo) { return memo.id == chosen.id; });
     if (found == items.end())
         return;
     std::size_t index = std::size_t(found - items.begin());

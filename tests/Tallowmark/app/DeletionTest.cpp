@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
@@ -121,6 +123,44 @@ TEST_F(DeletionTest, TheComposerLetsGoOfTheMemoItWasEditing) {
     host->pump();
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"Written after", "Another"}))
         << "a new memo, not an update of the deleted one";
+}
+
+// Stored or synced data can hold two memos with one identifier: the Delete button of either
+// row, swiped open, deletes the memo that row shows and leaves its twin.
+TEST_F(DeletionTest, DeletingOneOfTwoMemosSharingAnIdentifierLeavesTheOther) {
+    MemoItem first = memo("1", "First twin", 1);
+    MemoItem second = memo("1", "Second twin", 2);
+    second.id = first.id;
+    const struct {
+        std::size_t row;
+        const char* deleted;
+        const char* kept;
+    } cases[] = {{0, "First twin", "Second twin"}, {1, "Second twin", "First twin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        store({first, second, memo("1", "Third", 3)});
+        show();
+        ui::Node* body = host->findAll(ui::byText(c.deleted)).at(0);
+        QPointF from(300, body->frame().center().y());
+        host->dragAt(from, from + QPointF(-100, 0));
+        host->finishAnimations();
+        host->pump();
+        ui::Node* remove = nullptr;
+        for (ui::Node* button : host->findAll(ui::byPicture("Left_Delete")))
+            if (std::abs(button->frame().center().y() - from.y()) < 30)
+                remove = button;
+        ASSERT_NE(remove, nullptr);
+        host->tapAt(remove->frame().center());
+        ASSERT_TRUE(host->alertShown());
+        EXPECT_TRUE(host->exists(ui::byText(std::string("Delete “") + c.deleted + "”?")));
+        ASSERT_TRUE(host->tapAlertButton("OK"));
+        host->pump();
+        EXPECT_EQ(shownTexts(), (std::vector<std::string>{c.kept, "Third"}));
+        foundation::Preferences::standard().flush();
+        tallowmark::Memo again(tallowmark::FolderItem{});
+        ASSERT_EQ(again.items().size(), 2u);
+        EXPECT_EQ(again.items()[0].text, c.kept);
+    }
 }
 
 TEST_F(DeletionTest, BulkDeletionTakesTheSelectionInOneChange) {
