@@ -1,6 +1,7 @@
 #include "Tallowmark/app/MemoDeletion.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "Tallowmark/app/MemoFolder.hpp"
@@ -29,7 +30,7 @@ bool MemoDeletion::deleteMemo(Memo& store, std::size_t index, const void* sender
         return false;
     MemoItem removed = store.items()[index];
     store.removeItem(index);
-    letGo({removed}, sender);
+    letGo(store, {removed}, sender);
     return true;
 }
 
@@ -52,26 +53,40 @@ std::size_t MemoDeletion::deleteMemos(Memo& store, const std::vector<std::string
         store.removeItem(indices[0]);
     else
         store.removeItems(std::move(indices));
-    letGo(removed, sender);
+    letGo(store, removed, sender);
     return removed.size();
 }
 
-// Whatever became of a folder, the memo is gone: its reminder must not fire for it.
-void MemoDeletion::letGo(const std::vector<MemoItem>& removed, const void* sender) {
-    std::vector<foundation::Uuid> folders;
-    std::vector<std::string> identifiers;
-    folders.reserve(removed.size());
-    identifiers.reserve(removed.size());
-    for (const MemoItem& memo : removed) {
-        folders.push_back(memo.id);
-        identifiers.push_back(memo.id.uuidString());
+// Whatever became of a folder, the memo is gone: its reminder must not fire for it. Stored or
+// synced data can hold two memos under one identifier; while one of them stays, the folder and
+// the reminder of that identifier stay with it.
+void MemoDeletion::letGo(const Memo& store, const std::vector<MemoItem>& removed,
+                         const void* sender) {
+    std::vector<foundation::Uuid> gone;
+    gone.reserve(removed.size());
+    for (const MemoItem& memo : removed)
+        gone.push_back(memo.id);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    std::vector<foundation::Uuid> stillBorne;
+    for (const MemoItem& memo : store.items()) {
+        if (std::binary_search(gone.begin(), gone.end(), memo.id))
+            stillBorne.push_back(memo.id);
     }
+    std::sort(stillBorne.begin(), stillBorne.end());
+    std::vector<foundation::Uuid> folders;
+    std::set_difference(gone.begin(), gone.end(), stillBorne.begin(), stillBorne.end(),
+                        std::back_inserter(folders));
+    std::vector<std::string> identifiers;
+    identifiers.reserve(folders.size());
+    for (const foundation::Uuid& id : folders)
+        identifiers.push_back(id.uuidString());
     // The pictures go only once the store holds the deletion: a crash or a failing disk before
     // that brings the memo back, and it must come back whole. A store that could not be opened
     // never holds it.
-    auto& store = foundation::Preferences::standard();
-    if (!store.openProblem()) {
-        store.whenDurable(Memo::kStorageKey, [folders = std::move(folders)]() mutable {
+    auto& preferences = foundation::Preferences::standard();
+    if (!folders.empty() && !preferences.openProblem()) {
+        preferences.whenDurable(Memo::kStorageKey, [folders = std::move(folders)]() mutable {
             MemoFolder::removeLater(std::move(folders));
         });
     }

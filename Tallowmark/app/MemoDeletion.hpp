@@ -1,7 +1,8 @@
 #pragma once
 // Deleting memos: out of the store, their media folders removed once the store holds the
 // deletion durably (on a worker thread: flush the store, then MemoFolder::waitForRemovals()),
-// their pending reminders withdrawn, and "TRASH_ITEM" posted for
+// their pending reminders withdrawn (a folder and a reminder whose identifier a memo that stays
+// also bears are kept for it), and "TRASH_ITEM" posted for
 // each so that a composer editing one of them lets it go. Recordings in "AudioFiles", imported
 // files in "Files" and earlier exports stay on disk.
 
@@ -31,7 +32,7 @@ class MemoDeletion {
                                    const void* sender);
 
   private:
-    static void letGo(const std::vector<MemoItem>& removed, const void* sender);
+    static void letGo(const Memo& store, const std::vector<MemoItem>& removed, const void* sender);
 };
 
 }  // namespace tallowmark

@@ -126,7 +126,8 @@ TEST_F(DeletionTest, TheComposerLetsGoOfTheMemoItWasEditing) {
 }
 
 // Stored or synced data can hold two memos with one identifier: the Delete button of either
-// row, swiped open, deletes the memo that row shows and leaves its twin.
+// row, swiped open, deletes the memo that row shows and leaves its twin, with the pictures and
+// the reminder of their identifier.
 TEST_F(DeletionTest, DeletingOneOfTwoMemosSharingAnIdentifierLeavesTheOther) {
     MemoItem first = memo("1", "First twin", 1);
     MemoItem second = memo("1", "Second twin", 2);
@@ -140,6 +141,8 @@ TEST_F(DeletionTest, DeletingOneOfTwoMemosSharingAnIdentifierLeavesTheOther) {
         SCOPED_TRACE(c.deleted);
         store({first, second, memo("1", "Third", 3)});
         show();
+        fs::path folder = giveFolder(first);
+        scheduleReminder(first);
         ui::Node* body = host->findAll(ui::byText(c.deleted)).at(0);
         QPointF from(300, body->frame().center().y());
         host->dragAt(from, from + QPointF(-100, 0));
@@ -156,7 +159,10 @@ TEST_F(DeletionTest, DeletingOneOfTwoMemosSharingAnIdentifierLeavesTheOther) {
         ASSERT_TRUE(host->tapAlertButton("OK"));
         host->pump();
         EXPECT_EQ(shownTexts(), (std::vector<std::string>{c.kept, "Third"}));
-        foundation::Preferences::standard().flush();
+        ASSERT_TRUE(foundation::Preferences::standard().flush());
+        tallowmark::MemoFolder::waitForRemovals();
+        EXPECT_TRUE(fs::exists(folder)) << "the twin that stays lost its pictures";
+        EXPECT_TRUE(reminderPending(first)) << "the twin that stays lost its reminder";
         tallowmark::Memo again(tallowmark::FolderItem{});
         ASSERT_EQ(again.items().size(), 2u);
         EXPECT_EQ(again.items()[0].text, c.kept);
