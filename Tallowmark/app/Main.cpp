@@ -40,6 +40,16 @@ ui::Font pingFang17() {
     return uiFont(uiFontPingFang17());
 }
 
+// Sorting the identifiers themselves finds a repeat without making a text of each.
+bool anIdentifierRepeats(const ShownMemos& shown) {
+    std::vector<foundation::Uuid> ids;
+    ids.reserve(shown.size());
+    for (const MemoItem& memo : shown)
+        ids.push_back(memo.id);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+}
+
 ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignment) {
     ui::FrameLimits frame;
     frame.maxWidth = maxWidth;
@@ -73,13 +83,16 @@ const ui::RowIds& Main::rowIds() {
     applyRowInsertions();
     const ShownMemos& shown = memoList_->itemsTemp;
     if (rowIdsStale_ || rowIds_->size() != shown.size()) {
+        rowIdsShared_ = anIdentifierRepeats(shown);
         std::vector<std::string> ids;
         ids.reserve(shown.size());
-        for (const MemoItem& memo : shown)
-            ids.push_back(memo.id.uuidString());
-        // The look-up from id to row is made with them, for the changes that follow to keep.
-        rowIdsShared_ = !rowIds_->assignIndexed(std::move(ids));
-        if (rowIdsShared_) {
+        if (!rowIdsShared_) {
+            for (const MemoItem& memo : shown)
+                ids.push_back(memo.id.uuidString());
+            // The look-up from id to row waits for the first change that needs it, after the
+            // rows are on screen.
+            rowIds_->assign(std::move(ids));
+        } else {
             // Stored or synced data can hold two memos with one identifier: each keeps a row of
             // its own, the later ones keyed by their position as well.
             std::unordered_set<std::string> seen;
