@@ -228,6 +228,10 @@ bool DrawNode::drawComposed(QPainter& painter) {
     if (pixels.isEmpty() || pixels.width() > kLargestComposedSide ||
         pixels.height() > kLargestComposedSide)
         return false;
+    // Out of sight (a row read ahead of the scrolling): drawing it costs the painter nothing.
+    if (painter.hasClipping() &&
+        !toDevice.mapRect(painter.clipBoundingRect()).intersects(onDevice))
+        return false;
     // The same drawing at another fraction of a pixel, scale or appearance has other pixels.
     DrawingSignature signature(frame_.topLeft());
     signature.add(std::uint64_t(SignedKind::composition));

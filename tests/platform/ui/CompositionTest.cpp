@@ -169,6 +169,18 @@ TEST_F(Composition, ChangeOfWhatIsDrawnComposesAgain) {
     }
 }
 
+// Rows read ahead of the scrolling are drawn but out of sight: nothing is composed for them.
+TEST_F(Composition, NothingIsComposedOutOfSight) {
+    TestHost host(QSizeF(200, 160), EdgeInsets{});
+    host.show([] {
+        return ScrollView(VStack({.spacing = 0}, {photoSquare(1, 100).frame(200, 160),
+                                                  photoSquare(2, 100).frame(200, 160)}));
+    });
+    host.snapshot();
+    EXPECT_EQ(CompositionCache::shared().count(), 3u)
+        << "the first square's three, not the second's";
+}
+
 TEST_F(Composition, KeptPicturesStayWithinTheBudget) {
     // About the pictures of two squares at this size.
     const std::size_t budget = 2 * 3 * 100 * 100 * 4;
