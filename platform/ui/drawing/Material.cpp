@@ -1,5 +1,6 @@
 #include "platform/ui/drawing/Material.hpp"
 
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
@@ -85,6 +86,7 @@ class MaterialNode : public Node {
             tinting.fillRect(keptBlur_.rect(), tint);
             keptSigma_ = sigma;
             keptTint_ = tint;
+            keptDigest_ = digestOf(keptBehind_);
         }
         keptTarget_ = toDevice.inverted().mapRect(QRectF(area));
         return true;
@@ -105,12 +107,21 @@ class MaterialNode : public Node {
         return true;
     }
 
+    // What a copy of the pixels behind is known by among copies, here and in other panes (a
+    // row made again has new panes): two hashes of differing seeds.
+    static std::pair<std::size_t, std::size_t> digestOf(const QImage& behind) {
+        const auto* bytes = behind.constBits();
+        const auto size = std::size_t(behind.sizeInBytes());
+        return {qHashBits(bytes, size, 0x7a11), qHashBits(bytes, size, 0x3c0ffee)};
+    }
+
     Material material_;
     // A scrolled material carries what is behind it along: the same pixels come back frame after
     // frame, and their blur is drawn again instead of made again.
     QImage keptBehind_;
     QImage keptBlur_;    // tinted
     QRectF keptTarget_;  // where it is drawn
+    std::pair<std::size_t, std::size_t> keptDigest_;
     double keptSigma_ = 0;
     QColor keptTint_;
 };
@@ -121,7 +132,13 @@ bool MaterialNode::signDrawing(DrawingSignature& signature, QPainter& painter) {
     signature.add(std::uint64_t(0x6d6174657269616c));  // "material"
     signature.add(frame_);
     signature.add(keptTarget_);
-    signature.add(std::uint64_t(keptBlur_.cacheKey()));
+    // The blur is made from the pixels behind, the deviation and the tint alone.
+    signature.add(std::uint64_t(keptBehind_.width()) << 32 | std::uint64_t(keptBehind_.height()));
+    signature.add(std::uint64_t(keptBehind_.format()));
+    signature.add(std::uint64_t(keptDigest_.first));
+    signature.add(std::uint64_t(keptDigest_.second));
+    signature.add(keptSigma_);
+    signature.add(std::uint64_t(keptTint_.rgba64()));
     return true;
 }
 

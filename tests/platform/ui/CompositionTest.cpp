@@ -30,17 +30,18 @@ const QImage& photoNumber(int number) {
     return photo;
 }
 
-// Black and white bars for the frosted pane to blur.
-Element barsBehind() {
+// Black and white bars for the frosted pane to blur (or red and white).
+Element barsBehind(bool red = false) {
     std::vector<Element> bars;
+    const Color dark = red ? Color::rgb(220, 0, 0) : Color::black();
     for (int i = 0; i < 40; ++i)
-        bars.push_back(Fill(i % 2 ? Color::white() : Color::black()).frame(5, std::nullopt));
+        bars.push_back(Fill(i % 2 ? Color::white() : dark).frame(5, std::nullopt));
     return HStack({.spacing = 0}, bars);
 }
 
 // A photo bubble's square: the photo filling it under round corners, the whole photo fitted over
 // a frosted pane under smaller corners, and a round badge with a symbol; off the pixel grid.
-Element photoSquare(int number, double side) {
+Element photoSquare(int number, double side, bool redBars = false) {
     const QImage& photo = photoNumber(number);
     Element square = ZStack({Image::fromQImage(photo)
                                  .resizable()
@@ -59,14 +60,15 @@ Element photoSquare(int number, double side) {
                                  .background(Material::ultraThin())
                                  .clipShape(Circle())});
     return ZStack(Alignment::topLeading,
-                  {barsBehind(), square.padding(EdgeInsets{20.125, 30.5, 0, 0})});
+                  {barsBehind(redBars), square.padding(EdgeInsets{20.125, 30.5, 0, 0})});
 }
 
 class PhotoSquare : public View {
   public:
-    Element body() override { return photoSquare(*number, *side); }
+    Element body() override { return photoSquare(*number, *side, *redBars); }
     State<int> number{1};
     State<double> side{100};
+    State<bool> redBars{false};
 };
 
 int largestChannelDifference(const QImage& a, const QImage& b) {
@@ -134,6 +136,10 @@ TEST_F(Composition, CopyLooksAsTheDrawingAndIsReused) {
         const QImage copied = host.snapshot(c.scale);
         EXPECT_EQ(CompositionCache::shared().count(), kept) << "copied, not composed again";
         EXPECT_EQ(largestChannelDifference(copied, composed), 0);
+        // Made again (a row scrolled back into sight), over the same pixels behind.
+        host.show<PhotoSquare>();
+        EXPECT_EQ(largestChannelDifference(host.snapshot(c.scale), composed), 0);
+        EXPECT_EQ(CompositionCache::shared().count(), kept) << "copied, not composed again";
     }
 }
 
@@ -148,6 +154,7 @@ TEST_F(Composition, ChangeOfWhatIsDrawnComposesAgain) {
     const Case cases[] = {
         {"another photo", [](PhotoSquare& square) { square.number = 2; }},
         {"another size", [](PhotoSquare& square) { square.side = 110; }},
+        {"other colours behind the panes", [](PhotoSquare& square) { square.redBars = true; }},
         {"dark appearance", [](PhotoSquare&) { setAppearance(Appearance::dark); }},
         {"another density", [](PhotoSquare&) {}, 1, 2},
     };
