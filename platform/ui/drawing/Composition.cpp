@@ -3,8 +3,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/drawing/Assets.hpp"
@@ -28,6 +30,51 @@ void placeOnDevice(QPainter& painter, const QTransform& toDevice) {
     painter.setWorldTransform(QTransform());
     painter.setWorldTransform(toDevice * painter.deviceTransform().inverted());
 }
+
+// The lines an outline crosses other than upright, where a line of a clipped blend falls into
+// many pieces (each pixel the edge partly covers is one); elsewhere a line of a convex outline
+// has at most three. Bands are as tall as keeps a band's pieces below Qt's split.
+class CurvedLines {
+  public:
+    explicit CurvedLines(const QPainterPath& outline) {
+        QPointF at, start;
+        for (int i = 0; i < outline.elementCount(); ++i) {
+            const QPainterPath::Element element = outline.elementAt(i);
+            if (element.isMoveTo()) {
+                addSlanted(at, start);
+                at = start = element;
+            } else if (element.isLineTo()) {
+                addSlanted(at, element);
+                at = element;
+            } else if (element.isCurveTo() && i + 2 < outline.elementCount()) {
+                const QPointF end = outline.elementAt(i + 2);
+                addRange(std::min({at.y(), element.y, outline.elementAt(i + 1).y, end.y()}),
+                         std::max({at.y(), element.y, outline.elementAt(i + 1).y, end.y()}));
+                at = end;
+                i += 2;
+            }
+        }
+        addSlanted(at, start);
+    }
+
+    int bandLinesFrom(int top) const {
+        const int straightBand = 30, curvedBand = 16;
+        for (const auto& [low, high] : ranges_)
+            if (low < top + straightBand && high >= top)
+                return curvedBand;
+        return straightBand;
+    }
+
+  private:
+    void addSlanted(QPointF from, QPointF to) {
+        if (from.x() != to.x())
+            addRange(std::min(from.y(), to.y()), std::max(from.y(), to.y()));
+    }
+    void addRange(double low, double high) {
+        ranges_.emplace_back(int(std::floor(low)) - 1, int(std::ceil(high)) + 1);
+    }
+    std::vector<std::pair<int, int>> ranges_;
+};
 
 }  // namespace
 
@@ -189,12 +236,11 @@ bool DrawNode::composable(const QPainter& painter) const {
 }
 
 // The drawing in a picture of `pixels` whose corner is at `origin` on the painter's device.
-// Each pass draws a band too short for Qt to split the blend across its threads (it splits
-// from 96 lines); the bands meet without overlapping, so each pixel is drawn once, as it would
-// have been in one pass.
+// Each pass draws a band too short for Qt to split the blend across its threads (it splits a
+// blend of 96 pieces of lines or more); the bands meet without overlapping, so each pixel is
+// drawn once, as it would have been in one pass.
 QImage DrawNode::compose(const QPainter& painter, const QTransform& toDevice, QPoint origin,
                          QSize pixels) {
-    const int bandLines = 16;
     QImage composed(pixels, QImage::Format_ARGB32_Premultiplied);
     // Drawing that depends on the density (template pictures) sees the window's.
     composed.setDevicePixelRatio(painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
@@ -202,14 +248,17 @@ QImage DrawNode::compose(const QPainter& painter, const QTransform& toDevice, QP
     QPainter offscreen(&composed);
     offscreen.setRenderHints(painter.renderHints());
     const QTransform wanted = toDevice * QTransform::fromTranslate(-origin.x(), -origin.y());
+    const CurvedLines curved(wanted.map(clipPath()));
     ++composingDepth;
-    for (int top = 0; top < pixels.height(); top += bandLines) {
+    for (int top = 0; top < pixels.height();) {
+        const int lines = curved.bandLinesFrom(top);
         offscreen.save();
         placeOnDevice(offscreen, QTransform());
-        offscreen.setClipRect(QRect(0, top, pixels.width(), bandLines));
+        offscreen.setClipRect(QRect(0, top, pixels.width(), lines));
         placeOnDevice(offscreen, wanted);
         drawClipped(offscreen);
         offscreen.restore();
+        top += lines;
     }
     --composingDepth;
     offscreen.end();
@@ -229,8 +278,7 @@ bool DrawNode::drawComposed(QPainter& painter) {
         pixels.height() > kLargestComposedSide)
         return false;
     // Out of sight (a row read ahead of the scrolling): drawing it costs the painter nothing.
-    if (painter.hasClipping() &&
-        !toDevice.mapRect(painter.clipBoundingRect()).intersects(onDevice))
+    if (painter.hasClipping() && !toDevice.mapRect(painter.clipBoundingRect()).intersects(onDevice))
         return false;
     // The same drawing at another fraction of a pixel, scale or appearance has other pixels.
     DrawingSignature signature(frame_.topLeft());
