@@ -521,16 +521,20 @@ bool Memo::updateMemo(const MemoItem& old, const MemoItem& updated) {
         if (!present)
             return true;
     }
-    foundation::MainQueue::async([this, alive = liveness_.token(), oldId = old.id, copy = updated] {
+    foundation::MainQueue::async([this, alive = liveness_.token(), old, copy = updated] {
         if (!alive.expired())
-            applyUpdate(oldId, copy);
+            applyUpdate(old, copy);
     });
     return true;
 }
 
-void Memo::applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated) {
-    auto it = std::find_if(items_.begin(), items_.end(),
-                           [&](const MemoItem& m) { return m.id == oldId; });
+// Stored or synced data can hold two memos with one identifier: the memo as it was given is the
+// one changed, and only if it changed meanwhile the first with its identifier.
+void Memo::applyUpdate(const MemoItem& old, const MemoItem& updated) {
+    auto it = std::find(items_.begin(), items_.end(), old);
+    if (it == items_.end())
+        it = std::find_if(items_.begin(), items_.end(),
+                          [&](const MemoItem& m) { return m.id == old.id; });
     if (it == items_.end())
         return;
     replaceItem(static_cast<std::size_t>(it - items_.begin()), updated);

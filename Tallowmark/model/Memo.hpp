@@ -86,7 +86,7 @@ class Memo : public foundation::Observable {
 
   private:
     void addItem(const MemoItem& item);
-    void applyUpdate(const foundation::Uuid& oldId, const MemoItem& updated);
+    void applyUpdate(const MemoItem& old, const MemoItem& updated);
     std::optional<std::vector<MemoItem>> readWhole(std::string& problem, bool& rewrite);
     std::optional<std::vector<MemoItem>> salvageWhole(const std::string& bytes, bool& rewrite);
     std::vector<MemoItem> keepUnreadableRowsAside(StoredMemos rows, bool& rewrite);

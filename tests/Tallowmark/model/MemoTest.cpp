@@ -350,6 +350,28 @@ TEST_F(MemoTest, UpdateReplacesInPlaceFindingTheMemoAgainById) {
     EXPECT_EQ(textsOf(*stored()), textsOf(store.items()));
 }
 
+// Stored or synced data can hold two memos with one identifier: an update changes the one it was
+// given, whichever of the two that is.
+TEST_F(MemoTest, UpdateOfOneOfTwoMemosSharingAnIdentifierChangesThatOne) {
+    MemoItem first = memo("1", "first twin", kMay6Noon + 2);
+    MemoItem second = memo("1", "second twin", kMay6Noon + 1);
+    second.id = first.id;
+    const struct {
+        std::size_t updated;
+        std::vector<std::string> texts;
+    } cases[] = {{0, {"renamed", "second twin", "third"}}, {1, {"first twin", "renamed", "third"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.updated);
+        store({first, second, memo("1", "third", kMay6Noon)});
+        Memo store{tallowmark::FolderItem{}};
+        MemoItem renamed = store.items()[c.updated];
+        renamed.text = "renamed";
+        EXPECT_TRUE(store.updateMemo(store.items()[c.updated], renamed));
+        MainQueue::runPending();
+        EXPECT_EQ(textsOf(store.items()), c.texts);
+    }
+}
+
 TEST_F(MemoTest, UpdateOfAMemoThatIsGoneChangesNothing) {
     std::vector<MemoItem> items{memo("1", "keep", kMay6Noon + 1), memo("1", "doomed", kMay6Noon)};
     store(items);
