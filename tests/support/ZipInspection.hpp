@@ -1,7 +1,7 @@
 #pragma once
-// Reads an archive with the readers of two other programs, `unzip -t` and Python's zipfile module,
-// and returns what they print. The system's own python3 is taken when there is one, since a
-// version manager's shim starts slowly.
+// Test helpers that check an archive with outside tools: `unzip -t`, and Python's zipfile module
+// for each entry's name, size, time and flags. /usr/bin/python3 is preferred: a python3 shim of a
+// version manager is slow to start.
 
 #include <array>
 #include <cstdio>
@@ -51,7 +51,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;  // year-month-day hours:minutes:seconds, in the entry's local time
+    std::string dateTime;  // the entry's local time, written as 2024-05-17 09:30:00
     bool utf8Flag = false;
     int mode = 0;  // permission bits from the external attributes
     bool operator==(const ZipEntryFacts&) const = default;
