@@ -30,7 +30,6 @@ ReminderStart::ReminderStart(notify::NotificationCenterDelegate& delivery, Cente
     : delivery_(delivery), source_(std::move(center)) {}
 
 ReminderStart::~ReminderStart() {
-    *alive_ = false;
     foundation::MainQueue::cancel(longestWait_);
 }
 
@@ -49,9 +48,8 @@ notify::NotificationCenter& ReminderStart::open() {
 }
 
 void ReminderStart::openAfterFirstFrame(QWidget& window) {
-    std::weak_ptr<bool> living = alive_;
-    auto openIfLiving = [this, living] {
-        if (!living.expired())
+    auto openIfLiving = [this, alive = liveness_.token()] {
+        if (!alive.expired())
             open();
     };
     ui::afterFirstFrame(window, openIfLiving);

@@ -7,9 +7,9 @@
 // user is told once of stored reminders that will not arrive as they were stored.
 
 #include <functional>
-#include <memory>
 #include <vector>
 
+#include "platform/foundation/Liveness.hpp"
 #include "platform/foundation/MainQueue.hpp"
 
 class QWidget;
@@ -47,7 +47,7 @@ class ReminderStart {
     notify::NotificationCenter* center_ = nullptr;
     std::vector<OpenWork> waiting_;
     foundation::MainQueue::Ticket longestWait_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    foundation::Liveness liveness_;
 };
 
 }  // namespace tallowmark
