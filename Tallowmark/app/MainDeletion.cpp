@@ -30,18 +30,9 @@ ui::Alert Main::deleteAlert() {
 void Main::confirmDelete() {
     if (editMemoItem_->type == "0")
         return;
-    const auto& items = memoList_->items();
-    const MemoItem& chosen = *editMemoItem_;
-    // Stored or synced data can hold two memos with one identifier: the one the row showed goes,
-    // not the first of them.
-    auto found = std::find(items.begin(), items.end(), chosen);
-    if (found == items.end())
-        found = std::find_if(items.begin(), items.end(),
-                             [&](const MemoItem& memo) { return memo.id == chosen.id; });
-    if (found == items.end())
-        return;
-    std::size_t index = std::size_t(found - items.begin());
-    ui::withAnimation([&] { deleteMemo(index); });
+    // The memo the row showed goes, not another bearing its identifier.
+    if (std::optional<std::size_t> index = memoList_->positionOf(*editMemoItem_))
+        ui::withAnimation([&] { deleteMemo(*index); });
 }
 
 void Main::deleteMemo(std::size_t index) {

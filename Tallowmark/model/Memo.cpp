@@ -528,16 +528,19 @@ bool Memo::updateMemo(const MemoItem& old, const MemoItem& updated) {
     return true;
 }
 
-// Stored or synced data can hold two memos with one identifier: the memo as it was given is the
-// one changed, and only if it changed meanwhile the first with its identifier.
-void Memo::applyUpdate(const MemoItem& old, const MemoItem& updated) {
-    auto it = std::find(items_.begin(), items_.end(), old);
+std::optional<std::size_t> Memo::positionOf(const MemoItem& memo) const {
+    auto it = std::find(items_.begin(), items_.end(), memo);
     if (it == items_.end())
         it = std::find_if(items_.begin(), items_.end(),
-                          [&](const MemoItem& m) { return m.id == old.id; });
+                          [&](const MemoItem& m) { return m.id == memo.id; });
     if (it == items_.end())
-        return;
-    replaceItem(static_cast<std::size_t>(it - items_.begin()), updated);
+        return std::nullopt;
+    return std::size_t(it - items_.begin());
+}
+
+void Memo::applyUpdate(const MemoItem& old, const MemoItem& updated) {
+    if (std::optional<std::size_t> at = positionOf(old))
+        replaceItem(*at, updated);
 }
 
 }  // namespace tallowmark

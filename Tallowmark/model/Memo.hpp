@@ -50,6 +50,9 @@ class Memo : public foundation::Observable {
 
     // `items` is published: every change notifies, then saves.
     const MemoItems& items() const { return items_; }
+    // Where `memo` is among `items`: that very memo, or if it changed since it was read the first
+    // with its identifier (stored or synced data can hold two memos with one identifier).
+    std::optional<std::size_t> positionOf(const MemoItem& memo) const;
     void setItems(std::vector<MemoItem> items);
     void insertItem(MemoItem item, std::size_t index);
     void removeItem(std::size_t index);
