@@ -185,7 +185,11 @@ TEST_F(MemoTest, EachKeystrokeShowsWhatAFullSearchShows) {
     auto tagged = memo("2", "café photo");
     tagged.tag = {"Tag_Book"};
     store({memo("1", "cafe\xCC\x81 au lait"), memo("1", "cafe society"), memo("1", "caf"),
-           memo("5", "cafeteria.pdf"), tagged, memo("1", "e\xCC\x81clair"), memo("1", "plain")});
+           memo("5", "cafeteria.pdf"), tagged,
+           memo("1",
+                "e\xCC\x81"
+                "clair"),
+           memo("1", "plain")});
     Memo store{tallowmark::FolderItem{}};
     const struct {
         std::string text, type;
@@ -201,7 +205,9 @@ TEST_F(MemoTest, EachKeystrokeShowsWhatAFullSearchShows) {
         {"cx", ""},
         {"e", ""},
         {"e\xCC\x81", ""},
-        {"e\xCC\x81c", ""},
+        {"e\xCC\x81"
+         "c",
+         ""},
         {"", ""},
         {"c", "1"},
         {"ca", "1"},
