@@ -13,4 +13,12 @@ void gaussianBlur(QImage& image, double sigma);
 // worth the pixels): draw the result over the same target rectangle, smoothly scaled.
 QImage blurred(QImage image, double sigma);
 
+// The largest `step` of `boxDownscaled`.
+inline constexpr int kLargestDownscaleStep = 16;
+
+// `image` made `step` (1 to kLargestDownscaleStep) times smaller both ways, each pixel the
+// rounded average of the block it stands for (the blocks at the right and bottom edges may be
+// cut short), in premultiplied ARGB32.
+QImage boxDownscaled(const QImage& image, int step);
+
 }  // namespace ui

@@ -69,43 +69,50 @@ void boxLine(QRgb* line, int count, int stride, int radius, std::vector<QRgb>& p
     }
 }
 
-// `image` made `step` times smaller both ways, each pixel the average of the block it stands for
-// (the blocks at the right and bottom edges may be cut short). A blur follows, so nothing finer
-// than a plain average is needed, and it costs one read of each pixel.
+}  // namespace
+
+// A blur follows, so nothing finer than a plain average is needed, and it costs one read of each
+// pixel. Two channels share each 32-bit sum, 16 bits apiece: a block of up to 16 × 16 pixels of
+// 255 adds up to 65,280, so neither spills into the other.
 QImage boxDownscaled(const QImage& source, int step) {
+    step = std::clamp(step, 1, kLargestDownscaleStep);
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = image.width(), height = image.height();
     QImage smaller((width + step - 1) / step, (height + step - 1) / step,
                    QImage::Format_ARGB32_Premultiplied);
-    std::vector<std::uint32_t> sums(std::size_t(smaller.width()) * 4);
+    const int columns = smaller.width();
+    // Per column: red and blue, then alpha and green.
+    std::vector<std::uint32_t> sums(std::size_t(columns) * 2);
     for (int row = 0; row < smaller.height(); ++row) {
         std::fill(sums.begin(), sums.end(), 0);
         const int top = row * step, rows = std::min(step, height - top);
         for (int y = top; y < top + rows; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < width; ++x) {
-                QRgb p = line[x];
-                std::uint32_t* sum = &sums[std::size_t(x / step) * 4];
-                sum[0] += p >> 24;
-                sum[1] += (p >> 16) & 0xff;
-                sum[2] += (p >> 8) & 0xff;
-                sum[3] += p & 0xff;
+            for (int column = 0, x = 0; column < columns; ++column) {
+                const int end = std::min(x + step, width);
+                std::uint32_t redBlue = 0, alphaGreen = 0;
+                for (; x < end; ++x) {
+                    redBlue += line[x] & 0x00ff00ff;
+                    alphaGreen += (line[x] >> 8) & 0x00ff00ff;
+                }
+                sums[std::size_t(column) * 2] += redBlue;
+                sums[std::size_t(column) * 2 + 1] += alphaGreen;
             }
         }
         auto* out = reinterpret_cast<QRgb*>(smaller.scanLine(row));
-        for (int column = 0; column < smaller.width(); ++column) {
+        for (int column = 0; column < columns; ++column) {
             const std::uint32_t count = std::uint32_t(rows * std::min(step, width - column * step));
-            const std::uint32_t* sum = &sums[std::size_t(column) * 4];
-            auto mean = [&](int channel) { return (sum[channel] + count / 2) / count; };
-            out[column] = (mean(0) << 24) | (mean(1) << 16) | (mean(2) << 8) | mean(3);
+            auto mean = [count](std::uint32_t sum) { return (sum + count / 2) / count; };
+            const std::uint32_t redBlue = sums[std::size_t(column) * 2];
+            const std::uint32_t alphaGreen = sums[std::size_t(column) * 2 + 1];
+            out[column] = (mean(alphaGreen >> 16) << 24) | (mean(redBlue >> 16) << 16) |
+                          (mean(alphaGreen & 0xffff) << 8) | mean(redBlue & 0xffff);
         }
     }
     return smaller;
 }
-
-}  // namespace
 
 void gaussianBlur(QImage& image, double sigma) {
     if (image.isNull() || !(sigma > 0.0))

@@ -191,4 +191,56 @@ TEST(Blur, KeepsAFlatColourAndSpreadsALineEvenly) {
     }
 }
 
+// Each pixel of the smaller image is the rounded average, channel by channel, of its block.
+QRgb blockAverage(const QImage& image, int left, int top, int step) {
+    int sums[4] = {}, count = 0;
+    for (int y = top; y < std::min(top + step, image.height()); ++y) {
+        for (int x = left; x < std::min(left + step, image.width()); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+            sums[0] += qAlpha(p), sums[1] += qRed(p), sums[2] += qGreen(p), sums[3] += qBlue(p);
+            ++count;
+        }
+    }
+    auto mean = [count](int sum) { return (sum + count / 2) / count; };
+    return qRgba(mean(sums[1]), mean(sums[2]), mean(sums[3]), mean(sums[0]));
+}
+
+TEST(Blur, DownscalingAveragesEachBlockIncludingCutShortEdgeBlocks) {
+    QImage noise(53, 37, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525 + 1013904223;
+            const int alpha = int(seed >> 24);
+            noise.setPixel(
+                x, y,
+                qRgba(int(seed >> 8 & 0xff) * alpha / 255, int(seed >> 16 & 0xff) * alpha / 255,
+                      int(seed & 0xff) * alpha / 255, alpha));
+        }
+    }
+    QImage white(53, 37, QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::white);  // the largest sums: no channel may spill into the next
+    struct Case {
+        const char* name;
+        const QImage& image;
+        int step;
+    };
+    const Case cases[] = {{"noise", noise, 1},  {"noise", noise, 2},  {"noise", noise, 3},
+                          {"noise", noise, 8},  {"noise", noise, 16}, {"white", white, 8},
+                          {"white", white, 16}, {"noise", noise, 40}, {"white", white, 40}};
+    for (const Case& c : cases) {
+        const QImage smaller = boxDownscaled(c.image, c.step);
+        const int step = std::min(c.step, kLargestDownscaleStep);
+        ASSERT_EQ(smaller.size(), QSize((53 + step - 1) / step, (37 + step - 1) / step))
+            << c.name << " " << c.step;
+        for (int y = 0; y < smaller.height(); ++y) {
+            for (int x = 0; x < smaller.width(); ++x) {
+                ASSERT_EQ(reinterpret_cast<const QRgb*>(smaller.constScanLine(y))[x],
+                          blockAverage(c.image, x * step, y * step, step))
+                    << c.name << " step " << c.step << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
