@@ -33,6 +33,49 @@ class SearchLine : public QLineEdit {
             return int(enterKey);
         return QLineEdit::inputMethodQuery(query);
     }
+
+    static constexpr double kFieldRadius = 10;
+
+    void setFieldColour(const QColor& colour) {
+        if (colour == fieldColour_)
+            return;
+        fieldColour_ = colour;
+        field_ = QImage();
+        update();
+    }
+
+  protected:
+    // The field is repainted with whatever scrolls behind it. Its rounded outline, filled anew,
+    // has enough spans that Qt's raster engine hands the fill to its thread pool and waits for
+    // it, and a pool thread can be late; drawn once per size, colour and pixel density, it is
+    // copied instead.
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            // The painter's scale, not the widget's: a snapshot draws at a density of its own.
+            painter.drawImage(QPointF(0, 0), field(std::abs(painter.deviceTransform().m11())));
+        }
+        QLineEdit::paintEvent(event);
+    }
+
+  private:
+    const QImage& field(double ratio) {
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (field_.size() == pixels && field_.devicePixelRatio() == ratio)
+            return field_;
+        field_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        field_.setDevicePixelRatio(ratio);
+        field_.fill(Qt::transparent);
+        QPainter painter(&field_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fieldColour_);
+        painter.drawRoundedRect(QRectF(rect()), kFieldRadius, kFieldRadius);
+        return field_;
+    }
+
+    QColor fieldColour_ = Qt::transparent;
+    QImage field_;
 };
 
 class SearchControl : public HostedWidget {
@@ -107,12 +150,13 @@ class SearchControl : public HostedWidget {
         QColor text = options.textColor ? options.textColor->resolve() : Color::label().resolve();
         QColor field = options.fieldBackground ? options.fieldBackground->resolve()
                                                : Color::rgb(118, 118, 128, 0.12).resolve();
-        QString css = QString(
-                          "QLineEdit{background:%1;color:%2;border:none;border-radius:10px;"
-                          "padding:6px 4px;}")
-                          .arg(colorCss(field), colorCss(text));
+        // The style draws no background: the line paints its own rounded field.
+        QString css =
+            QString("QLineEdit{background:transparent;color:%1;border:none;padding:6px 4px;}")
+                .arg(colorCss(text));
         if (line_->styleSheet() != css)
             line_->setStyleSheet(css);
+        line_->setFieldColour(field);
         showGlass(Color::secondaryLabel().resolve());
         Qt::EnterKeyType enterKey =
             options.returnKey == ReturnKey::search ? Qt::EnterKeySearch : Qt::EnterKeyDefault;

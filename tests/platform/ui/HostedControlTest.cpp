@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -111,6 +113,58 @@ TEST(SearchField, ReturnCommitsAfterEndingEditingAndCodeTextIsNotAnEdit) {
     host.pressReturn(byId("search"));
     EXPECT_EQ(search.log, std::vector<std::string>{"commit focused=0"});
     EXPECT_EQ(*search.text, "set");
+}
+
+// The field's rounded background looks as the style sheet draws a rounded background, in either
+// appearance and at either scale: compared where the field shows nothing but its background, in
+// a colour of the appearance that shows every pixel of its outline.
+TEST(SearchField, TheRoundedFieldLooksAsTheStyleDrawsIt) {
+    const QColor behind(40, 90, 160);
+    for (double scale : {1.0, 2.0}) {
+        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+            setAppearance(appearance);
+            TestHost host;
+            host.show([behind] {
+                return SearchField({.placeholder = "", .fieldBackground = Color::label()})
+                    .frame(std::nullopt, 60)
+                    .background(Fill(Color::rgb(behind.red(), behind.green(), behind.blue()))
+                                    .ignoresSafeArea());
+            });
+            const QImage shown = host.snapshot(scale);
+            auto* line = host.window().findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            const QPoint origin = line->mapTo(&host.window(), QPoint());
+            const QColor field = Color::label().resolve();
+            QLineEdit reference;
+            reference.setFrame(false);
+            reference.setStyleSheet(
+                QString("QLineEdit{background:rgba(%1,%2,%3,%4);border:none;border-radius:10px;"
+                        "padding:6px 4px;}")
+                    .arg(field.red())
+                    .arg(field.green())
+                    .arg(field.blue())
+                    .arg(field.alpha()));
+            reference.resize(line->size());
+            QImage expected(line->size() * scale, QImage::Format_ARGB32_Premultiplied);
+            expected.setDevicePixelRatio(scale);
+            expected.fill(behind);
+            reference.render(&expected, QPoint(), QRegion(), QWidget::DrawChildren);
+            const int width = expected.width(), height = expected.height();
+            for (int y = 0; y < height; ++y) {
+                for (int x = width - int(24 * scale); x < width; ++x) {
+                    const QColor want = expected.pixelColor(x, y);
+                    const QColor got =
+                        shown.pixelColor(int(origin.x() * scale) + x, int(origin.y() * scale) + y);
+                    ASSERT_NEAR(got.red(), want.red(), 2)
+                        << x << "," << y << " scale " << scale << " dark "
+                        << (appearance == Appearance::dark);
+                    ASSERT_NEAR(got.green(), want.green(), 2) << x << "," << y;
+                    ASSERT_NEAR(got.blue(), want.blue(), 2) << x << "," << y;
+                }
+            }
+        }
+    }
+    setAppearance(Appearance::light);
 }
 
 TEST(Snapshot, RendersTheWindowAsPng) {
