@@ -1,7 +1,7 @@
 #pragma once
-// Test helpers that check an archive with outside tools: `unzip -t`, and Python's zipfile module
-// for each entry's name, size, time and flags. /usr/bin/python3 is preferred: a python3 shim of a
-// version manager is slow to start.
+// Reads an archive with two other programs: `unzip -t` checks it whole, and Python's zipfile
+// module lists each entry's name, size, time and flags. The system's python3 comes first, since
+// the wrapper a version manager puts on the path starts slowly.
 
 #include <array>
 #include <cstdio>
@@ -51,7 +51,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;  // the entry's local time, written as 2024-05-17 09:30:00
+    std::string dateTime;  // the entry's local time as "YYYY-MM-DD hh:mm:ss"
     bool utf8Flag = false;
     int mode = 0;  // permission bits from the external attributes
     bool operator==(const ZipEntryFacts&) const = default;
