@@ -34,8 +34,6 @@ class SearchLine : public QLineEdit {
         return QLineEdit::inputMethodQuery(query);
     }
 
-    static constexpr double kFieldRadius = 10;
-
     void setFieldColour(const QColor& colour) {
         if (colour == fieldColour_)
             return;
@@ -59,6 +57,8 @@ class SearchLine : public QLineEdit {
     }
 
   private:
+    static constexpr double kFieldRadius = 10;
+
     const QImage& field(double ratio) {
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (field_.size() == pixels && field_.devicePixelRatio() == ratio)
