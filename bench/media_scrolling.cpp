@@ -21,6 +21,7 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "WindowedBenchmarks.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/host/Host.hpp"
@@ -116,5 +117,7 @@ BENCHMARK(BM_ScrollPhotoAndVideoMemos)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program sets its allocator up at start.
+    foundation::keepFreedMemoryForReuse();
     return benchdata::runWindowedBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/foundation/Memory.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/drawing/Assets.hpp"
 
@@ -242,6 +243,9 @@ bool DrawNode::composable(const QPainter& painter) const {
 QImage DrawNode::compose(const QPainter& painter, const QTransform& toDevice, QPoint origin,
                          QSize pixels) {
     QImage composed(pixels, QImage::Format_ARGB32_Premultiplied);
+    // Composed pictures are kept, so while the cache grows each one is fresh memory: backed in
+    // one request, not faulted page by page by the fill below.
+    foundation::makeResident(composed.bits(), std::size_t(composed.sizeInBytes()));
     // Drawing that depends on the density (template pictures) sees the window's.
     composed.setDevicePixelRatio(painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     composed.fill(Qt::transparent);

@@ -4,7 +4,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
-#include <cstring>
 
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/detail/Blur.hpp"
@@ -79,49 +78,53 @@ class MaterialNode : public Node {
         if (area.isEmpty())
             return false;
         const QColor tint = material_.tint();
-        if (sigma != keptSigma_ || tint != keptTint_ || !sameAsKept(*drawn, area)) {
-            keptBehind_ = drawn->copy(area);
-            keptBlur_ = blurred(keptBehind_, sigma);
+        const QImage behind = pixelsIn(*drawn, area);
+        const Digest digest = digestOf(behind);
+        if (sigma != keptSigma_ || tint != keptTint_ || digest != keptDigest_) {
+            keptBlur_ = blurred(behind, sigma);
             QPainter tinting(&keptBlur_);
             tinting.fillRect(keptBlur_.rect(), tint);
             keptSigma_ = sigma;
             keptTint_ = tint;
-            keptDigest_ = digestOf(keptBehind_);
+            keptDigest_ = digest;
         }
         keptTarget_ = toDevice.inverted().mapRect(QRectF(area));
         return true;
     }
 
-    // Whether the pixels now behind are those last blurred.
-    bool sameAsKept(const QImage& drawn, QRect area) const {
-        if (keptBehind_.size() != area.size() || keptBehind_.format() != drawn.format() ||
-            drawn.depth() % 8 != 0)
-            return false;
-        const int bytesPerPixel = drawn.depth() / 8;
-        const std::size_t lineBytes = std::size_t(area.width()) * bytesPerPixel;
-        for (int y = 0; y < area.height(); ++y) {
-            const uchar* now = drawn.constScanLine(area.top() + y) + area.left() * bytesPerPixel;
-            if (std::memcmp(now, keptBehind_.constScanLine(y), lineBytes) != 0)
-                return false;
-        }
-        return true;
+    // The pixels of `area` where they are drawn, without copying them: copying a pane's backdrop
+    // every frame into fresh memory cost more than blurring it.
+    static QImage pixelsIn(const QImage& drawn, QRect area) {
+        if (drawn.depth() % 8 != 0)
+            return drawn.copy(area);
+        const uchar* corner = drawn.constScanLine(area.top()) + area.left() * (drawn.depth() / 8);
+        return QImage(corner, area.width(), area.height(), drawn.bytesPerLine(), drawn.format());
     }
 
-    // What a copy of the pixels behind is known by among copies, here and in other panes (a
-    // row made again has new panes): two hashes of differing seeds.
-    static std::pair<std::size_t, std::size_t> digestOf(const QImage& behind) {
-        const auto* bytes = behind.constBits();
-        const auto size = std::size_t(behind.sizeInBytes());
-        return {qHashBits(bytes, size, 0x7a11), qHashBits(bytes, size, 0x3c0ffee)};
+    // What the pixels behind are known by, here and in other panes (a row made again has new
+    // panes): their size and format, and two hashes of differing seeds of their lines.
+    struct Digest {
+        QSize size;
+        QImage::Format format = QImage::Format_Invalid;
+        std::size_t first = 0, second = 0;
+        bool operator==(const Digest&) const = default;
+    };
+    static Digest digestOf(const QImage& behind) {
+        Digest digest{behind.size(), behind.format(), 0x7a11, 0x3c0ffee};
+        const auto lineBytes = std::size_t(behind.width()) * std::size_t(behind.depth()) / 8;
+        for (int y = 0; y < behind.height(); ++y) {
+            digest.first = qHashBits(behind.constScanLine(y), lineBytes, digest.first);
+            digest.second = qHashBits(behind.constScanLine(y), lineBytes, digest.second);
+        }
+        return digest;
     }
 
     Material material_;
     // A scrolled material carries what is behind it along: the same pixels come back frame after
     // frame, and their blur is drawn again instead of made again.
-    QImage keptBehind_;
     QImage keptBlur_;    // tinted
     QRectF keptTarget_;  // where it is drawn
-    std::pair<std::size_t, std::size_t> keptDigest_;
+    Digest keptDigest_;
     double keptSigma_ = 0;
     QColor keptTint_;
 };
@@ -133,8 +136,9 @@ bool MaterialNode::signDrawing(DrawingSignature& signature, QPainter& painter) {
     signature.add(frame_);
     signature.add(keptTarget_);
     // The blur is made from the pixels behind, the deviation and the tint alone.
-    signature.add(std::uint64_t(keptBehind_.width()) << 32 | std::uint64_t(keptBehind_.height()));
-    signature.add(std::uint64_t(keptBehind_.format()));
+    signature.add(std::uint64_t(keptDigest_.size.width()) << 32 |
+                  std::uint64_t(keptDigest_.size.height()));
+    signature.add(std::uint64_t(keptDigest_.format));
     signature.add(std::uint64_t(keptDigest_.first));
     signature.add(std::uint64_t(keptDigest_.second));
     signature.add(keptSigma_);

@@ -122,6 +122,69 @@ TEST(Material, BlursWhatIsBehindItNowAfterTheBackdropChanged) {
     EXPECT_EQ(host.snapshot().pixelColor(100, 100).lightness(), overWhite);
 }
 
+// A pane over the white half of a half black, half white window: blurred from its own place.
+TEST(Material, BlursWhatIsBehindItsOwnPlace) {
+    struct Case {
+        const char* name;
+        bool across;  // black left and white right; else black above and white below
+    };
+    for (const Case c : {Case{"beside", true}, Case{"below", false}}) {
+        for (double scale : {1.0, 2.0}) {
+            const QImage image = draw(
+                [c] {
+                    const std::vector<Element> halves = {Fill(Color::black()),
+                                                         Fill(Color::white())};
+                    const Element pane =
+                        Fill(Color::clear()).frame(40, 40).background(Material::ultraThin());
+                    return ZStack(
+                        {c.across ? HStack({.spacing = 0}, halves) : VStack({.spacing = 0}, halves),
+                         c.across ? pane.offset(60, 0) : pane.offset(0, 60)});
+                },
+                scale);
+            const QPoint centre = c.across ? QPoint(160, 100) : QPoint(100, 160);
+            EXPECT_GT(image.pixelColor(centre * scale).lightness(), 230)
+                << c.name << " at scale " << scale;
+        }
+    }
+}
+
+// A dark square moved behind a pane that stays, as a list scrolls under a bar: each frame the
+// pane shows the blur of what is behind it now, pixel for pixel as a pane drawn afresh there.
+class PaneOverMovingSquare : public View {
+  public:
+    Element body() override { return ZStack({square(*shift), Element(child<Pane>("pane"))}); }
+    static Element square(double shift) {
+        return ZStack({Fill(Color::white()),
+                       Fill(Color::rgb(20, 40, 90)).frame(40, 40).offset(shift, shift / 2)});
+    }
+    State<double> shift{0};
+};
+
+TEST(Material, BlursWhatIsBehindItNowWhileTheBackdropMoves) {
+    TestHost kept(QSizeF(200, 200), EdgeInsets{});
+    auto& screen = kept.show<PaneOverMovingSquare>();
+    const QRect paneAt(50, 50, 100, 100);
+    for (double scale : {1.0, 2.0}) {
+        const QRect pane(paneAt.topLeft() * scale, paneAt.size() * scale);
+        // Back to a place already shown, too: its blur is made again, not an older one kept.
+        for (double shift : {0.0, 1.0, 7.0, 0.5, 30.0, 7.0}) {
+            screen.shift = shift;
+            kept.pump();
+            const QImage shown = kept.snapshot(scale).copy(pane);
+            const QImage afresh = draw(
+                                      [shift] {
+                                          return ZStack({PaneOverMovingSquare::square(shift),
+                                                         Fill(Color::clear())
+                                                             .frame(100, 100)
+                                                             .background(Material::ultraThin())});
+                                      },
+                                      scale)
+                                      .copy(pane);
+            EXPECT_EQ(shown, afresh) << "shift " << shift << " at scale " << scale;
+        }
+    }
+}
+
 TEST(Material, FollowsItsClipShape) {
     QImage image = draw([] {
         return ZStack({Fill(Color::black()), Fill(Color::clear())
