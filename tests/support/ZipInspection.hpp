@@ -1,7 +1,8 @@
 #pragma once
-// Reads an archive with two other programs: `unzip -t` checks it whole, and Python's zipfile
-// module lists each entry's name, size, time and flags. The system's python3 comes first, since
-// the wrapper a version manager puts on the path starts slowly.
+// Looks at an archive the way other programs see it: `unzip -t` tests it whole, and Python's
+// zipfile module tells, entry by entry, the name, size and time, whether the name is marked as
+// UTF-8 and the Unix permissions. /usr/bin/python3 is used where there is one, since the python3
+// a version manager puts first on the path is slow to start.
 
 #include <array>
 #include <cstdio>
@@ -51,13 +52,13 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;  // the entry's local time as "YYYY-MM-DD hh:mm:ss"
-    bool utf8Flag = false;
-    int mode = 0;  // permission bits from the external attributes
+    std::string dateTime;   // local time, year first, e.g. 2024-05-17 09:30:00
+    bool utf8Flag = false;  // the name is marked as UTF-8
+    int mode = 0;           // Unix permissions, e.g. 0644
     bool operator==(const ZipEntryFacts&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ZipEntryFacts& f) {
         return out << "{\"" << f.name << "\", " << f.size << ", " << f.dateTime
-                   << (f.utf8Flag ? ", UTF-8, " : ", no UTF-8 flag, ") << std::oct << f.mode
+                   << (f.utf8Flag ? ", UTF-8, " : ", not marked UTF-8, ") << std::oct << f.mode
                    << std::dec << "}";
     }
 };
