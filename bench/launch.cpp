@@ -30,6 +30,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "MemoCollection.hpp"
 #include "PrivateDataHome.hpp"
@@ -220,6 +221,12 @@ class LaunchRun {
             problem_ = "no X display: set DISPLAY (e.g. to an Xvfb server)";
             return;
         }
+        // A desktop's own clients keep its X server up between the programs started on it.
+        // Without one, Xvfb resets itself whenever its last client ends (it compiles its keymap
+        // again with xkbcomp, some 60 ms), and a start that came right after a peer waited for
+        // that; the peers end that way, the program does not, so the figures depended on the
+        // order of the subjects.
+        display_ = xcb_connect(nullptr, nullptr);
         fs::create_directories(home_ / "runtime");
         fs::permissions(home_ / "runtime", fs::perms::owner_all);
         addProgram("Tallowmark, empty store", 0);
@@ -232,6 +239,8 @@ class LaunchRun {
 #endif
     }
     ~LaunchRun() {
+        if (display_)
+            xcb_disconnect(display_);
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
@@ -284,6 +293,7 @@ class LaunchRun {
     }
 
     fs::path home_;
+    xcb_connection_t* display_ = nullptr;  // held for the whole run (above)
     std::vector<Subject> subjects_;
     std::map<std::string, std::vector<Start>> starts_;
     std::string problem_;
