@@ -18,6 +18,7 @@
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Memory.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/core/Node.hpp"
@@ -40,15 +41,24 @@ ui::Font pingFang17() {
     return uiFont(uiFontPingFang17());
 }
 
-// Sorting the identifiers themselves finds a repeat without making a text of each.
-bool anIdentifierRepeats(const ShownMemos& shown) {
+// The shown memos' identifiers, in their order: the memos themselves are read once.
+std::vector<foundation::Uuid> identifiersOf(const ShownMemos& shown) {
     std::vector<foundation::Uuid> ids;
     ids.reserve(shown.size());
     for (const MemoItem& memo : shown)
         ids.push_back(memo.id);
+    return ids;
+}
+
+// Sorting the identifiers themselves finds a repeat without making a text of each.
+bool anIdentifierRepeats(std::vector<foundation::Uuid> ids) {
     std::sort(ids.begin(), ids.end());
     return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
 }
+
+// What a row's id takes on the heap: its place in the list and its text's block (36 characters
+// are past what a string holds in itself).
+constexpr std::size_t kHeapBytesPerRowId = sizeof(std::string) + 48;
 
 ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignment) {
     ui::FrameLimits frame;
@@ -83,12 +93,15 @@ const ui::RowIds& Main::rowIds() {
     applyRowInsertions();
     const ShownMemos& shown = memoList_->itemsTemp;
     if (rowIdsStale_ || rowIds_->size() != shown.size()) {
-        rowIdsShared_ = anIdentifierRepeats(shown);
+        std::vector<foundation::Uuid> identifiers = identifiersOf(shown);
+        rowIdsShared_ = anIdentifierRepeats(identifiers);
+        // Made all at once: the heap grows for them in one request instead of a fault a page.
+        foundation::prepareHeap(identifiers.size() * kHeapBytesPerRowId);
         std::vector<std::string> ids;
-        ids.reserve(shown.size());
+        ids.reserve(identifiers.size());
         if (!rowIdsShared_) {
-            for (const MemoItem& memo : shown)
-                ids.push_back(memo.id.uuidString());
+            for (const foundation::Uuid& id : identifiers)
+                ids.push_back(id.uuidString());
             // The look-up from id to row waits for the first change that needs it, after the
             // rows are on screen.
             rowIds_->assign(std::move(ids));
@@ -97,8 +110,8 @@ const ui::RowIds& Main::rowIds() {
             // its own, the later ones keyed by their position as well.
             std::unordered_set<std::string> seen;
             ids.clear();
-            for (const MemoItem& memo : shown) {
-                std::string key = memo.id.uuidString();
+            for (const foundation::Uuid& id : identifiers) {
+                std::string key = id.uuidString();
                 if (!seen.insert(key).second)
                     key += "#" + std::to_string(ids.size());
                 ids.push_back(std::move(key));

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using foundation::Uuid;
 
@@ -43,6 +47,42 @@ TEST(Uuid, RefusesAnythingButTheCanonicalForm) {
           "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", " E621E1F8-C36C-495A-93FC-0C247A3E6E5"}) {
         EXPECT_FALSE(Uuid::parse(text)) << text;
     }
+}
+
+// Pairs that differ where a comparison of whole words could go wrong: the first and the last byte,
+// both sides of the middle, and bytes with and without their top bit.
+TEST(Uuid, OrdersAsItsText) {
+    const std::vector<std::pair<const char*, const char*>> pairs = {
+        {"00000000-0000-0000-0000-000000000000", "00000000-0000-0000-0000-000000000001"},
+        {"01FFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", "FF000000-0000-0000-0000-000000000000"},
+        {"00000000-0000-007F-FFFF-FFFFFFFFFFFF", "00000000-0000-0080-0000-000000000000"},
+        {"00000000-0000-00FF-0000-000000000000", "00000000-0000-0100-0000-000000000000"},
+        {"00000000-0000-0000-7FFF-FFFFFFFFFFFF", "00000000-0000-0000-8000-000000000000"},
+        {"12345678-9ABC-DEF0-1234-56789ABCDEF0", "12345678-9ABC-DEF0-1234-56789ABCDEF1"},
+        {"E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
+    };
+    std::vector<Uuid> all;
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(std::string(first) + " " + second);
+        auto a = Uuid::parse(first);
+        auto b = Uuid::parse(second);
+        ASSERT_TRUE(a && b);
+        auto byText = std::string_view(first) <=> std::string_view(second);
+        EXPECT_EQ(*a <=> *b, byText);
+        EXPECT_EQ(*b <=> *a, 0 <=> byText);
+        EXPECT_EQ(*a == *b, byText == 0);
+        all.push_back(*a);
+        all.push_back(*b);
+    }
+    for (int i = 0; i < 200; ++i)
+        all.push_back(Uuid::make());
+    std::vector<std::string> texts;
+    for (const Uuid& id : all)
+        texts.push_back(id.uuidString());
+    std::sort(all.begin(), all.end());
+    std::sort(texts.begin(), texts.end());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i].uuidString(), texts[i]) << "at " << i;
 }
 
 }  // namespace
