@@ -94,30 +94,25 @@ const ui::RowIds& Main::rowIds() {
     const ShownMemos& shown = memoList_->itemsTemp;
     if (rowIdsStale_ || rowIds_->size() != shown.size()) {
         std::vector<foundation::Uuid> identifiers = identifiersOf(shown);
-        rowIdsShared_ = anIdentifierRepeats(identifiers);
         // Made all at once: the heap grows for them in one request instead of a fault a page.
         foundation::prepareHeap(identifiers.size() * kHeapBytesPerRowId);
         std::vector<std::string> ids;
         ids.reserve(identifiers.size());
-        if (!rowIdsShared_) {
-            for (const foundation::Uuid& id : identifiers)
-                ids.push_back(id.uuidString());
-            // The look-up from id to row waits for the first change that needs it, after the
-            // rows are on screen.
-            rowIds_->assign(std::move(ids));
-        } else {
+        for (const foundation::Uuid& id : identifiers)
+            ids.push_back(id.uuidString());
+        rowIdsShared_ = anIdentifierRepeats(std::move(identifiers));
+        if (rowIdsShared_) {
             // Stored or synced data can hold two memos with one identifier: each keeps a row of
             // its own, the later ones keyed by their position as well.
             std::unordered_set<std::string> seen;
-            ids.clear();
-            for (const foundation::Uuid& id : identifiers) {
-                std::string key = id.uuidString();
-                if (!seen.insert(key).second)
-                    key += "#" + std::to_string(ids.size());
-                ids.push_back(std::move(key));
+            for (std::size_t row = 0; row < ids.size(); ++row) {
+                if (!seen.insert(ids[row]).second)
+                    ids[row] += "#" + std::to_string(row);
             }
-            rowIds_->assign(std::move(ids));
         }
+        // The look-up from id to row waits for the first change that needs it, after the rows
+        // are on screen.
+        rowIds_->assign(std::move(ids));
         rowIdsStale_ = false;
         rowIdsOfAll_ = shown.showsAll();
     }
