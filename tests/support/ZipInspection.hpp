@@ -1,8 +1,8 @@
 #pragma once
-// Looks at an archive the way other programs see it: `unzip -t` tests it whole, and Python's
-// zipfile module tells, entry by entry, the name, size and time, whether the name is marked as
-// UTF-8 and the Unix permissions. /usr/bin/python3 is used where there is one, since the python3
-// a version manager puts first on the path is slow to start.
+// Test helpers that open a written archive with tools other than the one that wrote it: `unzip -t`
+// checks every entry, and a short Python script lists each entry's name, size, time, name encoding
+// and permissions, or reads one entry back. The script runs with /usr/bin/python3 when that exists,
+// because a python3 shim earlier on the path can take seconds to start.
 
 #include <array>
 #include <cstdio>
@@ -48,22 +48,23 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// One entry as Python's zipfile reads it.
+// One entry as the Python script lists it.
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;   // local time, year first, e.g. 2024-05-17 09:30:00
-    bool utf8Flag = false;  // the name is marked as UTF-8
-    int mode = 0;           // Unix permissions, e.g. 0644
+    std::string dateTime;     // local time as "YYYY-MM-DD hh:mm:ss"
+    bool nameInUtf8 = false;  // the entry says its name is UTF-8
+    int mode = 0;             // permission bits, such as 0644
     bool operator==(const ZipEntryFacts&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ZipEntryFacts& f) {
         return out << "{\"" << f.name << "\", " << f.size << ", " << f.dateTime
-                   << (f.utf8Flag ? ", UTF-8, " : ", not marked UTF-8, ") << std::oct << f.mode
-                   << std::dec << "}";
+                   << (f.nameInUtf8 ? ", UTF-8 name, " : ", other name encoding, ") << std::oct
+                   << f.mode << std::dec << "}";
     }
 };
 
-// The entries in archive order; an empty list with the error when Python could not read it.
+// The entries in the archive's order; an empty list, and the script's message in `error`, when
+// the script could not read the archive.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
@@ -96,14 +97,14 @@ inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& 
         std::getline(fields, utf8, '\t');
         std::getline(fields, mode, '\t');
         facts.size = std::stoll(size);
-        facts.utf8Flag = utf8 == "1";
+        facts.nameInUtf8 = utf8 == "1";
         facts.mode = std::stoi(mode, nullptr, 8);
         entries.push_back(facts);
     }
     return entries;
 }
 
-// The content of one entry, read by Python.
+// The bytes of the entry `name`, read back by the script.
 inline std::string pythonZipRead(const std::filesystem::path& archive, const std::string& name) {
     const char* script =
         "import sys, zipfile\n"
