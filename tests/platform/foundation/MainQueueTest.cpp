@@ -101,11 +101,15 @@ TEST(MainQueueOnEventLoop, EventLoopRunsDelayedBlocksWhenDue) {
     MainQueue::discardAllForTests();
     QEventLoop loop;
     std::vector<int> order;
-    MainQueue::asyncAfter(0.02, [&] {
-        order.push_back(2);
-        loop.exit(0);
+    // The delay is queued from the first turn: queued beside it, a turn that came late (a slow
+    // start under the sanitizers) found both due and could run either first.
+    MainQueue::async([&] {
+        order.push_back(1);
+        MainQueue::asyncAfter(0.02, [&] {
+            order.push_back(2);
+            loop.exit(0);
+        });
     });
-    MainQueue::async([&] { order.push_back(1); });
     QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
