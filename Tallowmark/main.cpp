@@ -22,6 +22,7 @@
 #include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/app/ReminderDelivery.hpp"
 #include "Tallowmark/app/ReminderStart.hpp"
+#include "Tallowmark/app/RowPreparation.hpp"
 #include "Tallowmark/app/ScreenConnections.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
@@ -193,6 +194,10 @@ int main(int argc, char** argv) {
         return 0;
 
     tallowmark::connectScreens();
+    // The window's build waits for the memos read ahead: while they are still being read, what
+    // their rows need is made in the time it would spend waiting.
+    if (memosAhead && memosAhead->reading())
+        tallowmark::prepareToShowRows();
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
     ui::reportFirstFrameWhenAsked(window);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/RowPreparation.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bubbles/CheckBoxCellList.hpp"
 #include "Tallowmark/bubbles/FileListCell.hpp"
@@ -82,7 +83,7 @@ ui::Element fileBubble(ui::View& owner, const MemoItem& memo) {
 ui::Element timeLine(const MemoItem& memo) {
     using namespace ui;
     const std::string tag = memo.tag.empty() ? std::string() : memo.tag.front();
-    return HStack({Text(foundation::formatDate(memo.createDate, "HH:mm:ss"))
+    return HStack({Text(foundation::formatDate(memo.createDate, kBubbleTimeFormat))
                        .font(uiFont(fontDINAlternate13()))
                        .foregroundColor(Color::named(kindLook(memo.type).colour))
                        .clipped()

@@ -6,6 +6,7 @@
 
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
+#include "Tallowmark/app/RowPreparation.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/bubbles/CheckBoxCellList.hpp"
@@ -407,7 +408,7 @@ ui::Element Main::kindMarker(const MemoItem& memo) {
 ui::Element Main::dayHeader(const MemoItem& memo) {
     using namespace ui;
     return HStack({Spacer(16),
-                   Text(foundation::formatDate(memo.createDate, "yyyy/MM/dd E"))
+                   Text(foundation::formatDate(memo.createDate, kDayHeaderDateFormat))
                        .font(uiFont(fontDINAlternate19()))
                        .foregroundColor(Color::named("Color_Black_White"))
                        .clipped()

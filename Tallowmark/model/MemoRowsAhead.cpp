@@ -33,6 +33,7 @@ MemoRowsAhead::MemoRowsAhead(std::string key) : key_(std::move(key)) {
         revision_ = store.revision(key_);
         rows_ = readMemoRows(store, key_);
         store_ = &store;
+        read_.store(true, std::memory_order_release);
     });
 }
 

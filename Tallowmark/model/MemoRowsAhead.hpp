@@ -5,6 +5,7 @@
 // read ahead are handed over only while the key is unchanged since they were read; otherwise the
 // load reads the store as it is then.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ class MemoRowsAhead {
     MemoRowsAhead(const MemoRowsAhead&) = delete;
     MemoRowsAhead& operator=(const MemoRowsAhead&) = delete;
 
+    // Whether the reading is still under way: until then, taking the rows waits for it.
+    bool reading() const { return !read_.load(std::memory_order_acquire); }
     // Returns once the rows are read.
     void finishReading();
 
@@ -45,6 +48,7 @@ class MemoRowsAhead {
     std::uint64_t revision_ = 0;
     std::optional<StoredMemos> rows_;
     bool taken_ = false;
+    std::atomic<bool> read_{false};
     std::thread reader_;
 };
 

@@ -45,6 +45,7 @@ TEST_F(MemoRowsAheadTest, OnlyTheFirstLoadTakesTheRowsReadAhead) {
     const std::vector<MemoItem> items = storeAsRows(300);
     MemoRowsAhead ahead(Memo::kStorageKey);
     ahead.finishReading();
+    EXPECT_FALSE(ahead.reading());
     {
         Preferences elsewhere(foundation::paths::dataDirectory() / "preferences.sqlite3");
         elsewhere.setData(Memo::kStorageKey, tallowmark::encodeMemoItems({items[1]}));
