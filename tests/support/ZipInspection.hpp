@@ -1,8 +1,7 @@
 #pragma once
-// Test helpers that open a written archive with tools other than the one that wrote it: `unzip -t`
-// checks every entry, and a short Python script lists each entry's name, size, time, name encoding
-// and permissions, or reads one entry back. The script runs with /usr/bin/python3 when that exists,
-// because a python3 shim earlier on the path can take seconds to start.
+// Reading an archive back with programs other than our writer: `unzip -t`, and Python's zipfile
+// module for the entries' headers and contents. /usr/bin/python3 is preferred to the first
+// python3 on the path, which may be a version manager's shim that takes seconds to start.
 
 #include <array>
 #include <cstdio>
@@ -48,13 +47,13 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// One entry as the Python script lists it.
+// One entry's central-directory header, as zipfile reports it.
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;     // local time as "YYYY-MM-DD hh:mm:ss"
-    bool nameInUtf8 = false;  // the entry says its name is UTF-8
-    int mode = 0;             // permission bits, such as 0644
+    std::string dateTime;     // its DOS date and time, as "YYYY-MM-DD hh:mm:ss"
+    bool nameInUtf8 = false;  // bit 11 of its general-purpose flags
+    int mode = 0;             // the upper half of its external attributes, masked to 07777
     bool operator==(const ZipEntryFacts&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ZipEntryFacts& f) {
         return out << "{\"" << f.name << "\", " << f.size << ", " << f.dateTime
@@ -63,8 +62,8 @@ struct ZipEntryFacts {
     }
 };
 
-// The entries in the archive's order; an empty list, and the script's message in `error`, when
-// the script could not read the archive.
+// The entries in central-directory order; none, with Python's message in `error`, when zipfile
+// cannot open the archive or an entry's CRC does not match.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
@@ -104,7 +103,7 @@ inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& 
     return entries;
 }
 
-// The bytes of the entry `name`, read back by the script.
+// The uncompressed bytes of the entry `name`.
 inline std::string pythonZipRead(const std::filesystem::path& archive, const std::string& name) {
     const char* script =
         "import sys, zipfile\n"
