@@ -253,14 +253,21 @@ QImage DrawNode::compose(const QPainter& painter, const QTransform& toDevice, QP
     offscreen.setRenderHints(painter.renderHints());
     const QTransform wanted = toDevice * QTransform::fromTranslate(-origin.x(), -origin.y());
     const CurvedLines curved(wanted.map(clipPath()));
+    // The outline becomes the clip once, and each band narrows that clip to its own lines:
+    // clipping every band to the outline would trace the whole outline again for each band.
+    // Composable drawings have no shadow, turn or fading, so the clip is all that the clipped
+    // drawing adds to its child.
+    offscreen.setRenderHint(QPainter::Antialiasing);
+    placeOnDevice(offscreen, wanted);
+    offscreen.setClipPath(clipPath());
     ++composingDepth;
     for (int top = 0; top < pixels.height();) {
         const int lines = curved.bandLinesFrom(top);
         offscreen.save();
         placeOnDevice(offscreen, QTransform());
-        offscreen.setClipRect(QRect(0, top, pixels.width(), lines));
+        offscreen.setClipRect(QRect(0, top, pixels.width(), lines), Qt::IntersectClip);
         placeOnDevice(offscreen, wanted);
-        drawClipped(offscreen);
+        child().paint(offscreen);
         offscreen.restore();
         top += lines;
     }
