@@ -397,6 +397,8 @@ class DrawNode : public PassNode {
                    QSize pixels);
     bool composable(const QPainter& painter) const;
     void drawClipped(QPainter& painter);
+    // Narrows the painter's clip to the outline, with smoothed edges.
+    void clipToOutline(QPainter& painter) const;
     double shownOpacity_ = 1;
     double shownRotation_ = 0;
 };

@@ -257,9 +257,8 @@ QImage DrawNode::compose(const QPainter& painter, const QTransform& toDevice, QP
     // clipping every band to the outline would trace the whole outline again for each band.
     // Composable drawings have no shadow, turn or fading, so the clip is all that the clipped
     // drawing adds to its child.
-    offscreen.setRenderHint(QPainter::Antialiasing);
     placeOnDevice(offscreen, wanted);
-    offscreen.setClipPath(clipPath());
+    clipToOutline(offscreen);
     ++composingDepth;
     for (int top = 0; top < pixels.height();) {
         const int lines = curved.bandLinesFrom(top);

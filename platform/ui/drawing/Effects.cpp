@@ -75,12 +75,15 @@ void DrawNode::drawClipped(QPainter& painter) {
         if (color.alpha() > 0)
             drawShadow(painter, child(), frame_, color, shadowRadius, shadowOffset);
     }
-    if (clip) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipPath(clipPath(), Qt::IntersectClip);
-    }
+    if (clip)
+        clipToOutline(painter);
     child().paint(painter);
     painter.restore();
+}
+
+void DrawNode::clipToOutline(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clipPath(), Qt::IntersectClip);
 }
 
 bool GestureNode::hitsContent(QPointF point) const {
