@@ -1,7 +1,8 @@
 #pragma once
-// Reading an archive back with programs other than our writer: `unzip -t`, and Python's zipfile
-// module for the entries' headers and contents. /usr/bin/python3 is preferred to the first
-// python3 on the path, which may be a version manager's shim that takes seconds to start.
+// Test helpers that open our archives with independent readers, Info-ZIP's `unzip -t` and
+// Python's zipfile, so that a test sees what the recipient's tools will see. /usr/bin/python3 is
+// preferred to the first python3 on the path, which may be a version manager's shim that takes
+// seconds to start.
 
 #include <array>
 #include <cstdio>
@@ -47,13 +48,13 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// One entry's central-directory header, as zipfile reports it.
+// What zipfile's `infolist()` tells of one member.
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;     // its DOS date and time, as "YYYY-MM-DD hh:mm:ss"
-    bool nameInUtf8 = false;  // bit 11 of its general-purpose flags
-    int mode = 0;             // the upper half of its external attributes, masked to 07777
+    std::string dateTime;     // `date_time`, written "YYYY-MM-DD hh:mm:ss"
+    bool nameInUtf8 = false;  // zipfile decoded the name as UTF-8 (flag 0x800)
+    int mode = 0;             // Unix permission bits, `external_attr >> 16` masked to 07777
     bool operator==(const ZipEntryFacts&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ZipEntryFacts& f) {
         return out << "{\"" << f.name << "\", " << f.size << ", " << f.dateTime
@@ -62,8 +63,8 @@ struct ZipEntryFacts {
     }
 };
 
-// The entries in central-directory order; none, with Python's message in `error`, when zipfile
-// cannot open the archive or an entry's CRC does not match.
+// The members in the order zipfile lists them; none, with Python's message in `error`, when
+// zipfile cannot open the archive or `testzip()` finds a damaged member.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
@@ -103,7 +104,7 @@ inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& 
     return entries;
 }
 
-// The uncompressed bytes of the entry `name`.
+// The bytes of the member `name`, as zipfile extracts them.
 inline std::string pythonZipRead(const std::filesystem::path& archive, const std::string& name) {
     const char* script =
         "import sys, zipfile\n"
