@@ -1,11 +1,12 @@
 // From exec to the first drawn frame, as a user meets it: the program itself started on a display
 // (X11, $DISPLAY) with an empty store, 10,000 and 100,000 memos of mixed kinds, interleaved round
-// by round with plain Qt Widgets programs built by the benchmark (a bare window, and a QListWidget
-// of the same memos' texts). Each start is timed from just before the exec to the moment the
-// program reports its first frame drawn (TALLOWMARK_FIRST_FRAME_FD); whether the media, PDF or
-// sound libraries are mapped by then is counted (stacks_loaded), and the resident size is read a
-// moment after that frame. Every subject is started once before the rounds, so that the files are
-// in the page cache and the program has done what it does once per store.
+// by round with plain Qt Widgets programs built by the benchmark (a bare window, a window of a
+// title over a text field, and a QListWidget of the same memos' texts). Each start is timed from
+// just before the exec to the moment the program reports its first frame drawn
+// (TALLOWMARK_FIRST_FRAME_FD); whether the media, PDF or sound libraries are mapped by then is
+// counted (stacks_loaded), and the resident size is read a moment after that frame. Every subject
+// is started once before the rounds, so that the files are in the page cache and the program has
+// done what it does once per store.
 //
 // Each benchmark's iterations are that subject's starts; the summary after them gives medians and
 // the ratios the targets are stated in.
@@ -233,6 +234,8 @@ class LaunchRun {
         addProgram("Tallowmark, 10,000 memos", 10000);
         addProgram("Tallowmark, 100,000 memos", 100000);
         subjects_.push_back({"bare Qt Widgets window", {TALLOWMARK_PEER_PROGRAM, "bare"}, {}});
+        subjects_.push_back(
+            {"Qt window with a text field", {TALLOWMARK_PEER_PROGRAM, "field"}, {}});
         addList("QListWidget, 10,000 rows", 10000);
         addList("QListWidget, 100,000 rows", 100000);
         run();
@@ -337,7 +340,8 @@ void BM_ExecToFirstFrame(benchmark::State& state, const std::string& name) {
 void registerBenchmarks() {
     for (const char* name :
          {"Tallowmark, empty store", "Tallowmark, 10,000 memos", "Tallowmark, 100,000 memos",
-          "bare Qt Widgets window", "QListWidget, 10,000 rows", "QListWidget, 100,000 rows"}) {
+          "bare Qt Widgets window", "Qt window with a text field", "QListWidget, 10,000 rows",
+          "QListWidget, 100,000 rows"}) {
         benchmark::RegisterBenchmark((std::string("BM_ExecToFirstFrame/") + name).c_str(),
                                      [name = std::string(name)](benchmark::State& state) {
                                          BM_ExecToFirstFrame(state, name);
@@ -363,6 +367,12 @@ void printSummary() {
     }
     std::printf("  empty store / bare Qt window:               %.2f (target at most 1.3)\n",
                 empty / time("bare Qt Widgets window"));
+    // What any window with a line of text and a text field costs above the bare one: its fonts,
+    // and the text field's document and scroll area.
+    std::printf("  Qt window with a text field / bare window:   %.2f (no target)\n",
+                time("Qt window with a text field") / time("bare Qt Widgets window"));
+    std::printf("  empty store / Qt window with a text field:   %.2f (no target)\n",
+                empty / time("Qt window with a text field"));
     std::printf("  100,000 memos / QListWidget of 100,000 rows: %.2f (target at most 1.0)\n",
                 time("Tallowmark, 100,000 memos") / time("QListWidget, 100,000 rows"));
     std::printf("  10,000 memos / empty store:                 %.2f (target at most 1.1)\n",
