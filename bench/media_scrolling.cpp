@@ -26,6 +26,8 @@
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/host/Host.hpp"
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,6 +82,11 @@ void storeMediaMemos() {
 
 void BM_ScrollPhotoAndVideoMemos(benchmark::State& state) {
     storeMediaMemos();
+    // The store and the 10,000 folders and links just made are written out before the scrolling
+    // starts: otherwise the system writes them back during it, and the disk's completions are
+    // handled on whichever core they reach, the scrolling thread's among them, inside its frames.
+    foundation::Preferences::flushAll();
+    ::sync();
     ui::Host host;
     auto& group = host.emplaceRoot<tallowmark::WindowGroup>();
     foundation::MainQueue::runPending();
