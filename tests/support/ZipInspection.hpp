@@ -1,8 +1,7 @@
 #pragma once
-// Test helpers that open our archives with independent readers, Info-ZIP's `unzip -t` and
-// Python's zipfile, so that a test sees what the recipient's tools will see. /usr/bin/python3 is
-// preferred to the first python3 on the path, which may be a version manager's shim that takes
-// seconds to start.
+// Test helpers that run `unzip -t` and Python's zipfile on a .zip file and hand back what they
+// printed. /usr/bin/python3 is used when it exists: a python3 found earlier on the path can be a
+// wrapper script that takes seconds to start.
 
 #include <array>
 #include <cstdio>
@@ -48,13 +47,13 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// What zipfile's `infolist()` tells of one member.
+// One line printed by the script in pythonZipEntries, for one ZipInfo of `infolist()`.
 struct ZipEntryFacts {
-    std::string name;
-    long long size = 0;
-    std::string dateTime;     // `date_time`, written "YYYY-MM-DD hh:mm:ss"
-    bool nameInUtf8 = false;  // zipfile decoded the name as UTF-8 (flag 0x800)
-    int mode = 0;             // Unix permission bits, `external_attr >> 16` masked to 07777
+    std::string name;         // filename
+    long long size = 0;       // file_size
+    std::string dateTime;     // date_time, as "YYYY-MM-DD hh:mm:ss"
+    bool nameInUtf8 = false;  // flag_bits & 0x800
+    int mode = 0;             // (external_attr >> 16) & 0o7777
     bool operator==(const ZipEntryFacts&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ZipEntryFacts& f) {
         return out << "{\"" << f.name << "\", " << f.size << ", " << f.dateTime
@@ -63,8 +62,8 @@ struct ZipEntryFacts {
     }
 };
 
-// The members in the order zipfile lists them; none, with Python's message in `error`, when
-// zipfile cannot open the archive or `testzip()` finds a damaged member.
+// Runs the script below on `archive`. When it exits with an error (ZipFile() raised, or testzip()
+// named a file), returns nothing and puts what it printed in `error`.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
@@ -104,7 +103,7 @@ inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& 
     return entries;
 }
 
-// The bytes of the member `name`, as zipfile extracts them.
+// What ZipFile(archive).read(name) returns.
 inline std::string pythonZipRead(const std::filesystem::path& archive, const std::string& name) {
     const char* script =
         "import sys, zipfile\n"
