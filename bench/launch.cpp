@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,18 @@ constexpr int kRounds = 19;
 constexpr auto kFirstFrameTimeout = std::chrono::seconds(60);
 // The resident size is read this long after the first frame, once the start has settled.
 constexpr auto kResidentDelay = std::chrono::milliseconds(300);
+
+// The subjects, each started once a round, and their benchmarks.
+constexpr const char* kEmptyStore = "Tallowmark, empty store";
+constexpr const char* kTenThousandMemos = "Tallowmark, 10,000 memos";
+constexpr const char* kHundredThousandMemos = "Tallowmark, 100,000 memos";
+constexpr const char* kBareWindow = "bare Qt Widgets window";
+constexpr const char* kTextFieldWindow = "Qt window with a text field";
+constexpr const char* kListOfTenThousand = "QListWidget, 10,000 rows";
+constexpr const char* kListOfHundredThousand = "QListWidget, 100,000 rows";
+constexpr std::array kSubjectNames{kEmptyStore,           kTenThousandMemos, kHundredThousandMemos,
+                                   kBareWindow,           kTextFieldWindow,  kListOfTenThousand,
+                                   kListOfHundredThousand};
 
 struct Subject {
     std::string name;
@@ -230,14 +243,13 @@ class LaunchRun {
         display_ = xcb_connect(nullptr, nullptr);
         fs::create_directories(home_ / "runtime");
         fs::permissions(home_ / "runtime", fs::perms::owner_all);
-        addProgram("Tallowmark, empty store", 0);
-        addProgram("Tallowmark, 10,000 memos", 10000);
-        addProgram("Tallowmark, 100,000 memos", 100000);
-        subjects_.push_back({"bare Qt Widgets window", {TALLOWMARK_PEER_PROGRAM, "bare"}, {}});
-        subjects_.push_back(
-            {"Qt window with a text field", {TALLOWMARK_PEER_PROGRAM, "field"}, {}});
-        addList("QListWidget, 10,000 rows", 10000);
-        addList("QListWidget, 100,000 rows", 100000);
+        addProgram(kEmptyStore, 0);
+        addProgram(kTenThousandMemos, 10000);
+        addProgram(kHundredThousandMemos, 100000);
+        subjects_.push_back({kBareWindow, {TALLOWMARK_PEER_PROGRAM, "bare"}, {}});
+        subjects_.push_back({kTextFieldWindow, {TALLOWMARK_PEER_PROGRAM, "field"}, {}});
+        addList(kListOfTenThousand, 10000);
+        addList(kListOfHundredThousand, 100000);
         run();
 #endif
     }
@@ -338,10 +350,7 @@ void BM_ExecToFirstFrame(benchmark::State& state, const std::string& name) {
 }
 
 void registerBenchmarks() {
-    for (const char* name :
-         {"Tallowmark, empty store", "Tallowmark, 10,000 memos", "Tallowmark, 100,000 memos",
-          "bare Qt Widgets window", "Qt window with a text field", "QListWidget, 10,000 rows",
-          "QListWidget, 100,000 rows"}) {
+    for (const char* name : kSubjectNames) {
         benchmark::RegisterBenchmark((std::string("BM_ExecToFirstFrame/") + name).c_str(),
                                      [name = std::string(name)](benchmark::State& state) {
                                          BM_ExecToFirstFrame(state, name);
@@ -358,7 +367,7 @@ void printSummary() {
         return;
     auto time = [&](const char* name) { return median(milliseconds(run.starts(name))); };
     auto resident = [&](const char* name) { return median(residents(run.starts(name))); };
-    double empty = time("Tallowmark, empty store");
+    double empty = time(kEmptyStore);
     std::printf("\nMedians of %d interleaved starts (load average %.1f during the run):\n", kRounds,
                 run.load());
     for (const Subject& subject : run.subjects()) {
@@ -366,19 +375,19 @@ void printSummary() {
                     time(subject.name.c_str()), resident(subject.name.c_str()));
     }
     std::printf("  empty store / bare Qt window:               %.2f (target at most 1.3)\n",
-                empty / time("bare Qt Widgets window"));
+                empty / time(kBareWindow));
     // What any window with a line of text and a text field costs above the bare one: its fonts,
     // and the text field's document and scroll area.
     std::printf("  Qt window with a text field / bare window:   %.2f (no target)\n",
-                time("Qt window with a text field") / time("bare Qt Widgets window"));
+                time(kTextFieldWindow) / time(kBareWindow));
     std::printf("  empty store / Qt window with a text field:   %.2f (no target)\n",
-                empty / time("Qt window with a text field"));
+                empty / time(kTextFieldWindow));
     std::printf("  100,000 memos / QListWidget of 100,000 rows: %.2f (target at most 1.0)\n",
-                time("Tallowmark, 100,000 memos") / time("QListWidget, 100,000 rows"));
+                time(kHundredThousandMemos) / time(kListOfHundredThousand));
     std::printf("  10,000 memos / empty store:                 %.2f (target at most 1.1)\n",
-                time("Tallowmark, 10,000 memos") / empty);
-    double stored = run.storedMB("Tallowmark, 100,000 memos");
-    double grown = resident("Tallowmark, 100,000 memos") - resident("Tallowmark, empty store");
+                time(kTenThousandMemos) / empty);
+    double stored = run.storedMB(kHundredThousandMemos);
+    double grown = resident(kHundredThousandMemos) - resident(kEmptyStore);
     std::printf(
         "  resident above the empty store at 100,000: %.1f MB for %.1f MB stored: %.2f× "
         "(target at most 2)\n",
