@@ -1,7 +1,7 @@
 #pragma once
-// Test helpers that run `unzip -t` and Python's zipfile on a .zip file and hand back what they
-// printed. /usr/bin/python3 is used when it exists: a python3 found earlier on the path can be a
-// wrapper script that takes seconds to start.
+// Checks an archive with tools other than the one that wrote it: `unzip -t` and Python's zipfile
+// module. The system's /usr/bin/python3 is preferred, since another python3 on PATH (a virtualenv
+// shim, say) can take seconds to start.
 
 #include <array>
 #include <cstdio>
@@ -47,13 +47,13 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// One line printed by the script in pythonZipEntries, for one ZipInfo of `infolist()`.
+// What Python's zipfile reports of one member; the script below prints one line per member.
 struct ZipEntryFacts {
-    std::string name;         // filename
-    long long size = 0;       // file_size
-    std::string dateTime;     // date_time, as "YYYY-MM-DD hh:mm:ss"
-    bool nameInUtf8 = false;  // flag_bits & 0x800
-    int mode = 0;             // (external_attr >> 16) & 0o7777
+    std::string name;
+    long long size = 0;
+    std::string dateTime;  // "YYYY-MM-DD hh:mm:ss"
+    bool nameInUtf8 = false;
+    int mode = 0;
     bool operator==(const ZipEntryFacts&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const ZipEntryFacts& f) {
         return out << "{\"" << f.name << "\", " << f.size << ", " << f.dateTime
@@ -62,8 +62,8 @@ struct ZipEntryFacts {
     }
 };
 
-// Runs the script below on `archive`. When it exits with an error (ZipFile() raised, or testzip()
-// named a file), returns nothing and puts what it printed in `error`.
+// The members of `archive` as zipfile lists them. Empty, with zipfile's complaint in `error`, when
+// it cannot open the archive or a member fails its CRC.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
@@ -103,7 +103,7 @@ inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& 
     return entries;
 }
 
-// What ZipFile(archive).read(name) returns.
+// The bytes zipfile reads back for the member `name`.
 inline std::string pythonZipRead(const std::filesystem::path& archive, const std::string& name) {
     const char* script =
         "import sys, zipfile\n"
