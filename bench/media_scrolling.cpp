@@ -4,6 +4,7 @@
 // One 1600 × 1200 JPEG made once with ImageMagick is linked into every memo's folder.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -25,8 +26,6 @@
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/host/Host.hpp"
-
-#include <unistd.h>
 
 namespace {
 
