@@ -78,9 +78,10 @@ class MemoStoreTest : public testsupport::FreshData {
 TEST_F(MemoStoreTest, AStoreWrittenWholeBecomesRowsWithEveryByteKept) {
     for (std::size_t count : {3u, 900u}) {  // a collection in the database, one in a file
         SCOPED_TRACE(count);
-        // The store of the last round checks itself on a thread of its own, which may still be
-        // opening its files: it ends before they go.
+        // The store opened in place of the last round's checks itself on a thread of its own,
+        // which opens the store's files: the check is over before they go.
         closeStandard();
+        Preferences::standard().openProblem();
         fs::remove_all(folder());
         fs::create_directories(folder());
         auto items = mixedCollection(count);
