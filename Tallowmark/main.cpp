@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     // The window's build waits for the memos read ahead: while they are still being read, what
     // their rows need is made in the time it would spend waiting.
     if (memosAhead && memosAhead->reading())
-        tallowmark::prepareToShowRows();
+        tallowmark::prepareToShowRows(*memosAhead);
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
     ui::reportFirstFrameWhenAsked(window);

@@ -55,6 +55,8 @@ void touchPages(void* memory, std::size_t bytes) {
 // from the end of the memos kept oldest first.
 class MemoRowsReader : public foundation::ElementsReader {
   public:
+    explicit MemoRowsReader(const NewestMemosRead& newestRead) : newestRead_(newestRead) {}
+
     std::vector<MemoItem> memos;
 
     bool wasSized() const { return sized_; }
@@ -80,10 +82,15 @@ class MemoRowsReader : public foundation::ElementsReader {
                 return read < batch.count && json::readRecord(value, *(newest - read++));
             });
         // A row holding more than one element would shift every memo after it.
-        return parsed && read == batch.count;
+        if (!parsed || read != batch.count)
+            return false;
+        if (batch.first == 0 && read > 0 && newestRead_)
+            newestRead_(std::span<const MemoItem>(newest + 1 - read, read));
+        return true;
     }
 
   private:
+    const NewestMemosRead& newestRead_;
     bool sized_ = false;
 };
 
@@ -133,9 +140,9 @@ class MemoRowsSalvager : public foundation::ElementsReader {
 }  // namespace
 
 std::optional<StoredMemos> readMemoRows(const foundation::Preferences& preferences,
-                                        const std::string& key) {
+                                        const std::string& key, const NewestMemosRead& newestRead) {
     {
-        MemoRowsReader reader;
+        MemoRowsReader reader(newestRead);
         if (preferences.readElements(key, reader))
             return StoredMemos{std::move(reader.memos), {}, false};
         if (!reader.wasSized())
