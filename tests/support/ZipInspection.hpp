@@ -1,7 +1,5 @@
 #pragma once
-// Checks an archive with tools other than the one that wrote it: `unzip -t` and Python's zipfile
-// module. The system's /usr/bin/python3 is preferred, since another python3 on PATH (a virtualenv
-// shim, say) can take seconds to start.
+// Runs `unzip` and a short Python script on a .zip file and hands back what they print.
 
 #include <array>
 #include <cstdio>
@@ -39,6 +37,7 @@ inline CommandResult runCommand(const std::string& command) {
     return result;
 }
 
+// Another python3 found first on PATH (a virtualenv shim, say) can take seconds to start.
 inline std::string python() {
     return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
 }
@@ -47,7 +46,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// What Python's zipfile reports of one member; the script below prints one line per member.
+// One line of the script's output in pythonZipEntries.
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
@@ -62,8 +61,7 @@ struct ZipEntryFacts {
     }
 };
 
-// The members of `archive` as zipfile lists them. Empty, with zipfile's complaint in `error`, when
-// it cannot open the archive or a member fails its CRC.
+// Empty, with the script's output in `error`, when the script fails.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
@@ -103,7 +101,6 @@ inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& 
     return entries;
 }
 
-// The bytes zipfile reads back for the member `name`.
 inline std::string pythonZipRead(const std::filesystem::path& archive, const std::string& name) {
     const char* script =
         "import sys, zipfile\n"
