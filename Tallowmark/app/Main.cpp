@@ -12,14 +12,15 @@
 #include "Tallowmark/bubbles/CheckBoxCellList.hpp"
 #include "Tallowmark/bubbles/MapDirections.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
+#include "Tallowmark/model/IdentifierTexts.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
+#include "Tallowmark/model/MemoRowsAhead.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "Tallowmark/share/SharePresenter.hpp"
 #include "Tallowmark/swipe/SwipeCell.hpp"
 #include "platform/foundation/DateFormat.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/foundation/Memory.hpp"
 #include "platform/ui/controls/Alert.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/core/Node.hpp"
@@ -50,16 +51,6 @@ std::vector<foundation::Uuid> identifiersOf(const ShownMemos& shown) {
         ids.push_back(memo.id);
     return ids;
 }
-
-// Sorting the identifiers themselves finds a repeat without making a text of each.
-bool anIdentifierRepeats(std::vector<foundation::Uuid> ids) {
-    std::sort(ids.begin(), ids.end());
-    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
-}
-
-// What a row's id takes on the heap: its place in the list and its text's block (36 characters
-// are past what a string holds in itself).
-constexpr std::size_t kHeapBytesPerRowId = sizeof(std::string) + 48;
 
 ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignment) {
     ui::FrameLimits frame;
@@ -94,14 +85,12 @@ const ui::RowIds& Main::rowIds() {
     applyRowInsertions();
     const ShownMemos& shown = memoList_->itemsTemp;
     if (rowIdsStale_ || rowIds_->size() != shown.size()) {
-        std::vector<foundation::Uuid> identifiers = identifiersOf(shown);
-        // Made all at once: the heap grows for them in one request instead of a fault a page.
-        foundation::prepareHeap(identifiers.size() * kHeapBytesPerRowId);
-        std::vector<std::string> ids;
-        ids.reserve(identifiers.size());
-        for (const foundation::Uuid& id : identifiers)
-            ids.push_back(id.uuidString());
-        rowIdsShared_ = anIdentifierRepeats(std::move(identifiers));
+        const std::vector<foundation::Uuid> identifiers = identifiersOf(shown);
+        // At start, the texts of the memos read then were made while the window was built.
+        std::optional<IdentifierTexts> madeAhead = MemoRowsAhead::takeIdentifierTexts(identifiers);
+        IdentifierTexts made = madeAhead ? std::move(*madeAhead) : identifierTextsOf(identifiers);
+        std::vector<std::string>& ids = made.texts;
+        rowIdsShared_ = made.anIdentifierRepeats;
         if (rowIdsShared_) {
             // Stored or synced data can hold two memos with one identifier: each keeps a row of
             // its own, the later ones keyed by their position as well.

@@ -59,8 +59,18 @@ MemoRowsAhead::MemoRowsAhead(std::string key) : key_(std::move(key)) {
             tellNewestCharacters(charactersBeyondAscii(newestLast));
         });
         store_ = &store;
+        if (rows_) {
+            newestFirst_.reserve(rows_->oldestFirst.size());
+            for (const MemoItem& memo : rows_->oldestFirst | std::views::reverse)
+                newestFirst_.push_back(memo.id);
+        }
         tellNewestCharacters({});  // when no rows were decoded: nothing more to wait for
-        read_.store(true, std::memory_order_release);
+        {
+            std::lock_guard lock(mutex_);
+            read_.store(true, std::memory_order_release);
+        }
+        changed_.notify_all();
+        makeIdentifierTexts();
     });
 }
 
@@ -70,25 +80,62 @@ MemoRowsAhead::~MemoRowsAhead() {
         if (readingAhead() == this)
             readingAhead() = nullptr;
     }
-    finishReading();
+    reader_.join();
 }
 
 void MemoRowsAhead::finishReading() {
-    if (reader_.joinable())
-        reader_.join();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return read_.load(std::memory_order_relaxed); });
 }
 
 void MemoRowsAhead::tellNewestCharacters(std::string characters) {
-    std::lock_guard lock(newestMutex_);
+    std::lock_guard lock(mutex_);
     if (!newestCharacters_)
         newestCharacters_ = std::move(characters);
-    newestTold_.notify_all();
+    changed_.notify_all();
 }
 
 std::string MemoRowsAhead::newestCharacters() {
-    std::unique_lock lock(newestMutex_);
-    newestTold_.wait(lock, [this] { return newestCharacters_.has_value(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return newestCharacters_.has_value(); });
     return *newestCharacters_;
+}
+
+// After the rows are handed over: taking them into the collection and building the window up to
+// the list keep the main thread longer than this takes.
+void MemoRowsAhead::makeIdentifierTexts() {
+    IdentifierTexts made = identifierTextsOf(newestFirst_);
+    std::lock_guard lock(mutex_);
+    if (textsAsked_ == TextsAsked::refused) {
+        newestFirst_ = {};
+        return;
+    }
+    identifierTexts_ = std::move(made);
+    changed_.notify_all();
+}
+
+std::optional<IdentifierTexts> MemoRowsAhead::identifierTextsFor(
+    std::span<const foundation::Uuid> newestFirst) {
+    std::unique_lock lock(mutex_);
+    if (!read_.load(std::memory_order_relaxed) || textsAsked_ != TextsAsked::notYet)
+        return std::nullopt;
+    // Only read, here and by the thread that makes the texts.
+    if (!std::ranges::equal(newestFirst, newestFirst_)) {
+        textsAsked_ = TextsAsked::refused;
+        identifierTexts_.reset();
+        return std::nullopt;
+    }
+    textsAsked_ = TextsAsked::matched;
+    changed_.wait(lock, [this] { return identifierTexts_.has_value(); });
+    newestFirst_ = {};
+    return std::exchange(identifierTexts_, std::nullopt);
+}
+
+std::optional<IdentifierTexts> MemoRowsAhead::takeIdentifierTexts(
+    std::span<const foundation::Uuid> newestFirst) {
+    std::lock_guard lock(readingAheadMutex());
+    MemoRowsAhead* reading = readingAhead();
+    return reading ? reading->identifierTextsFor(newestFirst) : std::nullopt;
 }
 
 std::string MemoRowsAhead::charactersBeyondAscii(std::span<const MemoItem> newestLast) {

@@ -5,7 +5,8 @@
 // read ahead are handed over only while the key is unchanged since they were read; otherwise the
 // load reads the store as it is then. The characters beyond ASCII that the newest memos show are
 // told as soon as their rows are decoded, so that the fonts that draw them can be loaded while the
-// older rows still are.
+// older rows still are. Once the rows are handed over, the texts of their identifiers are made on
+// the same thread, while the collection loads and the window is built.
 
 #include <atomic>
 #include <condition_variable>
@@ -15,8 +16,11 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Tallowmark/model/IdentifierTexts.hpp"
 #include "Tallowmark/model/MemoRows.hpp"
+#include "platform/foundation/Uuid.hpp"
 
 namespace foundation {
 class Preferences;
@@ -55,21 +59,33 @@ class MemoRowsAhead {
     static std::optional<StoredMemos> takeOrRead(const foundation::Preferences& preferences,
                                                  const std::string& key);
 
+    // The texts of `newestFirst` when they are the identifiers of the memos read ahead, newest
+    // first, in the same order; otherwise none. Waits while they are made; handed over once.
+    static std::optional<IdentifierTexts> takeIdentifierTexts(
+        std::span<const foundation::Uuid> newestFirst);
+
   private:
     std::optional<std::optional<StoredMemos>> take(const foundation::Preferences& preferences,
                                                    const std::string& key);
+    std::optional<IdentifierTexts> identifierTextsFor(
+        std::span<const foundation::Uuid> newestFirst);
 
     void tellNewestCharacters(std::string characters);
+    void makeIdentifierTexts();
 
     std::string key_;
-    std::mutex newestMutex_;
-    std::condition_variable newestTold_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
     std::optional<std::string> newestCharacters_;
     const foundation::Preferences* store_ = nullptr;
     std::uint64_t revision_ = 0;
     std::optional<StoredMemos> rows_;
     bool taken_ = false;
     std::atomic<bool> read_{false};
+    // Set before the rows are handed over, and only read after.
+    std::vector<foundation::Uuid> newestFirst_;
+    std::optional<IdentifierTexts> identifierTexts_;
+    enum class TextsAsked { notYet, matched, refused } textsAsked_ = TextsAsked::notYet;
     std::thread reader_;
 };
 

@@ -1,12 +1,15 @@
 // The memos read ahead while the program starts are what its first load shows, as long as the
 // store has not changed since they were read; after any change of the collection the load reads
 // the store as it is. A row that is not a memo is kept aside as it would be without reading ahead.
-// The characters beyond ASCII that the newest memos show are told before the rest is decoded.
+// The characters beyond ASCII that the newest memos show are told before the rest is decoded. The
+// texts of the memos' identifiers are made while the window is built, for the list that shows the
+// memos as they were read.
 
 #include "Tallowmark/model/MemoRowsAhead.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,11 +34,14 @@ class MemoRowsAheadTest : public testsupport::FreshData {
     // The collection as the program keeps it, newest first, one row per memo.
     static std::vector<MemoItem> storeAsRows(std::size_t count) {
         std::vector<MemoItem> items = mixedCollection(count);
+        storeAsRows(items);
+        return items;
+    }
+    static void storeAsRows(const std::vector<MemoItem>& items) {
         auto& prefs = Preferences::standard();
         prefs.setData(Memo::kStorageKey, tallowmark::encodeMemoItems(items));
         prefs.keepAsElementsLater(Memo::kStorageKey);
         EXPECT_TRUE(prefs.flush());
-        return items;
     }
 };
 
@@ -176,6 +182,61 @@ TEST_F(MemoRowsAheadTest, TheNewestCharactersAreToldOrTheWaitEndsWithTheReading)
     EXPECT_EQ(ahead.newestCharacters(), "写作");
     ahead.finishReading();
     EXPECT_EQ(ahead.newestCharacters(), "写作");
+}
+
+// Only the list that shows the memos as they were read, newest first, gets the texts made ahead,
+// and only once; any other list makes its own.
+TEST_F(MemoRowsAheadTest, TheIdentifierTextsMadeAheadGoOnceToTheMemosAsRead) {
+    using Identifiers = std::vector<foundation::Uuid>;
+    auto identifiersOf = [](const std::vector<MemoItem>& items) {
+        Identifiers ids;
+        for (const MemoItem& item : items)
+            ids.push_back(item.id);
+        return ids;
+    };
+    auto same = [](Identifiers ids) { return ids; };
+    std::vector<MemoItem> oneIdTwice = mixedCollection(20);
+    oneIdTwice[12].id = oneIdTwice[3].id;
+    const struct {
+        const char* name;
+        std::vector<MemoItem> stored;  // newest first
+        std::function<Identifiers(Identifiers)> shown;
+        bool handedOver;
+    } cases[] = {
+        {"the memos as read", mixedCollection(300), same, true},
+        {"an identifier twice", oneIdTwice, same, true},
+        {"another order", mixedCollection(300),
+         [](Identifiers ids) {
+             std::reverse(ids.begin(), ids.end());
+             return ids;
+         },
+         false},
+        {"a memo fewer", mixedCollection(300),
+         [](Identifiers ids) {
+             ids.pop_back();
+             return ids;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeAsRows(c.stored);
+        const Identifiers stored = identifiersOf(c.stored);
+        {
+            MemoRowsAhead ahead(Memo::kStorageKey);
+            ahead.finishReading();
+            std::optional<tallowmark::IdentifierTexts> made =
+                MemoRowsAhead::takeIdentifierTexts(c.shown(stored));
+            ASSERT_EQ(made.has_value(), c.handedOver);
+            if (made) {
+                EXPECT_EQ(made->texts, idsOf(c.stored));
+                EXPECT_EQ(made->anIdentifierRepeats, c.stored[12].id == c.stored[3].id);
+            }
+            EXPECT_FALSE(MemoRowsAhead::takeIdentifierTexts({}).has_value());
+            EXPECT_FALSE(MemoRowsAhead::takeIdentifierTexts(stored).has_value());
+        }
+        EXPECT_FALSE(MemoRowsAhead::takeIdentifierTexts(stored).has_value());
+    }
 }
 
 }  // namespace
