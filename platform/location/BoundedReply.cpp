@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/location/ReplyConnection.hpp"
 
 namespace location {
 
@@ -23,19 +24,19 @@ void cutShort(QNetworkReply* reply, const std::string& why) {
 void boundReply(QNetworkReply* reply, qint64 mostBytes, double seconds) {
     const std::string tooLarge =
         "the answer is larger than " + std::to_string(mostBytes) + " bytes";
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, mostBytes, tooLarge](qint64 received, qint64 total) {
-                         if (received > mostBytes || total > mostBytes)
-                             cutShort(reply, tooLarge);
-                     });
+    connectToReply(reply, &QNetworkReply::downloadProgress,
+                   [reply, mostBytes, tooLarge](qint64 received, qint64 total) {
+                       if (received > mostBytes || total > mostBytes)
+                           cutShort(reply, tooLarge);
+                   });
     const QPointer<QNetworkReply> watched(reply);
     const auto deadline = foundation::MainQueue::schedule(seconds, [watched, seconds] {
         if (watched)
             cutShort(watched,
                      "no complete answer within " + std::to_string(int(seconds)) + " seconds");
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [deadline] { foundation::MainQueue::cancel(deadline); });
+    connectToReply(reply, &QNetworkReply::finished,
+                   [deadline] { foundation::MainQueue::cancel(deadline); });
 }
 
 std::string cutShortReason(const QNetworkReply* reply) {

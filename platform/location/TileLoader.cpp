@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Paths.hpp"
 #include "platform/location/BoundedReply.hpp"
+#include "platform/location/ReplyConnection.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
@@ -87,7 +88,7 @@ void TileLoader::fetch(const TileKey& key,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     auto* reply = impl_->network.get(request);
     boundReply(reply, kMostTileBytes, kFetchDeadline);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+    connectToReply(reply, &QNetworkReply::finished, [reply, done = std::move(done)] {
         reply->deleteLater();
         if (auto why = cutShortReason(reply); !why.empty()) {
             done({}, "the tile server's answer was cut short: " + why);
