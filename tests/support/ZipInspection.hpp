@@ -1,5 +1,6 @@
 #pragma once
-// Runs `unzip` and a short Python script on a .zip file and hands back what they print.
+// Shell helpers for the archive tests: run `unzip -t`, or a few lines of Python, on a .zip file
+// and parse what they print.
 
 #include <array>
 #include <cstdio>
@@ -46,7 +47,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// One line of the script's output in pythonZipEntries.
+// A line printed by the listing script below: name, size, date, UTF-8 flag and mode, tab-separated.
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
@@ -61,7 +62,7 @@ struct ZipEntryFacts {
     }
 };
 
-// Empty, with the script's output in `error`, when the script fails.
+// On a non-zero exit of the script: nothing, and its output in `error`.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
