@@ -17,10 +17,7 @@ namespace location {
 template <typename Slot>
 struct KeptByReply {
     KeptByReply(const QNetworkReply* reply, Slot slot) : reply(reply), slot(std::move(slot)) {}
-    KeptByReply(KeptByReply&&) = default;
-    KeptByReply(const KeptByReply&) = delete;
-    KeptByReply& operator=(const KeptByReply&) = delete;
-    KeptByReply& operator=(KeptByReply&&) = delete;
+    KeptByReply(KeptByReply&&) = default;  // into Qt's slot object; never copied
     ~KeptByReply() { foundation::tookOver(reply); }
 
     const QNetworkReply* reply;
