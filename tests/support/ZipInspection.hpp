@@ -1,6 +1,6 @@
 #pragma once
-// Shell helpers for the archive tests: run `unzip -t`, or a few lines of Python, on a .zip file
-// and parse what they print.
+// Opens a written .zip with other readers (`unzip -t`, Python's zipfile) and parses what they
+// print.
 
 #include <array>
 #include <cstdio>
@@ -47,7 +47,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// A line printed by the listing script below: name, size, date, UTF-8 flag and mode, tab-separated.
+// One entry as pythonZipEntries lists it.
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
@@ -62,7 +62,7 @@ struct ZipEntryFacts {
     }
 };
 
-// On a non-zero exit of the script: nothing, and its output in `error`.
+// Empty when the script fails; its output then goes to `error`.
 inline std::vector<ZipEntryFacts> pythonZipEntries(const std::filesystem::path& archive,
                                                    std::string* error = nullptr) {
     const char* script =
