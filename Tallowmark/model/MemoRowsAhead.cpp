@@ -122,6 +122,8 @@ std::optional<IdentifierTexts> MemoRowsAhead::identifierTextsFor(
     // Only read, here and by the thread that makes the texts.
     if (!std::ranges::equal(newestFirst, newestFirst_)) {
         textsAsked_ = TextsAsked::refused;
+        if (identifierTexts_)  // made already: the thread is done with the identifiers
+            newestFirst_ = {};
         identifierTexts_.reset();
         return std::nullopt;
     }
