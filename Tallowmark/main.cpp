@@ -48,6 +48,10 @@
 
 namespace {
 
+// About what the main thread's heap holds at the first frame of 10,000 memos (6 MB at 10,000,
+// 2 MB for an empty store), with room for more.
+constexpr std::size_t kStartHeapBytes = 16 << 20;
+
 bool installEntry() {
     QString iconFolder = QString::fromStdString(
         (app::desktopEntryPath().parent_path().parent_path() / "icons/hicolor/scalable/apps")
@@ -101,6 +105,9 @@ int main(int argc, char** argv) {
     app::TerminationSignals::ignoreFileSizeLimit();
     preview::measurePdfIfAsked(argc, argv);
     foundation::keepFreedMemoryForReuse();
+    // The window's build makes thousands of small blocks: in large pages, a fault for each 2 MB
+    // of them instead of one for each 4 KB.
+    foundation::reserveHeapInLargePages(kStartHeapBytes);
     // Decided before anything opens the store: one program per data folder writes it. A start
     // that opens the window takes the store first thing and reads the memos while Qt starts.
     std::optional<app::SingleInstance> instance(std::in_place);

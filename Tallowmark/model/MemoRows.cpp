@@ -29,9 +29,11 @@ std::size_t threadsAtMost() {
 
 // Writes to every page of fresh memory on several threads at once. Where touching a page the
 // first time is dear (a virtual machine backs it only then), one thread making the memos in it
-// would wait for every page in turn. Less than that is backed in one request to the system.
+// would wait for every page in turn. Less than that is backed in one request to the system. In
+// large pages where the system has them: far fewer to back.
 void touchPages(void* memory, std::size_t bytes) {
     constexpr std::size_t kPage = 4096;
+    foundation::adviseLargePages(memory, bytes);
     std::size_t threads = std::min(threadsAtMost(), bytes / kBytesPerToucher);
     if (threads < 2) {
         foundation::makeResident(memory, bytes);

@@ -15,7 +15,12 @@ namespace foundation {
 namespace {
 
 constexpr int kLargestKept = 64 << 20;
+constexpr std::uintptr_t kLargePage = 2 << 20;
 std::atomic<bool> freedMemoryKept{false};
+
+std::uintptr_t roundUp(std::uintptr_t at, std::uintptr_t unit) {
+    return (at + unit - 1) & ~(unit - 1);
+}
 
 }  // namespace
 
@@ -43,15 +48,59 @@ bool makeResident(void* memory, std::size_t bytes) {
 #endif
 }
 
+bool adviseLargePages(void* memory, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    auto first = roundUp(reinterpret_cast<std::uintptr_t>(memory), kLargePage);
+    auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kLargePage - 1);
+    if (end <= first)
+        return false;
+    return madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+#else
+    (void)memory;
+    (void)bytes;
+    return false;
+#endif
+}
+
+namespace {
+
+// Half the largest kept block: a thread's own heap holds at most 64 MB.
+bool keptWhenFreed(std::size_t bytes) {
+    return freedMemoryKept && bytes != 0 && bytes <= std::size_t(kLargestKept / 2);
+}
+
+}  // namespace
+
 void prepareHeap(std::size_t bytes) {
-    // Half the largest kept block: a thread's own heap holds at most 64 MB.
-    if (!freedMemoryKept || bytes == 0 || bytes > std::size_t(kLargestKept / 2))
+    if (!keptWhenFreed(bytes))
         return;
     void* block = std::malloc(bytes);
     if (block == nullptr)
         return;
+    adviseLargePages(block, bytes);
     makeResident(block, bytes);
     std::free(block);
+}
+
+void reserveHeapInLargePages(std::size_t bytes) {
+    if (!keptWhenFreed(bytes))
+        return;
+    void* block = std::malloc(bytes + kLargePage);
+    if (block == nullptr)
+        return;
+    auto at = reinterpret_cast<std::uintptr_t>(block);
+    std::size_t belowFirstLargePage = roundUp(at, kLargePage) - at;
+    thread_local void* heldBelowLargePages = nullptr;
+    if (!adviseLargePages(block, bytes + kLargePage) || belowFirstLargePage == 0 ||
+        heldBelowLargePages != nullptr) {
+        std::free(block);
+        return;
+    }
+    // Shrunk in place to what lies below the first large page, and held for the thread's life
+    // without being touched: the rest goes back to the top of the heap, where the blocks that
+    // follow come from, so they start on that large page.
+    void* shrunk = std::realloc(block, belowFirstLargePage);
+    heldBelowLargePages = shrunk != nullptr ? shrunk : block;
 }
 
 }  // namespace foundation
