@@ -112,6 +112,9 @@ long faultsOfThisThread() {
 }
 
 TEST(Memory, AdvisedMemoryIsBackedALargePageAtATime) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow of the memory takes faults of its own";
+#endif
     if (!largePagesOnRequest())
         GTEST_SKIP() << "this system keeps no large pages for programs";
     constexpr std::size_t kBytes = 4 * kLargePage;
