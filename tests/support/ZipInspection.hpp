@@ -1,6 +1,6 @@
 #pragma once
-// Opens a written .zip with other readers (`unzip -t`, Python's zipfile) and parses what they
-// print.
+// Test helpers: check a .zip with `unzip -t` or Python's zipfile module, and read back its
+// entries from what they print.
 
 #include <array>
 #include <cstdio>
@@ -51,7 +51,7 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;  // "YYYY-MM-DD hh:mm:ss"
+    std::string dateTime;  // as the script prints it, e.g. "2026-12-15 02:45:00"
     bool nameInUtf8 = false;
     int mode = 0;
     bool operator==(const ZipEntryFacts&) const = default;
