@@ -18,8 +18,16 @@ constexpr int kLargestKept = 64 << 20;
 constexpr std::uintptr_t kLargePage = 2 << 20;
 std::atomic<bool> freedMemoryKept{false};
 
+std::uintptr_t roundDown(std::uintptr_t at, std::uintptr_t unit) {
+    return at & ~(unit - 1);
+}
+
 std::uintptr_t roundUp(std::uintptr_t at, std::uintptr_t unit) {
-    return (at + unit - 1) & ~(unit - 1);
+    return roundDown(at + unit - 1, unit);
+}
+
+std::uintptr_t address(void* memory) {
+    return reinterpret_cast<std::uintptr_t>(memory);
 }
 
 }  // namespace
@@ -36,8 +44,8 @@ void keepFreedMemoryForReuse() {
 bool makeResident(void* memory, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     constexpr std::uintptr_t kPage = 4096;
-    auto first = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
-    auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
+    auto first = roundUp(address(memory), kPage);
+    auto end = roundDown(address(memory) + bytes, kPage);
     if (end <= first)
         return true;
     return madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) == 0;
@@ -50,8 +58,8 @@ bool makeResident(void* memory, std::size_t bytes) {
 
 bool adviseLargePages(void* memory, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-    auto first = roundUp(reinterpret_cast<std::uintptr_t>(memory), kLargePage);
-    auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kLargePage - 1);
+    auto first = roundUp(address(memory), kLargePage);
+    auto end = roundDown(address(memory) + bytes, kLargePage);
     if (end <= first)
         return false;
     return madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
@@ -83,16 +91,14 @@ void prepareHeap(std::size_t bytes) {
 }
 
 void reserveHeapInLargePages(std::size_t bytes) {
-    if (!keptWhenFreed(bytes))
+    thread_local void* heldBelowLargePages = nullptr;
+    if (heldBelowLargePages != nullptr || !keptWhenFreed(bytes))
         return;
     void* block = std::malloc(bytes + kLargePage);
     if (block == nullptr)
         return;
-    auto at = reinterpret_cast<std::uintptr_t>(block);
-    std::size_t belowFirstLargePage = roundUp(at, kLargePage) - at;
-    thread_local void* heldBelowLargePages = nullptr;
-    if (!adviseLargePages(block, bytes + kLargePage) || belowFirstLargePage == 0 ||
-        heldBelowLargePages != nullptr) {
+    std::size_t belowFirstLargePage = roundUp(address(block), kLargePage) - address(block);
+    if (!adviseLargePages(block, bytes + kLargePage) || belowFirstLargePage == 0) {
         std::free(block);
         return;
     }
