@@ -1,6 +1,5 @@
 #pragma once
-// Test helpers: check a .zip with `unzip -t` or Python's zipfile module, and read back its
-// entries from what they print.
+// Runs `unzip -t` and Python's zipfile module on a .zip and parses their output.
 
 #include <array>
 #include <cstdio>
@@ -47,11 +46,10 @@ inline CommandResult unzipTest(const std::filesystem::path& archive) {
     return runCommand("unzip -t " + shellQuoted(archive.string()));
 }
 
-// One entry as pythonZipEntries lists it.
 struct ZipEntryFacts {
     std::string name;
     long long size = 0;
-    std::string dateTime;  // as the script prints it, e.g. "2026-12-15 02:45:00"
+    std::string dateTime;
     bool nameInUtf8 = false;
     int mode = 0;
     bool operator==(const ZipEntryFacts&) const = default;
