@@ -48,8 +48,20 @@ class SvgPicture : public Picture {
             return;
         }
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, rendered(pixels));
+        if (toDevice.type() <= QTransform::TxScale) {
+            // Copied pixel for pixel, from a whole pixel of the device and without smoothing:
+            // with smoothing asked for, Qt's raster engine resamples the image (on its thread
+            // pool, for a large one), and drawn to the target as laid out it would also be
+            // stretched by the fraction of a pixel its size was rounded by, softening its edges.
+            QRectF device = toDevice.mapRect(target);
+            QRectF whole(QPointF(std::round(device.left()), std::round(device.top())),
+                         QSizeF(pixels));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(toDevice.inverted().mapRect(whole), rendered(pixels));
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, rendered(pixels));
+        }
         painter.restore();
     }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
@@ -109,6 +110,41 @@ TEST_F(AssetsTest, FilePicturesAreDecodedOnceUntilTheFileChanges) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->size(), QSizeF(16, 4));
     EXPECT_FALSE(Assets::file((dir.path() + "/missing.jpg").toStdString()));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture laid out at a fraction of a pixel is copied whole from its render at its size in
+// pixels: resampling it would grey its edges (and, for a large one, run on Qt's thread pool).
+TEST_F(AssetsTest, PicturesAtAFractionOfAPixelKeepHardEdges) {
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        TestHost host(QSizeF(100, 60), EdgeInsets{});
+        host.show([] {
+            return VStack({Image("Plain")
+                               .resizable()
+                               .frame(40.4, 20.2)
+                               .padding(EdgeInsets{
+                                   .top = 3.3, .leading = 5.6, .bottom = 0, .trailing = 0})})
+                .frame(100, 60, Alignment::topLeading)
+                .background(Color::rgb(255, 255, 255));
+        });
+        QImage image = host.snapshot(scale);
+        int black = 0, other = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QRgb pixel = image.pixel(x, y);
+                if (pixel == qRgb(0, 0, 0))
+                    ++black;
+                else if (pixel != qRgb(255, 255, 255))
+                    ++other;
+            }
+        }
+        EXPECT_EQ(other, 0) << "no pixel between the picture and the background";
+        EXPECT_EQ(black, int(std::lround(40.4 * scale) * std::lround(20.2 * scale)));
+    }
 }
 
 }  // namespace
