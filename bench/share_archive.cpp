@@ -173,8 +173,8 @@ void BM_ZipCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_ZipCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Not a speed figure: an entry over 4 GB (a sparse file of zeros) must come out as ZIP64 that
-// Python's zipfile lists with its full size; too slow for the test run, so it is checked here.
+// Not a speed figure: a file of more than 4 GB (zeros, kept sparse on disk) must be listed with
+// its whole size by another reader; writing it takes too long for the test run.
 void BM_Zip64Entry(benchmark::State& state) {
     fs::path folder = foundation::paths::dataDirectory() / "zip64";
     fs::create_directories(folder);

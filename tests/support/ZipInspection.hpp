@@ -1,5 +1,5 @@
 #pragma once
-// Runs `unzip -t` and Python's zipfile module on a .zip and parses their output.
+// Opens a written archive with readers other than ours and parses what they print.
 
 #include <array>
 #include <cstdio>
