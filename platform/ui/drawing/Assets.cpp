@@ -17,6 +17,7 @@
 #include <set>
 
 #include "platform/foundation/Log.hpp"
+#include "platform/ui/detail/DevicePixels.hpp"
 #include "platform/ui/drawing/Color.hpp"
 
 namespace ui {
@@ -48,16 +49,11 @@ class SvgPicture : public Picture {
             return;
         }
         painter.save();
-        if (toDevice.type() <= QTransform::TxScale) {
-            // Copied pixel for pixel, from a whole pixel of the device and without smoothing:
-            // with smoothing asked for, Qt's raster engine resamples the image (on its thread
-            // pool, for a large one), and drawn to the target as laid out it would also be
-            // stretched by the fraction of a pixel its size was rounded by, softening its edges.
-            QRectF device = toDevice.mapRect(target);
-            QRectF whole(QPointF(std::round(device.left()), std::round(device.top())),
-                         QSizeF(pixels));
+        if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0) {
+            // Copied pixel for pixel: drawn to the target as laid out, it would be stretched by
+            // the fraction of a pixel its size was rounded by, softening its edges.
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(toDevice.inverted().mapRect(whole), rendered(pixels));
+            copyToDevicePixel(painter, toDevice.map(target.topLeft()).toPoint(), rendered(pixels));
         } else {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(target, rendered(pixels));

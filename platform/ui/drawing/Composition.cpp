@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/Memory.hpp"
+#include "platform/ui/detail/DevicePixels.hpp"
 #include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/drawing/Assets.hpp"
 
@@ -24,13 +25,6 @@ enum class SignedKind : std::uint64_t { composition = 1, clip, picture, noPictur
 
 // Larger drawings are left to the painter: a picture of them would take much of the budget.
 constexpr int kLargestComposedSide = 2048;
-
-// Makes the painter's whole transform to its device `toDevice`, whatever scale the device
-// itself brings (its density).
-void placeOnDevice(QPainter& painter, const QTransform& toDevice) {
-    painter.setWorldTransform(QTransform());
-    painter.setWorldTransform(toDevice * painter.deviceTransform().inverted());
-}
 
 // The lines an outline crosses other than upright, where a line of a clipped blend falls into
 // many pieces (each pixel the edge partly covers is one); elsewhere a line of a convex outline
@@ -307,11 +301,8 @@ bool DrawNode::drawComposed(QPainter& painter) {
         composed = compose(painter, toDevice, origin, pixels);
         cache.keep(signature.bytes(), composed);
     }
-    // Copied at a whole device pixel, unscaled: the transform left after undoing the painter's
-    // own is a plain move.
     painter.save();
-    placeOnDevice(painter, QTransform::fromTranslate(origin.x(), origin.y()));
-    painter.drawImage(QPointF(0, 0), composed);
+    copyToDevicePixel(painter, origin, composed);
     painter.restore();
     return true;
 }
