@@ -1,5 +1,6 @@
 #pragma once
-// Opens a written archive with readers other than ours and parses what they print.
+// Second opinions on an archive we wrote: the system's zip tools look it over, and what they
+// print is parsed into facts a test can compare.
 
 #include <array>
 #include <cstdio>
