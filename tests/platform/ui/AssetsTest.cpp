@@ -85,10 +85,6 @@ TEST_F(AssetsTest, TemplatePicturesDrawInTheForegroundColour) {
     EXPECT_EQ(image.pixelColor(plain.toPoint()), QColor(0, 0, 0));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(AssetsTest, FilePicturesAreDecodedOnceUntilTheFileChanges) {
     QString path = dir.path() + "/photo.png";
     QImage red(8, 4, QImage::Format_RGB32);
@@ -111,10 +107,6 @@ TEST_F(AssetsTest, FilePicturesAreDecodedOnceUntilTheFileChanges) {
     EXPECT_EQ(second->size(), QSizeF(16, 4));
     EXPECT_FALSE(Assets::file((dir.path() + "/missing.jpg").toStdString()));
 }
-
-}  // namespace
-
-namespace {
 
 // A picture laid out at a fraction of a pixel is copied whole from its render at its size in
 // pixels: resampling it would grey its edges (and, for a large one, run on Qt's thread pool).
