@@ -1,6 +1,7 @@
 #pragma once
-// Second opinions on an archive we wrote: the system's zip tools look it over, and what they
-// print is parsed into facts a test can compare.
+// Runs the system's zip tools on an archive: `unzip -t` checks it, and Python's zipfile module
+// lists and reads its entries. Their output is parsed into plain values a test compares with what
+// it stored.
 
 #include <array>
 #include <cstdio>
