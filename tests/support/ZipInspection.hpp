@@ -1,7 +1,5 @@
 #pragma once
-// Runs the system's zip tools on an archive: `unzip -t` checks it, and Python's zipfile module
-// lists and reads its entries. Their output is parsed into plain values a test compares with what
-// it stored.
+// Runs `unzip -t` and Python's zipfile module on an archive and parses what they print.
 
 #include <array>
 #include <cstdio>
