@@ -73,9 +73,11 @@ void Markup::undo() {
         strokes_.pop_back();
 }
 
-QImage Markup::rendered(const QImage& picture) const {
-    QImage result = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                      : QImage::Format_RGB32);
+QImage Markup::rendered(QImage picture) const {
+    const bool alpha = picture.hasAlphaChannel();
+    // Moved in, the whole picture is drawn on where it lies instead of on a copy.
+    QImage result =
+        std::move(picture).convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(double(result.width()) / picture_.width(),
@@ -93,13 +95,13 @@ bool Markup::save(std::string* error) {
     }
     // The shown picture may be a fraction of the file's: the strokes go into the whole of it.
     const bool shownWhole = picture_.size() == fullSize_;
-    const QImage whole = shownWhole ? picture_ : media::decodePicture(path_.string(), 0);
+    QImage whole = shownWhole ? picture_ : media::decodePicture(path_.string(), 0);
     if (whole.isNull()) {
         if (error)
             *error = "the picture cannot be read at full size";
         return false;
     }
-    QImage result = rendered(whole);
+    QImage result = rendered(std::move(whole));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -46,7 +46,7 @@ class Markup {
     void undo();
 
     // `picture` (the shown one, or the file's at full size) with the strokes drawn into it.
-    QImage rendered(const QImage& picture) const;
+    QImage rendered(QImage picture) const;
     // Writes the file's picture at full size with the strokes drawn into it over the file; on
     // success the strokes become part of the picture.
     bool save(std::string* error = nullptr);
