@@ -22,7 +22,11 @@ bool bindHelper(const char* addressSpace) {
     const long long bytes = std::strtoll(addressSpace, &end, 10);
     if (end == addressSpace || *end != '\0' || bytes <= 0)
         return false;
+    // A helper that runs out of its share ends at once, without writing gigabytes of core.
+    const rlimit noCore{0, 0};
     const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    if (::setrlimit(RLIMIT_CORE, &noCore) != 0)
+        return false;
     return !kPdfHelperAddressSpaceLimited || ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
