@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     // Before any file is opened: a write past `ulimit -f` is then a failed save, reported and
     // retried, instead of the end of the process.
     app::TerminationSignals::ignoreFileSizeLimit();
-    preview::measurePdfIfAsked(argc, argv);
+    preview::runPdfHelperIfAsked(argc, argv);
     foundation::keepFreedMemoryForReuse();
     // The window's build makes thousands of small blocks: in large pages, a fault for each 2 MB
     // of them instead of one for each 4 KB.

@@ -23,8 +23,8 @@ using TestApplication = QApplication;
 
 int main(int argc, char** argv) {
 #if !defined(TALLOWMARK_TEST_WITHOUT_GUI)
-    // The previewer measures PDFs in a helper: this program, started again.
-    preview::measurePdfIfAsked(argc, argv);
+    // The previewer reads and draws PDFs in a helper: this program, started again.
+    preview::runPdfHelperIfAsked(argc, argv);
 #endif
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     auto dataHome =

@@ -5,6 +5,7 @@
 #include <jerror.h>
 #include <QSysInfo>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/foundation/Log.hpp"
@@ -31,13 +32,31 @@ J_COLOR_SPACE rgb32Layout() {
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 }
 
+// Below this many 8 × 8 blocks a picture is cheap to decode even from a file cut short.
+constexpr std::int64_t kCheapBlocks = std::int64_t(1) << 16;
+
+// A Huffman-coded JPEG spends at least one bit on every 8 × 8 block of every colour, even in a
+// progressive file's first scan. A larger picture whose file is shorter than that cannot hold
+// what its header claims: decoding it would make (and a progressive one hold) every claimed pixel
+// out of nothing.
+bool holdsItsBlocks(const jpeg_decompress_struct& info, qsizetype bytes) {
+    if (info.arith_code)
+        return true;
+    std::int64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += std::int64_t(info.comp_info[c].width_in_blocks) *
+                  std::int64_t(info.comp_info[c].height_in_blocks);
+    return blocks <= kCheapBlocks || std::int64_t(bytes) * 8 >= blocks;
+}
+
 // Decodes into `picture`, made once the output size is known; false on any libjpeg error.
 bool decodeInto(jpeg_decompress_struct& info, const QByteArray& jpeg, int divisor,
                 QImage& picture) {
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                  static_cast<unsigned long>(jpeg.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        !withinPixelBudget(info.image_width, info.image_height))
+        !withinPixelBudget(info.image_width, info.image_height) ||
+        !holdsItsBlocks(info, jpeg.size()))
         return false;
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(divisor);

@@ -54,26 +54,27 @@ QImage decodePicture(const std::string& path, int maxSide) {
                                  std::to_string(full.height()) + " pixels");
         return {};
     }
-    if (maxSide > 0 && full.isValid() && std::max(full.width(), full.height()) > maxSide) {
-        if (reader.format() == "jpeg") {
-            const int divisor = jpegDivisor(full, maxSide);
-            const QByteArray whole = wholeJpeg(path);
-            JpegFailure failure = JpegFailure::none;
-            QImage scaled = decodeJpegScaled(whole, divisor, &failure);
-            if (!scaled.isNull())
-                return upright(std::move(scaled), reader.transformation());
-            if (!whole.isEmpty() && failure == JpegFailure::refused) {
-                foundation::logError("media: cannot read the picture " + path,
-                                     "libjpeg refused it");
-                return {};
-            }
-            // libjpeg refused its colours (CMYK, say), or the file is too big to hold: Qt's
-            // reader converts them, reading as it goes.
+    const bool shrink =
+        maxSide > 0 && full.isValid() && std::max(full.width(), full.height()) > maxSide;
+    if (full.isValid() && reader.format() == "jpeg") {
+        // libjpeg itself, also at full size: Qt's reader would refuse pictures the budget allows.
+        const int divisor = shrink ? jpegDivisor(full, maxSide) : 1;
+        const QByteArray whole = wholeJpeg(path);
+        JpegFailure failure = JpegFailure::none;
+        QImage scaled = decodeJpegScaled(whole, divisor, &failure);
+        if (!scaled.isNull())
+            return upright(std::move(scaled), reader.transformation());
+        if (!whole.isEmpty() && failure == JpegFailure::refused) {
+            foundation::logError("media: cannot read the picture " + path, "libjpeg refused it");
+            return {};
+        }
+        // libjpeg refused its colours (CMYK, say), or the file is too big to hold: Qt's reader
+        // converts them, reading as it goes.
+        if (shrink)
             reader.setScaledSize(QSize((full.width() + divisor - 1) / divisor,
                                        (full.height() + divisor - 1) / divisor));
-        } else {
-            reader.setScaledSize(full.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-        }
+    } else if (shrink) {
+        reader.setScaledSize(full.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
     }
     QImage picture = reader.read();
     if (picture.isNull())

@@ -10,7 +10,8 @@ namespace media {
 
 // The picture at `path` scaled down for showing at maxSide × maxSide pixels (0: full size), right
 // way up: fitted within maxSide, except that a JPEG stops at the decoder's own 1/2, 1/4 or 1/8
-// step that still covers maxSide (so at most twice maxSide a side). Never enlarged. A null image
+// step that still covers maxSide (so at most twice maxSide a side). Never enlarged. Any picture
+// within the pixel budget (PictureBudget.hpp) is read, JPEGs at full size too. A null image
 // when the file cannot be read; the reason is logged.
 QImage decodePicture(const std::string& path, int maxSide);
 

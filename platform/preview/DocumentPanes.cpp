@@ -1,18 +1,18 @@
 #include "platform/preview/DocumentPanes.hpp"
 
 #include <QFile>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 
+#include "platform/preview/PdfPagesView.hpp"
+
 namespace preview {
 
-PdfPane::PdfPane(QWidget* parent, QPdfDocument& document) : HostedWidget(new QPdfView(parent)) {
-    auto* view = static_cast<QPdfView*>(widget());
-    view->setDocument(&document);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+PdfPane::PdfPane(QWidget* parent, std::weak_ptr<PdfHelper> helper)
+    : HostedWidget(new PdfPagesView(parent, std::move(helper))) {}
+
+PdfPagesView& PdfPane::view() const {
+    return *static_cast<PdfPagesView*>(widget());
 }
 
 TextContents readText(const std::filesystem::path& path) {

@@ -1,22 +1,25 @@
 #pragma once
-// The read-only panes of the previewer: PDF pages (Qt PDF) and plain text.
+// The read-only panes of the previewer: PDF pages (drawn by the PDF helper) and plain text.
 
 #include <QString>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/ui/hosted/HostedWidget.hpp"
 
-class QPdfDocument;
 class QPlainTextEdit;
 
 namespace preview {
 
-// Every page of a PDF, one under the other, fitted to the width.
+class PdfHelper;
+class PdfPagesView;
+
+// Every page of a PDF, one under the other, fitted to the width (PdfPagesView.hpp).
 class PdfPane : public ui::HostedWidget {
   public:
-    // The document is the previewer's and outlives the pane.
-    PdfPane(QWidget* parent, QPdfDocument& document);
+    PdfPane(QWidget* parent, std::weak_ptr<PdfHelper> helper);
+    PdfPagesView& view() const;
 };
 
 // Text files larger than this show their beginning only.

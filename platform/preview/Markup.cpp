@@ -9,6 +9,7 @@
 
 #include "platform/cloud/AtomicFile.hpp"
 #include "platform/media/PictureBudget.hpp"
+#include "platform/media/PictureDecoder.hpp"
 
 namespace preview {
 
@@ -20,7 +21,7 @@ QByteArray writableFormat(const QByteArray& format) {
 
 }  // namespace
 
-Markup::Markup(const std::filesystem::path& path) : path_(path) {
+Markup::Markup(const std::filesystem::path& path, int shownSide) : path_(path) {
     QImageReader reader(QString::fromStdString(path.string()));
     reader.setAutoTransform(true);
     format_ = writableFormat(reader.format());
@@ -28,9 +29,14 @@ Markup::Markup(const std::filesystem::path& path) : path_(path) {
         loadError_ = "the picture claims more pixels than can be shown";
         return;
     }
-    picture_ = reader.read();
+    fullSize_ = reader.size();
+    if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+        fullSize_.transpose();
+    picture_ = media::decodePicture(path.string(), shownSide);
     if (picture_.isNull())
-        loadError_ = reader.errorString().toStdString();
+        loadError_ = "the picture cannot be decoded";
+    else if (!fullSize_.isValid())
+        fullSize_ = picture_.size();
 }
 
 void Markup::beginStroke(QPointF at, QColor color, double width) {
@@ -67,11 +73,15 @@ void Markup::undo() {
         strokes_.pop_back();
 }
 
-QImage Markup::rendered() const {
-    QImage result = picture_.convertToFormat(picture_.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                        : QImage::Format_RGB32);
+QImage Markup::rendered(QImage picture) const {
+    const bool alpha = picture.hasAlphaChannel();
+    // Moved in, the whole picture is drawn on where it lies instead of on a copy.
+    QImage result =
+        std::move(picture).convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(double(result.width()) / picture_.width(),
+                  double(result.height()) / picture_.height());
     drawStrokes(painter, strokes_);
     painter.end();
     return result;
@@ -83,7 +93,15 @@ bool Markup::save(std::string* error) {
             *error = "pictures of this format cannot be written";
         return false;
     }
-    QImage result = rendered();
+    // The shown picture may be a fraction of the file's: the strokes go into the whole of it.
+    const bool shownWhole = picture_.size() == fullSize_;
+    QImage whole = shownWhole ? picture_ : media::decodePicture(path_.string(), 0);
+    if (whole.isNull()) {
+        if (error)
+            *error = "the picture cannot be read at full size";
+        return false;
+    }
+    QImage result = rendered(std::move(whole));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -96,7 +114,7 @@ bool Markup::save(std::string* error) {
     }
     if (!cloud::writeReplacing(path_, bytes.toStdString(), error))
         return false;
-    picture_ = std::move(result);
+    picture_ = shownWhole ? std::move(result) : rendered(picture_);
     strokes_.clear();
     return true;
 }

@@ -1,102 +1,43 @@
 #include "platform/preview/PdfProbe.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "platform/foundation/Clock.hpp"
-#include "platform/foundation/Log.hpp"
 #include "platform/preview/PdfPages.hpp"
-
-extern char** environ;
 
 namespace preview {
 
 namespace {
 
-constexpr const char* kMeasureOption = "--measure-pdf";
-
-// The helper's answer: "pages N" once the document opened and every page was measured.
-[[noreturn]] void measureAndExit(const char* path) {
-    const int pages = pdfPageCount(path);
-    if (pages < 0)
-        std::_Exit(1);
-    std::printf("pages %d\n", pages);
-    std::fflush(stdout);
-    std::_Exit(0);
-}
-
-// Waits for the helper until it ends or the deadline passes, collecting what it writes.
-bool awaitHelper(pid_t helper, int output, double deadline, std::string& written, int& status) {
-    for (;;) {
-        pollfd readable{output, POLLIN, 0};
-        if (::poll(&readable, 1, 20) > 0) {
-            char chunk[256];
-            const ssize_t got = ::read(output, chunk, sizeof chunk);
-            if (got > 0 && written.size() < 4096)
-                written.append(chunk, std::size_t(got));
-        }
-        if (::waitpid(helper, &status, WNOHANG) == helper) {
-            char chunk[256];
-            ssize_t got;
-            while ((got = ::read(output, chunk, sizeof chunk)) > 0 && written.size() < 4096)
-                written.append(chunk, std::size_t(got));
-            return true;
-        }
-        if (foundation::Clock::monotonic() > deadline) {
-            ::kill(helper, SIGKILL);
-            ::waitpid(helper, &status, 0);
-            return false;
-        }
-    }
+// The helper must not outlive the window that asked for it, nor take more than its share.
+bool bindHelper(const char* addressSpace) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() == 1)
+        return false;
+    char* end = nullptr;
+    const long long bytes = std::strtoll(addressSpace, &end, 10);
+    if (end == addressSpace || *end != '\0' || bytes <= 0)
+        return false;
+    // A helper that runs out of its share ends at once, without writing gigabytes of core.
+    const rlimit noCore{0, 0};
+    const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+    if (::setrlimit(RLIMIT_CORE, &noCore) != 0)
+        return false;
+    return !kPdfHelperAddressSpaceLimited || ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 }  // namespace
 
-void measurePdfIfAsked(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], kMeasureOption) == 0)
-        measureAndExit(argv[2]);
-}
-
-PdfMeasure measurePdf(const std::filesystem::path& path, double deadline) {
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-    std::string self = "/proc/self/exe";
-    std::string file = path.string();
-    char* arguments[] = {self.data(), const_cast<char*>(kMeasureOption), file.data(), nullptr};
-    pid_t helper = 0;
-    const int spawned = posix_spawn(&helper, self.c_str(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(channel[1]);
-    if (spawned != 0) {
-        ::close(channel[0]);
-        foundation::logError("cannot start the PDF helper for " + file, std::strerror(spawned));
-        return {};
-    }
-    std::string written;
-    int status = 0;
-    const bool ended = awaitHelper(helper, channel[0], deadline, written, status);
-    ::close(channel[0]);
-    if (!ended) {
-        foundation::logError("gave up measuring the PDF " + file, "it took too long");
-        return {PdfMeasure::Outcome::expired, 0};
-    }
-    int pages = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(written.c_str(), "pages %d", &pages) != 1)
-        return {};
-    return {PdfMeasure::Outcome::measured, pages};
+void runPdfHelperIfAsked(int argc, char** argv) {
+    if (argc != 4 || std::strcmp(argv[1], kPdfHelperOption) != 0)
+        return;
+    if (!bindHelper(argv[2]))
+        std::_Exit(3);
+    std::_Exit(servePdfPages(argv[3]));
 }
 
 }  // namespace preview

@@ -1,9 +1,10 @@
 #include "platform/preview/Previewer.hpp"
 
-#include <QPdfDocument>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <thread>
 
-#include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -11,6 +12,7 @@
 #include "platform/foundation/ShownFileName.hpp"
 #include "platform/preview/DocumentPanes.hpp"
 #include "platform/preview/Markup.hpp"
+#include "platform/preview/PdfHelper.hpp"
 #include "platform/preview/PictureCanvas.hpp"
 #include "platform/preview/PreviewPath.hpp"
 #include "platform/preview/VideoPane.hpp"
@@ -35,6 +37,14 @@ Element fill(Element element) {
     return element.frame(FrameLimits{.maxWidth = infinity, .maxHeight = infinity});
 }
 
+// The longest side, in pixels, a picture is decoded at: what the screen shows of it at most.
+int shownPictureSide() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSizeF pixels =
+        screen ? QSizeF(screen->size()) * screen->devicePixelRatio() : QSizeF(1920, 1080);
+    return std::clamp(int(std::max(pixels.width(), pixels.height())), 1024, 4096);
+}
+
 }  // namespace
 
 const std::vector<QColor>& penColours() {
@@ -56,7 +66,6 @@ void Previewer::look() {
     facts_.reset();
     markup_.reset();
     pdf_.reset();
-    pdfMeasure_.reset();
     refusal_.clear();
     if (!isOpenable(looked_, &refusal_)) {
         foundation::logError("refused to preview " + looked_.native(), refusal_);
@@ -64,9 +73,9 @@ void Previewer::look() {
     }
     facts_ = factsOf(looked_);
     if (facts_->kind == FileKind::pdf)
-        measurePdf();
+        openPdf();
     if (facts_->kind == FileKind::picture) {
-        markup_ = std::make_unique<Markup>(looked_);
+        markup_ = std::make_unique<Markup>(looked_, shownPictureSide());
         if (!markup_->loaded()) {
             foundation::logError("cannot read the picture " + looked_.native(),
                                  markup_->loadError());
@@ -76,30 +85,13 @@ void Previewer::look() {
     }
 }
 
-// The PDF is opened in the window only after the helper measured it within its deadline.
-void Previewer::measurePdf() {
-    auto promise = std::make_shared<std::promise<void>>();
-    work_ = promise->get_future().share();
-    const double deadline = foundation::Clock::monotonic() + kPdfMeasureSeconds;
-    std::thread([path = looked_, deadline, promise, alive = liveness_.token(), this] {
-        PdfMeasure measure = preview::measurePdf(path, deadline);
-        foundation::MainQueue::async([alive, path, measure, this] {
-            if (!alive.expired())
-                finishMeasuring(path, measure);
-        });
-        promise->set_value();
-    }).detach();
-}
-
-void Previewer::finishMeasuring(const std::filesystem::path& path, PdfMeasure measure) {
-    if (path != looked_ || !facts_ || facts_->kind != FileKind::pdf)
-        return;
-    pdfMeasure_ = measure;
-    if (measure.outcome == PdfMeasure::Outcome::measured) {
-        pdf_ = std::make_unique<QPdfDocument>();
-        pdf_->load(QString::fromStdString(looked_.string()));
-    }
-    pdfMeasured_.modify([](int& n) { ++n; });
+// The PDF is read and drawn by a helper process; the pane shows what it draws.
+void Previewer::openPdf() {
+    pdf_ = std::make_shared<PdfHelper>(looked_);
+    pdf_->setStageChanged([this, alive = liveness_.token()] {
+        if (!alive.expired())
+            pdfStage_.modify([](int& n) { ++n; });
+    });
 }
 
 void Previewer::fail(const std::string& what, const std::string& why) {
@@ -162,6 +154,9 @@ void Previewer::finishTrim(bool written, const std::string& error) {
 void Previewer::waitForWorkForTests() {
     if (work_.valid())
         work_.wait();
+    constexpr int kLongestAnswerMilliseconds = 60'000;
+    while (pdf_ && pdf_->answerPending() && pdf_->waitForHelperForTests(kLongestAnswerMilliseconds))
+        continue;
 }
 
 Element Previewer::body() {
@@ -286,28 +281,26 @@ Element Previewer::videoContent() {
 }
 
 Element Previewer::pdfContent() {
-    (void)*pdfMeasured_;
-    if (!pdfMeasure_)
+    (void)*pdfStage_;
+    if (!pdf_ || pdf_->stage() == PdfHelper::Stage::opening)
         return VStack({Spacer(), ProgressView(), Spacer()})
             .accessibilityIdentifier("preview.measuring");
-    QPdfDocument* document = pdf_.get();
-    if (!document) {
-        const bool expired = pdfMeasure_->outcome == PdfMeasure::Outcome::expired;
+    const int pages = int(pdf_->pageSizes().size());
+    if (pdf_->stage() != PdfHelper::Stage::open || pages == 0) {
+        const bool refused = pdf_->stage() == PdfHelper::Stage::refused;
         return VStack(
             {Spacer(),
-             Text(text(expired ? "This PDF cannot be previewed" : "This PDF cannot be read"))
+             Text(text(refused ? "This PDF cannot be previewed" : "This PDF cannot be read"))
                  .accessibilityIdentifier("preview.pages"),
              Spacer()});
     }
-    int pages = document->status() == QPdfDocument::Status::Ready ? document->pageCount() : 0;
+    std::weak_ptr<PdfHelper> helper = pdf_;
     auto pane = Hosted<PdfPane>(
-        [document](QWidget* parent) { return std::make_unique<PdfPane>(parent, *document); });
+        [helper](QWidget* parent) { return std::make_unique<PdfPane>(parent, helper); });
     std::string count = pages == 1 ? text("1 page") : foundation::localized("%d pages", {pages});
     return VStack(StackOptions{.spacing = 0},
                   {fill(pane.accessibilityIdentifier("preview.pdf")),
-                   Text(pages > 0 ? count : text("This PDF cannot be read"))
-                       .accessibilityIdentifier("preview.pages")
-                       .frame(std::nullopt, 36)});
+                   Text(count).accessibilityIdentifier("preview.pages").frame(std::nullopt, 36)});
 }
 
 Element Previewer::textContent() {

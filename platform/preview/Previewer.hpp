@@ -19,7 +19,6 @@
 // refuses anything but a regular file that is not a link.
 
 #include <QColor>
-#include <QPdfDocument>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -28,13 +27,13 @@
 
 #include "platform/foundation/Liveness.hpp"
 #include "platform/preview/FileFacts.hpp"
-#include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
 
 namespace preview {
 
 class Markup;
+class PdfHelper;
 
 struct PreviewRequest {
     std::filesystem::path path;  // the one file shown
@@ -60,15 +59,17 @@ class Previewer : public ui::ViewWith<PreviewRequest> {
     // Trims the video to [start, end] seconds on a worker thread; the file is read again and the
     // trim announced on the main queue once it is done.
     void trim(double start, double end);
-    // Tests: blocks until the running trim or PDF measure (if any) has finished its work off the
-    // main thread; its result still arrives through the main queue.
+    // Tests: blocks until the running trim (if any) has finished its work off the main thread, and
+    // until the PDF helper (if any) has given the answer it owes; a trim's result still arrives
+    // through the main queue.
     void waitForWorkForTests();
+    // The PDF helper while a PDF is shown.
+    PdfHelper* pdfHelper() const { return pdf_.get(); }
     const std::string& lastError() const { return lastError_; }
 
   private:
     void look();
-    void measurePdf();
-    void finishMeasuring(const std::filesystem::path& path, PdfMeasure measure);
+    void openPdf();
     void finishTrim(bool written, const std::string& error);
     void done();
     void fail(const std::string& what, const std::string& why);
@@ -84,9 +85,8 @@ class Previewer : public ui::ViewWith<PreviewRequest> {
     std::optional<FileFacts> facts_;
     std::string refusal_;
     std::unique_ptr<Markup> markup_;
-    std::unique_ptr<QPdfDocument> pdf_;
-    std::optional<PdfMeasure> pdfMeasure_;  // nothing while the helper measures the PDF
-    ui::State<int> pdfMeasured_{0};         // changes when a measure arrives
+    std::shared_ptr<PdfHelper> pdf_;  // the pane draws through it, only while it lives
+    ui::State<int> pdfStage_{0};      // changes when the helper's stage does
     std::shared_future<void> work_;
     std::string lastError_;
     ui::State<bool> penOn_{false};

@@ -30,7 +30,7 @@ tallowmark_stack_entries() {
         .reportInterruption = &Session::reportInterruption,
         .playReminderSound = &notify::ReminderSound::play,
         .probeVideo = &media::probeVideo,
-        .pdfPageCount = &preview::pdfPageCount,
+        .servePdfPages = &preview::servePdfPages,
         .cameraView = &media::cameraView,
         .presentPreview = &preview::present,
         .openMp3Encoder = &audio::Mp3Encoder::open,

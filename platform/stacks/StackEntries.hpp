@@ -26,7 +26,7 @@
 namespace stacks {
 
 // Changed whenever Entries changes: a module of another build is refused.
-inline constexpr int kEntriesVersion = 2;
+inline constexpr int kEntriesVersion = 3;
 
 struct Entries {
     int version = kEntriesVersion;
@@ -53,7 +53,7 @@ struct Entries {
     void (*playReminderSound)(const std::string& soundName);
     // Videos, PDFs, the camera and the previewer.
     std::optional<media::VideoFacts> (*probeVideo)(const std::string& path, bool withFrame);
-    int (*pdfPageCount)(const char* path);
+    int (*servePdfPages)(const char* path);
     ui::Element (*cameraView)(ui::View& owner, ui::Binding<bool> isPresented,
                               media::PickerOptions options);
     ui::Element (*presentPreview)(preview::PreviewRequest request);

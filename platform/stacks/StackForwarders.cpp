@@ -103,8 +103,8 @@ ui::Element cameraView(ui::View& owner, ui::Binding<bool> isPresented, PickerOpt
 
 namespace preview {
 
-int pdfPageCount(const char* path) {
-    return loaded().pdfPageCount(path);
+int servePdfPages(const char* path) {
+    return loaded().servePdfPages(path);
 }
 
 ui::Element present(PreviewRequest request) {

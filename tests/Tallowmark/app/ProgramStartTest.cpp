@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/preview/PdfProbe.hpp"
 #include "platform/preview/PreviewFixtures.hpp"
 #include "support/PrivateSessionBus.hpp"
 
@@ -133,8 +134,8 @@ TEST(ProgramStart, ASecondStartHandsItsRequestOverAndEnds) {
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
 }
 
-// The helper that measures a PDF is the program itself: its first use of Qt PDF loads the stacks,
-// every symbol of which is bound as they load.
+// The helper that reads and draws PDFs is the program itself: its first use of Qt PDF loads the
+// stacks, every symbol of which is bound as they load.
 TEST(ProgramStart, TheStacksLoadOnFirstUse) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -142,10 +143,18 @@ TEST(ProgramStart, TheStacksLoadOnFirstUse) {
     std::filesystem::path pdf = previewtest::makePdf(root / "three.pdf", 3);
     QProcess program;
     program.setProcessEnvironment(freshEnvironment(root));
-    program.start(TALLOWMARK_PROGRAM, {"--measure-pdf", QString::fromStdString(pdf.string())});
+    program.start(TALLOWMARK_PROGRAM,
+                  {preview::kPdfHelperOption, QString::number(preview::kPdfHelperAddressSpace),
+                   QString::fromStdString(pdf.string())});
+    program.write("draw 1 100\n");
+    program.closeWriteChannel();
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "pages 3\n");
+    const std::string sizes = "pages 3\npage 20000 30000\npage 20000 30000\npage 20000 30000\n";
+    const std::string picture = "picture 1 100 150\n";
+    const std::string said = program.readAllStandardOutput().toStdString();
+    EXPECT_EQ(said.substr(0, sizes.size() + picture.size()), sizes + picture);
+    EXPECT_EQ(said.size(), sizes.size() + picture.size() + 100 * 150 * 4);
 }
 
 // Asked for its options, or given one it does not know, the program answers and ends as a

@@ -50,8 +50,11 @@ TEST_F(PictureBombTest, ClaimedGiantsAreRefusedWithinASmallPeakOfMemory) {
         int side;
     };
     // The first claims four times the pixel budget; the second fits it, but its progressive
-    // coefficients alone (98 megapixels × 3 colours × 2 bytes) are beyond what libjpeg may use.
-    for (Case c : {Case{"beyond the pixel budget", 20000}, Case{"beyond libjpeg's memory", 9900}}) {
+    // coefficients alone (98 megapixels × 3 colours × 2 bytes) are beyond what libjpeg may use;
+    // the third fits both, but its coefficients would still take 294 MB, and its few hundred
+    // bytes cannot hold a picture of the size it claims.
+    for (Case c : {Case{"beyond the pixel budget", 20000}, Case{"beyond libjpeg's memory", 9900},
+                   Case{"beyond what its bytes can hold", 7000}}) {
         SCOPED_TRACE(c.name);
         const fs::path bomb = folder / "bomb.jpg";
         ASSERT_TRUE(

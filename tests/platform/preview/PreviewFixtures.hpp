@@ -138,6 +138,51 @@ inline fs::path makePdf(const fs::path& path, int pages) {
     return writePdf(path, objects);
 }
 
+// A stream object holding `content`.
+inline std::string pdfStream(const std::string& dictionary, const std::string& content) {
+    return "<< " + dictionary + " /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+           content + "\nendstream";
+}
+
+// A PDF of one 200 × 300 page whose content is `content`, drawing with the given resources.
+inline fs::path writeOnePagePdf(const fs::path& path, const std::string& content,
+                                const std::string& resources = "<< >>",
+                                std::vector<std::string> more = {}) {
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R /Resources " +
+            resources + " >>",
+        pdfStream("", content)};
+    objects.insert(objects.end(), more.begin(), more.end());
+    return writePdf(path, objects);
+}
+
+// A page filled with one colour (red, green and blue from 0 to 1).
+inline fs::path makeColouredPdf(const fs::path& path, double red, double green, double blue) {
+    const std::string colour =
+        std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue);
+    return writeOnePagePdf(path, colour + " rg 0 0 200 300 re f");
+}
+
+// A page that draws a form that draws the next form twice, `depth` forms deep: a few kilobytes
+// that make a reader draw 2^depth squares.
+inline fs::path makeNestedFormsPdf(const fs::path& path, int depth) {
+    constexpr int firstForm = 5;  // after the catalogue, the page tree, the page and its content
+    auto formResources = [](int form) {
+        return "<< /XObject << /F " + std::to_string(form) + " 0 R >> >>";
+    };
+    std::vector<std::string> forms;
+    for (int level = 0; level < depth; ++level) {
+        const bool last = level + 1 == depth;
+        const std::string dictionary =
+            "/Type /XObject /Subtype /Form /BBox [0 0 200 300]" +
+            (last ? std::string() : " /Resources " + formResources(firstForm + level + 1));
+        forms.push_back(pdfStream(dictionary, last ? "0 0 1 rg 10 10 20 20 re f"
+                                                   : "q 0.99 0 0 0.99 1 1 cm /F Do Q /F Do"));
+    }
+    return writeOnePagePdf(path, "/F Do", formResources(firstForm), forms);
+}
+
 // Names in `folder` that a replacement left behind.
 inline std::vector<std::string> leftovers(const fs::path& folder) {
     std::vector<std::string> found;

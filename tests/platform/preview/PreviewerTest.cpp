@@ -6,19 +6,25 @@
 #include <QLayout>
 #include <QMimeDatabase>
 #include <QMouseEvent>
-#include <QPdfView>
 #include <QPushButton>
 #include <QSlider>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 
 #include "PreviewFixtures.hpp"
 #include "platform/cloud/AtomicFile.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/preview/Markup.hpp"
+#include "platform/preview/PdfHelper.hpp"
+#include "platform/preview/PdfPagesView.hpp"
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/preview/PictureCanvas.hpp"
 #include "platform/preview/VideoPane.hpp"
 #include "platform/ui/testing/TestHost.hpp"
+#include "platform/ui/ui.hpp"
+#include "support/PeakMemory.hpp"
 #include "support/PrivateSessionBus.hpp"
 #include "support/ScratchFolder.hpp"
 
@@ -41,6 +47,50 @@ class Presenter : public ui::View {
   private:
     preview::PreviewRequest request_;
 };
+
+// A screen whose previewer closes on Done, as a presenter's cover does.
+class ClosingPresenter : public ui::View {
+  public:
+    explicit ClosingPresenter(fs::path path) : path_(std::move(path)) {}
+    ui::Element body() override {
+        if (!*shown_)
+            return ui::Text("Closed");
+        return preview::present(preview::PreviewRequest{
+            .path = path_, .title = "My memo", .onDone = [this] { shown_ = false; }});
+    }
+    preview::Previewer* previewer() const {
+        return findChild<preview::Previewer>("preview.previewer");
+    }
+
+  private:
+    fs::path path_;
+    ui::State<bool> shown_{true};
+};
+
+// A field of /proc/ID/status in kilobytes ("VmPeak"); -1 when missing.
+std::int64_t processKilobytes(std::int64_t id, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(id) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoll(line.substr(field.size() + 1));
+    return -1;
+}
+
+// Whether a process of that id still exists (ended and reaped processes do not).
+bool processRuns(std::int64_t id) {
+    return id > 0 && (::kill(pid_t(id), 0) == 0 || errno != ESRCH);
+}
+
+// Deletes the hosted widgets that left the tree (the host deletes them later).
+void deleteLeftWidgets() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Starts this process's peak resident size again from its present size.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 template <typename W>
 W* findWidget(ui::TestHost& host) {
@@ -233,12 +283,13 @@ TEST_F(PreviewerTest, AVideoIsTrimmedInPlaceAndTheTrimAnnounced) {
     EXPECT_TRUE(leftovers(folder).empty());
 }
 
-TEST_F(PreviewerTest, APdfIsMeasuredAwayFromTheWindowThenShowsItsPageCount) {
+TEST_F(PreviewerTest, APdfIsReadAwayFromTheWindowThenShowsItsDrawnPagesAndTheirCount) {
     struct Case {
         const char* name;
         std::function<fs::path(const fs::path&)> make;
         const char* shown;
         bool pane;
+        QColor page;  // in the middle of the first page
     };
     const Case cases[] = {
         {"broken.pdf",
@@ -246,17 +297,34 @@ TEST_F(PreviewerTest, APdfIsMeasuredAwayFromTheWindowThenShowsItsPageCount) {
              writeBytes(path, "%PDF-1.4\n1 0 obj << /Type /Catalog");
              return path;
          },
-         "This PDF cannot be read", false},
-        {"pages.pdf", [](const fs::path& path) { return makePdf(path, 3); }, "3 pages", true},
+         "This PDF cannot be read",
+         false,
+         {}},
+        {"pages.pdf", [](const fs::path& path) { return makePdf(path, 3); }, "3 pages", true,
+         Qt::white},
+        {"green.pdf", [](const fs::path& path) { return makeColouredPdf(path, 0.1, 0.7, 0.2); },
+         "1 page", true, QColor(26, 178, 51)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto& presenter = open(c.make(folder / c.name));
+        deleteLeftWidgets();  // the last case's
         EXPECT_TRUE(host.exists(byId("preview.measuring")));
         presenter.previewer()->waitForWorkForTests();
         host.pump();
         EXPECT_TRUE(host.exists(byText(c.shown)));
-        EXPECT_EQ(findWidget<QPdfView>(host) != nullptr, c.pane);
+        auto* pages = findWidget<preview::PdfPagesView>(host);
+        EXPECT_EQ(pages != nullptr, c.pane);
+        if (!pages)
+            continue;
+        presenter.previewer()->waitForWorkForTests();
+        host.pump();
+        const std::vector<int> drawn = pages->pagesWithPictures();
+        ASSERT_FALSE(drawn.empty()) << "the pages in view are drawn";
+        EXPECT_EQ(drawn.front(), 0);
+        const QImage shown = pages->viewport()->grab().toImage();
+        EXPECT_TRUE(near(shown.pixelColor(shown.width() / 2, 40), c.page))
+            << "the helper's picture of the first page is shown";
     }
 }
 
@@ -269,13 +337,131 @@ TEST_F(PreviewerTest, APdfWhosePageTreeListsItselfCannotBePreviewedAndTheWindowG
         foundation::Clock::now());  // the helper's deadline is ours to move
     auto& presenter = open(path);
     EXPECT_TRUE(host.exists(byId("preview.measuring")));
-    foundation::Clock::advance(preview::kPdfMeasureSeconds + 1);
-    presenter.previewer()->waitForWorkForTests();
+    const std::int64_t helper = presenter.previewer()->pdfHelper()->processId();
+    ASSERT_NE(helper, 0);
+    foundation::Clock::advance(preview::kPdfOpenSeconds + 1);
     host.pump();
     EXPECT_TRUE(host.exists(byText("This PDF cannot be previewed")));
-    EXPECT_EQ(findWidget<QPdfView>(host), nullptr);
+    EXPECT_FALSE(processRuns(helper)) << "the late helper was ended";
+    EXPECT_EQ(findWidget<preview::PdfPagesView>(host), nullptr);
     ASSERT_TRUE(host.tap(byId("preview.done")));
     EXPECT_EQ(dones, 1);
+}
+
+// A page of forms that each draw the next one twice, 28 deep: drawing it never ends and takes
+// memory without bound. It is drawn in the helper, which is ended when its deadline passes or
+// its address space runs out; the window says so, and its own memory stays where it was.
+TEST_F(PreviewerTest, APdfThatDrawsWithoutEndCannotBePreviewedAndCostsTheWindowNothing) {
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> addressSpace;
+        bool deadlinePasses;
+    };
+    // What the helper maps once it has drawn a plain page, and a little more: a drawing that takes
+    // memory without end runs out of that within seconds.
+    auto& plain = open(makePdf(folder / "plain.pdf", 1));
+    plain.previewer()->waitForWorkForTests();
+    host.pump();
+    plain.previewer()->waitForWorkForTests();
+    const std::int64_t drawnKilobytes =
+        processKilobytes(plain.previewer()->pdfHelper()->processId(), "VmPeak");
+    ASSERT_GT(drawnKilobytes, 0);
+    const Case cases[] = {
+        {"the deadline passes", std::nullopt, true},
+        {"its address space runs out", (drawnKilobytes + (64 << 10)) << 10, false},
+    };
+    auto path = makeNestedFormsPdf(folder / "forms.pdf", 28);
+    ASSERT_LT(fs::file_size(path), 8u << 10);
+    foundation::Clock::useManual(foundation::Clock::now());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.deadlinePasses && !preview::kPdfHelperAddressSpaceLimited) {
+            GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+        }
+        preview::PdfHelper::setAddressSpaceForTests(c.addressSpace);
+        resetPeakMemory();
+        const std::int64_t peakBefore = testsupport::statusKilobytes("VmHWM");
+        const auto started = std::chrono::steady_clock::now();
+        auto& presenter = open(path);
+        presenter.previewer()->waitForWorkForTests();
+        host.pump();
+        ASSERT_NE(findWidget<preview::PdfPagesView>(host), nullptr);
+        preview::PdfHelper* pdf = presenter.previewer()->pdfHelper();
+        ASSERT_TRUE(pdf->answerPending()) << "the page is being drawn";
+        const std::int64_t helper = pdf->processId();
+        if (c.deadlinePasses)
+            foundation::Clock::advance(preview::kPdfDrawSeconds + 1);
+        else
+            presenter.previewer()->waitForWorkForTests();
+        host.pump();
+        EXPECT_TRUE(host.exists(byText("This PDF cannot be previewed")));
+        deleteLeftWidgets();
+        EXPECT_EQ(findWidget<preview::PdfPagesView>(host), nullptr);
+        EXPECT_FALSE(processRuns(helper));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        EXPECT_LT(testsupport::statusKilobytes("VmHWM") - peakBefore, 100 << 10)
+            << "kilobytes the window's peak grew";
+    }
+    preview::PdfHelper::setAddressSpaceForTests(std::nullopt);
+}
+
+// Done while the page is being drawn: the pane closes and its helper ends with it.
+TEST_F(PreviewerTest, ClosingAPdfWhilePagesAreDrawnEndsItsHelper) {
+    auto path = makeNestedFormsPdf(folder / "forms.pdf", 28);
+    auto& screen = host.show<ClosingPresenter>(path);
+    host.pump();
+    ASSERT_NE(screen.previewer(), nullptr);
+    screen.previewer()->waitForWorkForTests();
+    host.pump();
+    ASSERT_TRUE(screen.previewer()->pdfHelper()->answerPending());
+    const std::int64_t helper = screen.previewer()->pdfHelper()->processId();
+    ASSERT_TRUE(processRuns(helper));
+    ASSERT_TRUE(host.tap(byId("preview.done")));
+    EXPECT_EQ(screen.previewer(), nullptr);
+    EXPECT_TRUE(host.exists(byText("Closed")));
+    EXPECT_FALSE(processRuns(helper));
+}
+
+// A 48-megapixel photo: more than Qt's reader holds at once, well within what the program allows.
+// It is decoded at the size shown, and markup is still saved into the whole of it.
+TEST_F(PreviewerTest, ALargePhotoIsShownDecodedAtTheSizeShown) {
+    const fs::path path = folder / "large.jpg";
+    ASSERT_TRUE(
+        run("ffmpeg -y -v error -f lavfi -i testsrc2=size=8000x6000 -frames:v 1 "
+            "-pix_fmt yuvj420p -q:v 10 " +
+            quoted(path)));
+    resetPeakMemory();
+    const std::int64_t peakBefore = testsupport::statusKilobytes("VmHWM");
+    auto& presenter = open(path);
+    ASSERT_NE(presenter.previewer()->markup(), nullptr) << "not the page of a file's facts";
+    EXPECT_NE(findWidget<preview::PictureView>(host), nullptr);
+    const preview::Markup& markup = *presenter.previewer()->markup();
+    EXPECT_EQ(markup.fullSize(), QSize(8000, 6000));
+    EXPECT_LE(std::max(markup.picture().width(), markup.picture().height()), 2 * 4096);
+    EXPECT_LT(markup.picture().width(), 8000);
+    EXPECT_EQ(markup.picture().width() * 3, markup.picture().height() * 4);
+    EXPECT_LT(testsupport::statusKilobytes("VmHWM") - peakBefore, 100 << 10)
+        << "kilobytes the window's peak grew";
+}
+
+// Strokes on a picture shown at a fraction of its size land where they were drawn, in the whole
+// picture.
+TEST_F(PreviewerTest, StrokesOnAPictureShownSmallerAreSavedIntoTheWholeOfIt) {
+    const fs::path path = makePicture(folder / "photo.jpg", 1200, 800);
+    preview::Markup markup(path, 100);
+    ASSERT_TRUE(markup.loaded());
+    EXPECT_EQ(markup.picture().size(), QSize(150, 100)) << "an eighth, decoded as such";
+    markup.beginStroke(QPointF(30, 50), QColor(20, 40, 230), 6);
+    markup.extendStroke(QPointF(120, 50));
+    markup.endStroke();
+    std::string error;
+    ASSERT_TRUE(markup.save(&error)) << error;
+    QImage saved(QString::fromStdString(path.string()));
+    EXPECT_EQ(saved.size(), QSize(1200, 800)) << "not the shown size";
+    EXPECT_TRUE(near(saved.pixelColor(600, 400), QColor(20, 40, 230)));
+    EXPECT_TRUE(near(saved.pixelColor(600, 300), Qt::white));
+    EXPECT_TRUE(near(markup.picture().pixelColor(75, 50), QColor(20, 40, 230)))
+        << "the shown picture has the stroke in it";
 }
 
 // The pane opens at once with the video's first frame and its controls; the player (whose start
