@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -33,6 +32,7 @@ namespace preview {
 namespace {
 
 constexpr double minimumLength = 0.1;  // seconds a trim keeps at least
+constexpr int kFreshPlayers = 2;       // players made anew after failures, before giving up
 
 QPushButton* button(const char* key, QWidget* parent) {
     return new QPushButton(QString::fromStdString(foundation::localized(key)), parent);
@@ -75,11 +75,11 @@ bool soundIsTaken() {
     return !audio::Player::usesSilentOutput();
 }
 
-// A still frame fitted to the pane: the first one at once, then the one at the position while the
-// video is paused (the video's own widget shows only what plays).
-class FirstFrame : public QWidget {
+// The video's picture fitted to the pane: the file's first frame at once, then each frame the
+// player shows (played, or sought to while paused).
+class FrameView : public QWidget {
   public:
-    FirstFrame(QWidget* parent, QImage frame) : QWidget(parent), frame_(std::move(frame)) {}
+    FrameView(QWidget* parent, QImage frame) : QWidget(parent), frame_(std::move(frame)) {}
     void setFrame(QImage frame) {
         frame_ = std::move(frame);
         update();
@@ -107,7 +107,7 @@ class FirstFrame : public QWidget {
 VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     : QWidget(parent), path_(std::move(path)) {
     screen_ = new QStackedLayout;
-    still_ = new FirstFrame(this, QImage());
+    still_ = new FrameView(this, QImage());
     screen_->addWidget(still_);
 
     play_ = button("Play", this);
@@ -166,23 +166,16 @@ void VideoView::attachPlayer() {
         screen_->setCurrentWidget(note);
         return;
     }
-    video_ = new QVideoWidget(this);
-    screen_->addWidget(video_);
-    // While playing the video's widget shows the frames; a frame that comes while paused (the
-    // first one, one sought to) is drawn as a still, which the widget would leave black.
-    connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame& frame) {
-                if (!frame.isValid())
-                    return;
-                if (isPlaying()) {
-                    screen_->setCurrentWidget(video_);
-                    return;
-                }
-                if (QImage image = frame.toImage(); !image.isNull()) {
-                    static_cast<FirstFrame*>(still_)->setFrame(std::move(image));
-                    screen_->setCurrentWidget(still_);
-                }
-            });
+    // Every frame, played or sought to, is drawn as a picture in the pane: the player's own
+    // widget sets up a GPU surface on the main thread at the first frame, and a player kept
+    // waiting for it fails ("Internal data stream error") before it showed anything.
+    frames_ = new QVideoSink(this);
+    connect(frames_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        if (!frame.isValid())
+            return;
+        if (QImage image = frame.toImage(); !image.isNull())
+            static_cast<FrameView*>(still_)->setFrame(std::move(image));
+    });
     makePlayer(soundIsTaken());
     if (!busy_)
         openAt(position_);
@@ -195,7 +188,7 @@ void VideoView::makePlayer(bool withSound) {
         auto* sound = new QAudioOutput(player_);
         player_->setAudioOutput(sound);
     }
-    player_->setVideoOutput(video_);
+    player_->setVideoSink(frames_);
     connect(player_, &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { showPosition(ms / 1000.0); });
     connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { showPlayState(); });
@@ -224,20 +217,23 @@ void VideoView::showPlayState() {
     play_->setText(QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
 }
 
-// A sound server that is there but takes no sound fails the whole video ("Internal data stream
-// error"), also one without a sound track: the video is opened again without sound, where it
-// was, and goes on playing if it played. A video that fails without sound cannot play here, and
-// the user is told so rather than left with a still picture under a Pause button. A failed player
-// is never used again.
+// A player fails ("Internal data stream error") when the main thread kept it waiting for a moment
+// (the first video of a run starts the media libraries) or when a sound server that is there
+// takes no sound. A failed player is never used again: a fresh one opens the video where it was
+// and goes on playing if it played, the second time without sound. Only a video that fails
+// without sound too cannot play here, and the user is told so rather than left with a still
+// picture under a Pause button.
 void VideoView::playerFailed(const QString& why) {
     foundation::logError("cannot play " + path_.native(), why.toStdString());
-    const bool hadSound = player_->audioOutput() != nullptr;
+    const bool withSound = player_->audioOutput() != nullptr && failures_ == 0;
     const bool wasPlaying = isPlaying();
+    ++failures_;
     player_->disconnect(this);
     player_->stop();
+    player_->setVideoSink(nullptr);
     player_->deleteLater();
-    makePlayer(false);
-    if (hadSound) {
+    makePlayer(withSound);
+    if (failures_ <= kFreshPlayers) {
         if (!busy_) {
             openAt(position_);
             if (wasPlaying)
@@ -271,17 +267,16 @@ void VideoView::reload() {
     // The file may have changed (a trim): its first frame is read again and shown in place of
     // the last one played.
     auto probed = media::probeVideo(path_.string());
-    static_cast<FirstFrame*>(still_)->setFrame(probed ? probed->firstFrame : QImage());
-    if (video_ && screen_->currentWidget() == video_)
-        screen_->setCurrentWidget(still_);
+    static_cast<FrameView*>(still_)->setFrame(probed ? probed->firstFrame : QImage());
     start_ = 0;
     end_ = duration_;
     {
         QSignalBlocker quiet(slider_);
         slider_->setRange(0, static_cast<int>(std::lround(duration_ * 10)));
     }
-    // A changed file gets another try.
+    // A changed file gets its tries again.
     failure_.clear();
+    failures_ = 0;
     if (player_)
         openAt(0);
     showPosition(0);

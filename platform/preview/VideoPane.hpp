@@ -17,7 +17,7 @@ class QMediaPlayer;
 class QPushButton;
 class QSlider;
 class QStackedLayout;
-class QVideoWidget;
+class QVideoSink;
 
 namespace preview {
 
@@ -69,10 +69,10 @@ class VideoView : public QWidget {
     void refreshRange();
 
     std::filesystem::path path_;
-    QStackedLayout* screen_ = nullptr;  // the still frame while paused, the video while playing
-    QWidget* still_ = nullptr;
-    QMediaPlayer* player_ = nullptr;  // none where nothing can play videos
-    QVideoWidget* video_ = nullptr;   // the frames while playing
+    QStackedLayout* screen_ = nullptr;  // the frames, or a note where nothing can play videos
+    QWidget* still_ = nullptr;          // the picture shown
+    QMediaPlayer* player_ = nullptr;    // none where nothing can play videos
+    QVideoSink* frames_ = nullptr;      // where the player's frames arrive
     QPushButton* play_;
     QSlider* slider_;
     QLabel* time_;
@@ -86,6 +86,7 @@ class VideoView : public QWidget {
     double end_ = 0;
     bool busy_ = false;
     std::string failure_;  // why the video cannot play here ("" while it can)
+    int failures_ = 0;     // of the players of this file
     std::function<void(double, double)> trimRequested_;
 };
 

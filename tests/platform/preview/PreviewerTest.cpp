@@ -441,35 +441,53 @@ TEST_F(PreviewerTest, AVideoPlaysItsPictureWhereNoSoundServerAnswers) {
         setenv("TALLOWMARK_AUDIO_OUTPUT", kept->c_str(), 1);
 }
 
-// A sound output that is there but takes no sound stops the video with an error: the picture goes
-// on without sound, from where it was, and nothing is said.
-TEST_F(PreviewerTest, WhenTheSoundFailsThePictureGoesOnWithoutIt) {
+// The player as the pane has it now.
+QMediaPlayer* playerOf(preview::VideoView* video) {
+    QMediaPlayer* found = nullptr;
+    for (auto* player : video->findChildren<QMediaPlayer*>())
+        if (player->videoSink())
+            found = player;  // a failed one, let go, has none
+    return found;
+}
+
+// Injects what GStreamer reports when the pipeline stops: a player kept waiting by the main thread
+// at its first frame, or a sound server that is there but takes no sound.
+void failPlayerOf(preview::VideoView* video) {
+    QMediaPlayer* player = playerOf(video);
+    ASSERT_NE(player, nullptr);
+    emit player->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
+}
+
+// A player that fails while it plays is replaced: the video goes on from where it was, with its
+// sound; when that one fails too, without sound; and nothing is said.
+TEST_F(PreviewerTest, AFailedPlayerIsReplacedAndTheVideoGoesOnWithoutSoundAtLast) {
     preview::VideoView::setSoundForTests(true);
-    open(makeVideo(folder / "clip.mp4", 4));
+    open(makeVideo(folder / "clip.mp4", 6));
     auto* video = findWidget<preview::VideoView>(host);
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
         << "no video player on this machine";
-    ASSERT_TRUE(video->playsSound());
     QPushButton* play = buttonOf(video, "Play");
     ASSERT_NE(play, nullptr);
     click(play);
     ASSERT_TRUE(testsupport::pumpUntil([&] { return video->position() > 0.3; }));
-    const double failedAt = video->position();
-    auto* player = video->findChild<QMediaPlayer*>();
-    ASSERT_NE(player, nullptr);
-    emit player->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
-    EXPECT_TRUE(testsupport::pumpUntil([&] {
-        return !video->playsSound() && video->isPlaying() && video->position() > failedAt + 0.3;
-    })) << "at "
-        << video->position();
-    EXPECT_GT(video->position(), failedAt);
-    EXPECT_EQ(play->text(), "Pause");
-    EXPECT_EQ(ui::shownNotice(host.host()), "");
+    for (bool soundAfter : {true, false}) {
+        SCOPED_TRACE(soundAfter ? "the first failure" : "the second failure");
+        const double failedAt = video->position();
+        failPlayerOf(video);
+        EXPECT_TRUE(testsupport::pumpUntil([&] {
+            return video->isPlaying() && video->position() > failedAt + 0.3;
+        })) << "at "
+            << video->position();
+        EXPECT_EQ(video->playsSound(), soundAfter);
+        EXPECT_EQ(play->text(), "Pause");
+        EXPECT_EQ(ui::shownNotice(host.host()), "");
+    }
 }
 
-// A video that fails without sound cannot play here: the notice band says so, Play is offered
-// again, and a click on it says so again rather than showing Pause over a still picture.
+// A video whose players keep failing, also without sound, cannot play here: the notice band says
+// so, Play is offered again, and a click on it says so again rather than showing Pause over a
+// still picture.
 TEST_F(PreviewerTest, AVideoThatCannotPlaySaysSoInTheNoticeBand) {
     preview::VideoView::setSoundForTests(false);
     open(makeVideo(folder / "clip.mp4", 4));
@@ -480,11 +498,13 @@ TEST_F(PreviewerTest, AVideoThatCannotPlaySaysSoInTheNoticeBand) {
     QPushButton* play = buttonOf(video, "Play");
     ASSERT_NE(play, nullptr);
     click(play);
-    auto* player = video->findChild<QMediaPlayer*>();
-    ASSERT_NE(player, nullptr);
-    emit player->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
-    host.pump();
     const std::string notice = "This video cannot be played: Internal data stream error.";
+    for (int failure = 1; failure <= 3; ++failure) {
+        SCOPED_TRACE(failure);
+        EXPECT_EQ(ui::shownNotice(host.host()), "") << "not yet said";
+        failPlayerOf(video);
+        host.pump();
+    }
     EXPECT_EQ(ui::shownNotice(host.host()), notice);
     EXPECT_EQ(play->text(), "Play");
     EXPECT_FALSE(video->isPlaying());
