@@ -170,12 +170,17 @@ void VideoView::attachPlayer() {
     // widget sets up a GPU surface on the main thread at the first frame, and a player kept
     // waiting for it fails ("Internal data stream error") before it showed anything.
     frames_ = new QVideoSink(this);
-    connect(frames_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (!frame.isValid())
-            return;
-        if (QImage image = frame.toImage(); !image.isNull())
-            static_cast<FrameView*>(still_)->setFrame(std::move(image));
-    });
+    // Queued: the player waits for its frame to be taken, and turning the first one into a
+    // picture starts the converter, which must not make it wait.
+    connect(
+        frames_, &QVideoSink::videoFrameChanged, this,
+        [this](const QVideoFrame& frame) {
+            if (!frame.isValid())
+                return;
+            if (QImage image = frame.toImage(); !image.isNull())
+                static_cast<FrameView*>(still_)->setFrame(std::move(image));
+        },
+        Qt::QueuedConnection);
     makePlayer(soundIsTaken());
     if (!busy_)
         openAt(position_);
