@@ -312,8 +312,13 @@ void VideoView::togglePlay() {
 
 void VideoView::seek(double seconds) {
     seconds = std::clamp(seconds, 0.0, duration_);
-    if (player_)
+    if (player_) {
+        // A video played to its end has stopped, and a stopped player shows nothing it is sent
+        // to: paused, it shows the frame there.
+        if (failure_.empty() && player_->playbackState() == QMediaPlayer::StoppedState)
+            player_->pause();
         player_->setPosition(static_cast<qint64>(std::llround(seconds * 1000)));
+    }
     showPosition(seconds);
 }
 

@@ -403,6 +403,30 @@ QColor middleOf(preview::VideoView* video) {
     return shown.pixelColor(shown.width() / 2, shown.height() / 2);
 }
 
+// A video played to its end has stopped; a click on the bar then shows the frame there, as it
+// does while paused.
+TEST_F(PreviewerTest, AfterTheEndAClickOnTheBarShowsTheFrameThere) {
+    open(makeTwoColourVideo(folder / "clip.mp4", "red", 1, "blue", 1));
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
+        << "no video player on this machine";
+    QPushButton* play = buttonOf(video, "Play");
+    ASSERT_NE(play, nullptr);
+    click(play);
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        return !video->isPlaying() && video->position() > 1.5 &&
+               near(middleOf(video), QColor(0, 0, 255));
+    })) << "played to its blue end";
+    auto* bar = video->findChild<QSlider*>();
+    ASSERT_NE(bar, nullptr);
+    click(bar, QPointF(bar->width() * 0.2, bar->height() / 2.0));
+    ASSERT_LT(video->position(), 0.9);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return near(middleOf(video), QColor(255, 0, 0)); }))
+        << "the red frame where the bar was clicked";
+    EXPECT_EQ(play->text(), "Play");
+}
+
 // No sound server answers on a test machine: a click on Play plays the picture (with or without a
 // sound track in the file), the time runs and the button offers Pause, and nothing is said.
 TEST_F(PreviewerTest, AVideoPlaysItsPictureWhereNoSoundServerAnswers) {
