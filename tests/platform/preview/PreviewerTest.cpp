@@ -430,10 +430,20 @@ TEST_F(PreviewerTest, AfterTheEndAClickOnTheBarShowsTheFrameThere) {
 // No sound server answers on a test machine: a click on Play plays the picture (with or without a
 // sound track in the file), the time runs and the button offers Pause, and nothing is said.
 TEST_F(PreviewerTest, AVideoPlaysItsPictureWhereNoSoundServerAnswers) {
-    const char* silent = std::getenv("TALLOWMARK_AUDIO_OUTPUT");
-    const std::optional<std::string> kept =
-        silent ? std::optional<std::string>(silent) : std::nullopt;
-    unsetenv("TALLOWMARK_AUDIO_OUTPUT");
+    // Without the stand-in for silent output: only the machine says there is no sound device.
+    struct Unset {
+        const char* name = "TALLOWMARK_AUDIO_OUTPUT";
+        std::optional<std::string> kept;
+        Unset() {
+            if (const char* value = std::getenv(name))
+                kept = value;
+            unsetenv(name);
+        }
+        ~Unset() {
+            if (kept)
+                setenv(name, kept->c_str(), 1);
+        }
+    } unset;
     struct Case {
         const char* name;
         fs::path file;
@@ -461,8 +471,6 @@ TEST_F(PreviewerTest, AVideoPlaysItsPictureWhereNoSoundServerAnswers) {
             << video->position();
         EXPECT_EQ(ui::shownNotice(host.host()), "");
     }
-    if (kept)
-        setenv("TALLOWMARK_AUDIO_OUTPUT", kept->c_str(), 1);
 }
 
 // The player as the pane has it now.
