@@ -1,6 +1,7 @@
 #pragma once
 // The file preview the bubbles present: one file shown window-filling inside the program, with a
-// Done button and the memo's text as the title. Edits saved in the preview (markup on a picture,
+// Done button and the memo's text as the title (the given title for a memo without text, so that
+// a file shows the name the user gave it). Edits saved in the preview (markup on a picture,
 // a trimmed video) are written over the file, after which "ImageFreshNotification" is posted
 // with the memo under "memoItem", so that the bubbles of that memo reload what they show.
 //
@@ -27,7 +28,7 @@ namespace tallowmark {
 
 struct QuickLookController {
     std::filesystem::path url;
-    std::string title;                // carried; the title shown is inMemo.text
+    std::string title;                // shown when inMemo has no text
     std::function<void()> onDismiss;  // carried; Done clears isPresented instead
     MemoItem inMemo;
     ui::Binding<bool> isPresented;

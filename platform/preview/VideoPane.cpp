@@ -14,21 +14,25 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <QVideoWidget>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/Player.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Placeholders.hpp"
 #include "platform/media/VideoProbe.hpp"
+#include "platform/preview/SeekBar.hpp"
 #include "platform/preview/VideoTrim.hpp"
+#include "platform/ui/host/Notice.hpp"
 
 namespace preview {
 
 namespace {
 
 constexpr double minimumLength = 0.1;  // seconds a trim keeps at least
+constexpr int kFreshPlayers = 2;       // players made anew after failures, before giving up
 
 QPushButton* button(const char* key, QWidget* parent) {
     return new QPushButton(QString::fromStdString(foundation::localized(key)), parent);
@@ -58,11 +62,24 @@ static bool canPlayVideos() {
 
 namespace {
 
-// A still frame fitted to the pane: the first one at once, then the one at the position while the
-// video is paused (the video's own widget shows only what plays).
-class FirstFrame : public QWidget {
+std::optional<bool>& soundForTests() {
+    static std::optional<bool> sound;
+    return sound;
+}
+
+// Without a sound device (no sound server, or silent output asked for) the picture plays alone:
+// an output bound to nothing would stop the whole video.
+bool soundIsTaken() {
+    if (soundForTests())
+        return *soundForTests();
+    return !audio::Player::usesSilentOutput();
+}
+
+// The video's picture fitted to the pane: the file's first frame at once, then each frame the
+// player shows (played, or sought to while paused).
+class FrameView : public QWidget {
   public:
-    FirstFrame(QWidget* parent, QImage frame) : QWidget(parent), frame_(std::move(frame)) {}
+    FrameView(QWidget* parent, QImage frame) : QWidget(parent), frame_(std::move(frame)) {}
     void setFrame(QImage frame) {
         frame_ = std::move(frame);
         update();
@@ -89,13 +106,12 @@ class FirstFrame : public QWidget {
 
 VideoView::VideoView(QWidget* parent, std::filesystem::path path)
     : QWidget(parent), path_(std::move(path)) {
-    auto probed = media::probeVideo(path_.string());
     screen_ = new QStackedLayout;
-    still_ = new FirstFrame(this, probed ? probed->firstFrame : QImage());
+    still_ = new FrameView(this, QImage());
     screen_->addWidget(still_);
 
     play_ = button("Play", this);
-    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_ = new SeekBar(this);
     time_ = new QLabel(this);
     range_ = new QLabel(this);
     setStart_ = button("Start Here", this);
@@ -150,45 +166,93 @@ void VideoView::attachPlayer() {
         screen_->setCurrentWidget(note);
         return;
     }
-    auto* video = new QVideoWidget(this);
-    screen_->addWidget(video);
+    // Every frame, played or sought to, is drawn as a picture in the pane: the player's own
+    // widget sets up a GPU surface on the main thread at the first frame, and a player kept
+    // waiting for it fails ("Internal data stream error") before it showed anything.
+    frames_ = new QVideoSink(this);
+    // Queued: the player waits for its frame to be taken, and turning the first one into a
+    // picture starts the converter, which must not make it wait.
+    connect(
+        frames_, &QVideoSink::videoFrameChanged, this,
+        [this](const QVideoFrame& frame) {
+            if (!frame.isValid())
+                return;
+            if (QImage image = frame.toImage(); !image.isNull())
+                static_cast<FrameView*>(still_)->setFrame(std::move(image));
+        },
+        Qt::QueuedConnection);
+    makePlayer(soundIsTaken());
+    if (!busy_)
+        openAt(position_);
+    refreshRange();
+}
+
+void VideoView::makePlayer(bool withSound) {
     player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
-    player_->setVideoOutput(video);
-    // While playing the video's widget shows the frames; a frame that comes while paused (the
-    // first one, one sought to) is drawn as a still, which the widget would leave black.
-    connect(video->videoSink(), &QVideoSink::videoFrameChanged, this,
-            [this, video](const QVideoFrame& frame) {
-                if (!frame.isValid())
-                    return;
-                if (isPlaying()) {
-                    screen_->setCurrentWidget(video);
-                    return;
-                }
-                if (QImage image = frame.toImage(); !image.isNull()) {
-                    static_cast<FirstFrame*>(still_)->setFrame(std::move(image));
-                    screen_->setCurrentWidget(still_);
-                }
-            });
+    if (withSound) {
+        auto* sound = new QAudioOutput(player_);
+        player_->setAudioOutput(sound);
+    }
+    player_->setVideoSink(frames_);
     connect(player_, &QMediaPlayer::positionChanged, this,
             [this](qint64 ms) { showPosition(ms / 1000.0); });
-    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] {
-        play_->setText(
-            QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
-    });
+    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { showPlayState(); });
     connect(player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& why) {
-                foundation::logError("cannot play " + path_.native(), why.toStdString());
-            });
-    if (!busy_) {
-        double at = position_;
-        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
-        player_->pause();
-        if (at > 0)
-            player_->setPosition(static_cast<qint64>(std::llround(at * 1000)));
+            [this](QMediaPlayer::Error, const QString& why) { playerFailed(why); });
+}
+
+bool VideoView::playsSound() const {
+    return player_ && player_->audioOutput();
+}
+
+void VideoView::setSoundForTests(std::optional<bool> sound) {
+    soundForTests() = sound;
+}
+
+void VideoView::openAt(double seconds) {
+    player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
+    // Paused rather than stopped, the video shows the frame at its position (the first one at
+    // opening, the one sought to later), so that trim points are chosen on what is seen.
+    player_->pause();
+    if (seconds > 0)
+        player_->setPosition(static_cast<qint64>(std::llround(seconds * 1000)));
+}
+
+void VideoView::showPlayState() {
+    play_->setText(QString::fromStdString(foundation::localized(isPlaying() ? "Pause" : "Play")));
+}
+
+// A player fails ("Internal data stream error") when the main thread kept it waiting for a moment
+// (the first video of a run starts the media libraries) or when a sound server that is there
+// takes no sound. A failed player is never used again: a fresh one opens the video where it was
+// and goes on playing if it played, the second time without sound. Only a video that fails
+// without sound too cannot play here, and the user is told so rather than left with a still
+// picture under a Pause button.
+void VideoView::playerFailed(const QString& why) {
+    foundation::logError("cannot play " + path_.native(), why.toStdString());
+    const bool withSound = player_->audioOutput() != nullptr && failures_ == 0;
+    const bool wasPlaying = isPlaying();
+    ++failures_;
+    player_->disconnect(this);
+    player_->stop();
+    player_->setVideoSink(nullptr);
+    player_->deleteLater();
+    makePlayer(withSound);
+    if (failures_ <= kFreshPlayers) {
+        if (!busy_) {
+            openAt(position_);
+            if (wasPlaying)
+                player_->play();
+        }
+        return;
     }
-    refreshRange();
+    failure_ = why.toStdString();
+    showPlayState();
+    tellCannotPlay();
+}
+
+void VideoView::tellCannotPlay() const {
+    ui::showNotice(foundation::localized("This video cannot be played: %@", {failure_}));
 }
 
 VideoView::~VideoView() {
@@ -205,18 +269,21 @@ void VideoView::reload() {
     duration_ = videoDuration(path_, &error).value_or(0);
     if (duration_ <= 0)
         foundation::logError("cannot read the length of " + path_.native(), error);
+    // The file may have changed (a trim): its first frame is read again and shown in place of
+    // the last one played.
+    auto probed = media::probeVideo(path_.string());
+    static_cast<FrameView*>(still_)->setFrame(probed ? probed->firstFrame : QImage());
     start_ = 0;
     end_ = duration_;
     {
         QSignalBlocker quiet(slider_);
         slider_->setRange(0, static_cast<int>(std::lround(duration_ * 10)));
     }
-    if (player_) {
-        player_->setSource(QUrl::fromLocalFile(QString::fromStdString(path_.string())));
-        // Paused rather than stopped, the video shows the frame at its position (the first one
-        // now, the one sought to later), so that trim points are chosen on what is seen.
-        player_->pause();
-    }
+    // A changed file gets its tries again.
+    failure_.clear();
+    failures_ = 0;
+    if (player_)
+        openAt(0);
     showPosition(0);
     refreshRange();
 }
@@ -233,6 +300,10 @@ bool VideoView::isPlaying() const {
 void VideoView::togglePlay() {
     if (!player_)
         return;
+    if (!failure_.empty()) {
+        tellCannotPlay();
+        return;
+    }
     if (isPlaying())
         player_->pause();
     else
@@ -241,8 +312,13 @@ void VideoView::togglePlay() {
 
 void VideoView::seek(double seconds) {
     seconds = std::clamp(seconds, 0.0, duration_);
-    if (player_)
+    if (player_) {
+        // A video played to its end has stopped, and a stopped player shows nothing it is sent
+        // to: paused, it shows the frame there.
+        if (failure_.empty() && player_->playbackState() == QMediaPlayer::StoppedState)
+            player_->pause();
         player_->setPosition(static_cast<qint64>(std::llround(seconds * 1000)));
+    }
     showPosition(seconds);
 }
 

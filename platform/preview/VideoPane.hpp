@@ -1,20 +1,23 @@
 #pragma once
 // A video with its controls: play and pause, a position slider, and the range to keep when
-// trimming (its start and end are set at the playing position). Playback is Qt Multimedia's;
-// the length comes from the file itself, so trimming works where no playback backend exists.
+// trimming (its start and end are set at the playing position). Playback is Qt Multimedia's,
+// without sound where there is no sound device; the length and the still frame come from the file
+// itself, so trimming works where no playback backend exists.
 
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/ui/hosted/HostedWidget.hpp"
 
-class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QPushButton;
 class QSlider;
 class QStackedLayout;
+class QVideoSink;
 
 namespace preview {
 
@@ -49,17 +52,27 @@ class VideoView : public QWidget {
 
     // Whether the player is there yet (it is made just after the pane shows).
     bool hasPlayer() const { return player_ != nullptr; }
+    // Whether the video plays with its sound (not where no sound device takes it).
+    bool playsSound() const;
+    // Tests: players made from now on take a sound output (true) or none (false), whatever this
+    // machine has; nothing returns to what the machine has.
+    static void setSoundForTests(std::optional<bool> sound);
 
   private:
     void attachPlayer();
+    void makePlayer(bool withSound);
+    void openAt(double seconds);
+    void playerFailed(const QString& why);
+    void tellCannotPlay() const;
+    void showPlayState();
     void showPosition(double seconds);
     void refreshRange();
 
     std::filesystem::path path_;
-    QStackedLayout* screen_ = nullptr;  // the still frame while paused, the video while playing
-    QWidget* still_ = nullptr;
-    QMediaPlayer* player_ = nullptr;  // none where nothing can play videos
-    QAudioOutput* audio_ = nullptr;
+    QStackedLayout* screen_ = nullptr;  // the frames, or a note where nothing can play videos
+    QWidget* still_ = nullptr;          // the picture shown
+    QMediaPlayer* player_ = nullptr;    // none where nothing can play videos
+    QVideoSink* frames_ = nullptr;      // where the player's frames arrive
     QPushButton* play_;
     QSlider* slider_;
     QLabel* time_;
@@ -72,6 +85,8 @@ class VideoView : public QWidget {
     double start_ = 0;
     double end_ = 0;
     bool busy_ = false;
+    std::string failure_;  // why the video cannot play here ("" while it can)
+    int failures_ = 0;     // of the players of this file
     std::function<void(double, double)> trimRequested_;
 };
 

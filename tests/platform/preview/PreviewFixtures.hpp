@@ -73,6 +73,24 @@ inline fs::path makeVideo(const fs::path& path, double seconds, int keyEvery = 1
     return path;
 }
 
+// A video without sound, `first` for `firstSeconds` then `then` for `thenSeconds` (colours by
+// ffmpeg's names), 25 frames a second with a key frame every 12, H.264 in MP4.
+inline fs::path makeTwoColourVideo(const fs::path& path, const std::string& first,
+                                   double firstSeconds, const std::string& then,
+                                   double thenSeconds) {
+    auto colour = [](const std::string& name, double seconds) {
+        return " -f lavfi -i color=c=" + name +
+               ":size=160x120:rate=25:duration=" + std::to_string(seconds);
+    };
+    std::string command = "ffmpeg -y -v error" + colour(first, firstSeconds) +
+                          colour(then, thenSeconds) +
+                          " -filter_complex concat=n=2:v=1:a=0 -c:v libx264 -preset ultrafast "
+                          "-g 12 -pix_fmt yuv420p " +
+                          quoted(path);
+    EXPECT_TRUE(run(command)) << command;
+    return path;
+}
+
 // The container's length in seconds as ffprobe reads it.
 inline std::optional<double> probedSeconds(const fs::path& path) {
     std::string text =

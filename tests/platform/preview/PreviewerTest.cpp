@@ -1,13 +1,18 @@
 #include "platform/preview/Previewer.hpp"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLayout>
+#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -22,8 +27,10 @@
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/preview/PictureCanvas.hpp"
 #include "platform/preview/VideoPane.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "platform/ui/ui.hpp"
+#include "support/MediaFixtures.hpp"
 #include "support/PeakMemory.hpp"
 #include "support/PrivateSessionBus.hpp"
 #include "support/ScratchFolder.hpp"
@@ -111,7 +118,22 @@ class PreviewerTest : public testsupport::ScratchFolder {
     void TearDown() override {
         cloud::failWritesAfterForTests(std::nullopt);
         foundation::Clock::useSystem();
+        preview::VideoView::setSoundForTests(std::nullopt);
         ScratchFolder::TearDown();
+    }
+
+    // A click as the user's mouse gives it, at a point of a widget inside the previewer.
+    void click(QWidget* widget, QPointF local) {
+        host.tapAt(widget->mapTo(host.host().surface(), local.toPoint()));
+    }
+    void click(QWidget* widget) { click(widget, QPointF(widget->rect().center())); }
+
+    // The video pane's button that shows `text`.
+    static QPushButton* buttonOf(preview::VideoView* video, const QString& text) {
+        for (auto* button : video->findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
     }
 
     Presenter& open(const fs::path& path) {
@@ -485,27 +507,40 @@ TEST_F(PreviewerTest, AVideoOpensAtOnceShowingItsFirstFrame) {
     EXPECT_NE(findWidget<preview::VideoView>(host), nullptr);
 }
 
-// A click on the video's bar (not only a drag of its knob) moves the video, and "Start Here"
-// takes the time the bar shows.
-TEST_F(PreviewerTest, AClickOnTheBarMovesTheVideoAndStartHereTakesThatTime) {
-    open(makeVideo(folder / "clip.mp4", 4));
+// A click on the video's bar (not only a drag of its knob) takes the knob and the video to the
+// time under the pointer, and "Start Here" takes the time the bar shows.
+TEST_F(PreviewerTest, AClickOnTheBarTakesTheVideoThereAndStartHereTakesThatTime) {
+    open(makeVideo(folder / "clip.mp4", 8));
     auto* video = findWidget<preview::VideoView>(host);
     ASSERT_NE(video, nullptr);
     auto* bar = video->findChild<QSlider*>();
     ASSERT_NE(bar, nullptr);
-    QPointF at(bar->width() * 0.8, bar->height() / 2.0);
-    send(bar, QEvent::MouseButtonPress, at);
-    send(bar, QEvent::MouseButtonRelease, at);
-    host.pump();
-    EXPECT_GT(video->position(), 0.05);
-    EXPECT_NEAR(video->position(), bar->value() / 10.0, 1e-9);
-    QPushButton* startHere = nullptr;
-    for (auto* button : video->findChildren<QPushButton*>())
-        if (button->text() == "Start Here")
-            startHere = button;
+    auto knobCentre = [bar] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        return bar->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar)
+            .center()
+            .x();
+    };
+    // Forward and back, far from the knob and just beside it.
+    for (double along : {0.8, 0.3, 0.95, 0.5}) {
+        SCOPED_TRACE(along);
+        const int x = static_cast<int>(bar->width() * along);
+        click(bar, QPointF(x, bar->height() / 2.0));
+        EXPECT_NEAR(knobCentre(), x, 2) << "the knob is under the pointer";
+        EXPECT_NEAR(video->position(), bar->value() / 10.0, 1e-9);
+        EXPECT_NEAR(video->position(), along * 8, 0.8);
+    }
+    QPushButton* startHere = buttonOf(video, "Start Here");
     ASSERT_NE(startHere, nullptr);
-    startHere->click();
-    EXPECT_GT(video->trimStart(), 0.05);
+    click(startHere);
+    EXPECT_GT(video->trimStart(), 3.0);
     EXPECT_NEAR(video->trimStart(), video->position(), 1e-9);
 }
 
@@ -540,6 +575,189 @@ TEST_F(PreviewerTest, APausedVideoShowsTheFrameWhereTheBarWasClicked) {
         return now != first && coloured(now) > 50;
     })) << "the frame at the new position shows";
     EXPECT_FALSE(video->isPlaying());
+}
+
+// The part of the video pane above its controls, as it is drawn.
+QImage pictureOf(preview::VideoView* video) {
+    video->layout()->activate();
+    return video->grab(QRect(0, 0, video->width(), video->height() - 120)).toImage();
+}
+
+// The colour drawn at the middle of the video's picture.
+QColor middleOf(preview::VideoView* video) {
+    QImage shown = pictureOf(video);
+    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+}
+
+// A video played to its end has stopped; a click on the bar then shows the frame there, as it
+// does while paused.
+TEST_F(PreviewerTest, AfterTheEndAClickOnTheBarShowsTheFrameThere) {
+    open(makeTwoColourVideo(folder / "clip.mp4", "red", 1, "blue", 1));
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
+        << "no video player on this machine";
+    QPushButton* play = buttonOf(video, "Play");
+    ASSERT_NE(play, nullptr);
+    click(play);
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        return !video->isPlaying() && video->position() > 1.5 &&
+               near(middleOf(video), QColor(0, 0, 255));
+    })) << "played to its blue end";
+    auto* bar = video->findChild<QSlider*>();
+    ASSERT_NE(bar, nullptr);
+    click(bar, QPointF(bar->width() * 0.2, bar->height() / 2.0));
+    ASSERT_LT(video->position(), 0.9);
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return near(middleOf(video), QColor(255, 0, 0)); }))
+        << "the red frame where the bar was clicked";
+    EXPECT_EQ(play->text(), "Play");
+}
+
+// No sound server answers on a test machine: a click on Play plays the picture (with or without a
+// sound track in the file), the time runs and the button offers Pause, and nothing is said.
+TEST_F(PreviewerTest, AVideoPlaysItsPictureWhereNoSoundServerAnswers) {
+    // Without the stand-in for silent output: only the machine says there is no sound device.
+    struct Unset {
+        const char* name = "TALLOWMARK_AUDIO_OUTPUT";
+        std::optional<std::string> kept;
+        Unset() {
+            if (const char* value = std::getenv(name))
+                kept = value;
+            unsetenv(name);
+        }
+        ~Unset() {
+            if (kept)
+                setenv(name, kept->c_str(), 1);
+        }
+    } unset;
+    struct Case {
+        const char* name;
+        fs::path file;
+    } cases[] = {{"with a sound track", makeVideo(folder / "sound.mp4", 3)},
+                 {"without one", testsupport::makeVideo(folder / "mute.mp4", 3)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.file);
+        // The last case's pane, let go by the host, is gone before this one is looked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* video = findWidget<preview::VideoView>(host);
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
+            << "no video player on this machine";
+        EXPECT_EQ(video->playsSound(), !QMediaDevices::audioOutputs().isEmpty())
+            << "a sound output only where a sound device is listed";
+        const QImage first = pictureOf(video);
+        QPushButton* play = buttonOf(video, "Play");
+        ASSERT_NE(play, nullptr);
+        click(play);
+        EXPECT_EQ(play->text(), "Pause");
+        EXPECT_TRUE(testsupport::pumpUntil([&] {
+            return video->position() > 1.0 && pictureOf(video) != first;
+        })) << "the time and the picture move on; at "
+            << video->position();
+        EXPECT_EQ(ui::shownNotice(host.host()), "");
+    }
+}
+
+// The player as the pane has it now.
+QMediaPlayer* playerOf(preview::VideoView* video) {
+    QMediaPlayer* found = nullptr;
+    for (auto* player : video->findChildren<QMediaPlayer*>())
+        if (player->videoSink())
+            found = player;  // a failed one, let go, has none
+    return found;
+}
+
+// Injects what GStreamer reports when the pipeline stops: a player kept waiting by the main thread
+// at its first frame, or a sound server that is there but takes no sound.
+void failPlayerOf(preview::VideoView* video) {
+    QMediaPlayer* player = playerOf(video);
+    ASSERT_NE(player, nullptr);
+    emit player->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
+}
+
+// A player that fails while it plays is replaced: the video goes on from where it was, with its
+// sound; when that one fails too, without sound; and nothing is said.
+TEST_F(PreviewerTest, AFailedPlayerIsReplacedAndTheVideoGoesOnWithoutSoundAtLast) {
+    preview::VideoView::setSoundForTests(true);
+    open(makeVideo(folder / "clip.mp4", 6));
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
+        << "no video player on this machine";
+    QPushButton* play = buttonOf(video, "Play");
+    ASSERT_NE(play, nullptr);
+    click(play);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->position() > 0.3; }));
+    for (bool soundAfter : {true, false}) {
+        SCOPED_TRACE(soundAfter ? "the first failure" : "the second failure");
+        const double failedAt = video->position();
+        failPlayerOf(video);
+        EXPECT_TRUE(testsupport::pumpUntil([&] {
+            return video->isPlaying() && video->position() > failedAt + 0.3;
+        })) << "at "
+            << video->position();
+        EXPECT_EQ(video->playsSound(), soundAfter);
+        EXPECT_EQ(play->text(), "Pause");
+        EXPECT_EQ(ui::shownNotice(host.host()), "");
+    }
+}
+
+// A video whose players keep failing, also without sound, cannot play here: the notice band says
+// so, Play is offered again, and a click on it says so again rather than showing Pause over a
+// still picture.
+TEST_F(PreviewerTest, AVideoThatCannotPlaySaysSoInTheNoticeBand) {
+    preview::VideoView::setSoundForTests(false);
+    open(makeVideo(folder / "clip.mp4", 4));
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
+        << "no video player on this machine";
+    QPushButton* play = buttonOf(video, "Play");
+    ASSERT_NE(play, nullptr);
+    click(play);
+    const std::string notice = "This video cannot be played: Internal data stream error.";
+    for (int failure = 1; failure <= 3; ++failure) {
+        SCOPED_TRACE(failure);
+        EXPECT_EQ(ui::shownNotice(host.host()), "") << "not yet said";
+        failPlayerOf(video);
+        host.pump();
+    }
+    EXPECT_EQ(ui::shownNotice(host.host()), notice);
+    EXPECT_EQ(play->text(), "Play");
+    EXPECT_FALSE(video->isPlaying());
+    ui::showNotice("");
+    click(play);
+    EXPECT_EQ(ui::shownNotice(host.host()), notice);
+    EXPECT_EQ(play->text(), "Play");
+    EXPECT_FALSE(video->isPlaying());
+}
+
+// After a trim the pane shows the trimmed video's first frame, also while no frame has come from
+// the player (none is let through here: the Qt events that carry them are never run).
+TEST_F(PreviewerTest, ATrimmedVideoShowsItsNewFirstFrame) {
+    auto& presenter = open(makeTwoColourVideo(folder / "clip.mp4", "red", 0.4, "blue", 3.6));
+    auto* video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(near(middleOf(video), QColor(255, 0, 0))) << "the red first frame";
+    auto* bar = video->findChild<QSlider*>();
+    ASSERT_NE(bar, nullptr);
+    click(bar, QPointF(bar->width() * 0.75, bar->height() / 2.0));
+    ASSERT_GT(video->position(), 0.9);
+    click(buttonOf(video, "Start Here"));
+    QPushButton* trim = buttonOf(video, "Trim");
+    ASSERT_NE(trim, nullptr);
+    ASSERT_TRUE(trim->isEnabled());
+    click(trim);
+    auto* previewer = presenter.previewer();
+    ASSERT_NE(previewer, nullptr);
+    previewer->waitForWorkForTests();
+    host.pump();
+    video = findWidget<preview::VideoView>(host);
+    ASSERT_NE(video, nullptr);
+    ASSERT_LT(video->duration(), 3.2) << "the video was trimmed";
+    EXPECT_TRUE(near(middleOf(video), QColor(0, 0, 255)))
+        << "the blue first frame of what was kept, not the red one of the old file";
 }
 
 TEST_F(PreviewerTest, ATextFileShowsItsText) {
