@@ -44,7 +44,9 @@ class RequestStore {
     void put(StoredRequest row, Done done);
     void remove(std::vector<std::string> identifiers, Done done = {});
     void removeAll(Done done = {});
-    // Changes made by delivery, applied only while the row is still at that revision.
+    // Changes made by delivery, applied only while the row is still at that revision. One that
+    // cannot be written (a full disk) is tried again until it is, at the latest as the store
+    // closes, so that a delivered reminder is not delivered again at the next start.
     void setDue(const std::string& identifier, std::int64_t revision, double due);
     void removeIfRevision(const std::string& identifier, std::int64_t revision);
 
