@@ -2,7 +2,9 @@
 // The pending requests on disk: one SQLite file of their own in the data folder. Reads happen
 // once, at start, on the caller's thread; every change is written in order by a thread of the
 // store's own, each in its own transaction, and `done` runs on that thread once it is durable.
-// Its integrity is checked at open; only a file SQLite reports as damaged is set aside.
+// Its integrity is checked at open; only a file SQLite reports as damaged is set aside, after every
+// request SQLite can still decode of it, past the damage, was carried into a fresh one. A store
+// file that is not a regular file (a named pipe) is never opened, and is left as it is.
 
 #include <cstdint>
 #include <filesystem>
