@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,16 +14,26 @@ namespace app {
 
 namespace {
 
-int openLockFile(const std::filesystem::path& file) {
+// Never waits: a named pipe in the lock file's place would hold an open for reading for ever.
+int openWithoutWaiting(const std::filesystem::path& file, int flags) {
     int fd;
     do {
-        fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = ::open(file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openLockFile(const std::filesystem::path& file) {
+    int fd = openWithoutWaiting(file, O_RDWR | O_CREAT);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ENOSPC)) {
         // An existing lock file can still be locked through a read-only descriptor.
-        do {
-            fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        } while (fd < 0 && errno == EINTR);
+        fd = openWithoutWaiting(file, O_RDONLY);
+    }
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;  // told as "not a regular file" by the caller
+        return -1;
     }
     return fd;
 }
@@ -45,7 +56,8 @@ StoreLock::Result StoreLock::tryLock() {
     error_.clear();
     int fd = openLockFile(file_);
     if (fd < 0) {
-        error_ = "cannot open " + file_.string() + ": " + std::strerror(errno);
+        error_ = "cannot open " + file_.string() + ": " +
+                 (errno == EINVAL ? "it is not a regular file" : std::strerror(errno));
         return Result::unavailable;
     }
     // flock belongs to the open file, not to the process: a second lock object in this same

@@ -22,6 +22,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
+#include "platform/foundation/StoreFiles.hpp"
 #include "platform/foundation/StoreRecovery.hpp"
 #include "platform/foundation/StoredKind.hpp"
 #include "platform/foundation/ValueFiles.hpp"
@@ -491,6 +492,10 @@ struct Preferences::Impl {
         files.reset();
         bool inMemory = file == ":memory:";
         if (!inMemory) {
+            if (std::string problem = storeFilesProblem(file); !problem.empty()) {
+                why = problem;
+                return Opened::Failed;
+            }
             std::error_code error;
             fs::create_directories(file.parent_path(), error);
             files.emplace(valuesFolder(file));

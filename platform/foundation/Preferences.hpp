@@ -2,7 +2,8 @@
 // The preferences store: values by key in SQLite under the data folder. Every set is one durable
 // transaction. A store that SQLite reports as corrupt, or that fails its integrity check, is
 // reported, moved aside and started afresh; a store that cannot be opened for any other reason
-// (a full disk, an I/O error, no permission) is left as it is, openProblem() says why, and the
+// (a full disk, an I/O error, no permission, a named pipe or anything else that is not a regular
+// file in its place, which is never opened) is left as it is, openProblem() says why, and the
 // values live in memory only for this run. Values of a quarter megabyte and more live in files of
 // their own beside the database ("<name>.values/"), written whole before the row that names them.
 //

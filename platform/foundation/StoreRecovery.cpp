@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/PageSalvage.hpp"
 #include "platform/foundation/StoredKind.hpp"
 
 namespace foundation {
@@ -64,6 +65,39 @@ bool copyRows(sqlite3* damaged, const char* read, sqlite3_stmt* write, std::size
     return rc == SQLITE_DONE;
 }
 
+bool isNull(sqlite3_stmt* row, int from, int to) {
+    for (int c = from; c < to; ++c) {
+        if (sqlite3_column_type(row, c) != SQLITE_NULL)
+            return false;
+    }
+    return true;
+}
+
+// A row of the elements table: its identity (kept as NULL), key, position and bytes.
+bool isElementRow(sqlite3_stmt* row) {
+    return sqlite3_column_type(row, 0) == SQLITE_NULL &&
+           sqlite3_column_type(row, 1) == SQLITE_TEXT &&
+           sqlite3_column_type(row, 2) == SQLITE_INTEGER &&
+           sqlite3_column_type(row, 3) != SQLITE_NULL && isNull(row, 4, PageSalvage::kColumns);
+}
+
+// A row of the values table: key, kind and value.
+bool isValueRow(sqlite3_stmt* row) {
+    return sqlite3_column_type(row, 0) == SQLITE_TEXT &&
+           sqlite3_column_type(row, 1) == SQLITE_INTEGER && isNull(row, 3, PageSalvage::kColumns);
+}
+
+// Binds the row's columns from `first` on and stores them; true when that added a row.
+bool copyColumns(sqlite3_stmt* row, int first, sqlite3_stmt* write) {
+    for (int c = 0; c < 3; ++c)
+        sqlite3_bind_value(write, c + 1, sqlite3_column_value(row, first + c));
+    bool added =
+        sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(write)) > 0;
+    sqlite3_reset(write);
+    sqlite3_clear_bindings(write);
+    return added;
+}
+
 }  // namespace
 
 RecoveredRows recoverStore(const fs::path& damaged, const fs::path& damagedValues, sqlite3* into,
@@ -108,6 +142,19 @@ RecoveredRows recoverStore(const fs::path& damaged, const fs::path& damagedValue
                            : "SELECT key, position, bytes FROM elements "
                              "ORDER BY key DESC, position DESC",
                  element.get(), 3, copied, {});
+    }
+    if (!(valuesWhole && elementsWhole) && value && element) {
+        // Past the damage: every page SQLite can still decode on its own.
+        PageSalvage::Outcome salvage = PageSalvage::read(damaged, [&](sqlite3_stmt* row) {
+            if (isElementRow(row)) {
+                copied += copyColumns(row, 1, element.get());
+            } else if (isValueRow(row) && copyColumns(row, 0, value.get())) {
+                ++copied;
+                bringNamedFile(row);
+            }
+        });
+        if (!salvage.problem.empty())
+            logError("Could not read the damaged preferences store page by page", salvage.problem);
     }
     // Elements whose row of their key was lost still make up its array.
     std::string orphans =

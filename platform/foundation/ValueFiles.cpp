@@ -65,12 +65,13 @@ std::optional<std::string> ValueFiles::write(const std::string& key, const std::
 
 std::optional<std::string> ValueFiles::read(const std::string& name) const {
     fs::path path = folder_ / name;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a named pipe in a value file's place must not hold the reader for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat info {};
     std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         std::string out(static_cast<std::size_t>(info.st_size), '\0');
         std::size_t done = 0;
         while (done < out.size()) {

@@ -3,15 +3,22 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/PageSalvage.hpp"
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/StoreFiles.hpp"
 #include "platform/foundation/TimeStamp.hpp"
 
 namespace notify {
@@ -32,6 +39,10 @@ constexpr const char* kColumns =
     "weekday, repeats, due, zone";
 
 enum class Opened { Yes, Corrupt, Failed };
+
+// A delivery change that could not be written (a full disk) is tried again this often, before
+// every later change, and once more as the store closes.
+constexpr auto kRetryInterval = std::chrono::seconds(5);
 
 // A damaged file is set aside with its write-ahead companions, never deleted. Returns where the
 // file itself went.
@@ -89,6 +100,21 @@ StoredRequest readRow(sqlite3_stmt* s) {
     return row;
 }
 
+// Whether a row read page by page has the shape of a stored request.
+bool isRequestRow(sqlite3_stmt* s) {
+    auto is = [s](int column, int type) { return sqlite3_column_type(s, column) == type; };
+    for (int column : {0, 2, 3, 4, 14}) {
+        if (!is(column, SQLITE_TEXT))
+            return false;
+    }
+    for (int column = 15; column < foundation::PageSalvage::kColumns; ++column) {
+        if (!is(column, SQLITE_NULL))
+            return false;
+    }
+    return is(1, SQLITE_INTEGER) && is(12, SQLITE_INTEGER) &&
+           (is(13, SQLITE_FLOAT) || is(13, SQLITE_INTEGER));
+}
+
 // Why a stored request can never be scheduled, or "".
 std::string usable(const StoredRequest& row) {
     if (row.request.identifier.empty())
@@ -116,6 +142,7 @@ class Statement {
 
 struct RequestStore::Impl {
     using Job = std::function<void()>;
+    using Change = std::function<std::string()>;  // "" when written
 
     sqlite3* db = nullptr;
     std::mutex dbMutex;
@@ -123,6 +150,9 @@ struct RequestStore::Impl {
     std::mutex queueMutex;
     std::condition_variable queueChanged;
     std::deque<Job> jobs;
+    // Delivery changes not written yet: a delivered reminder must not come again at the next
+    // start because the disk was full when it was delivered.
+    std::vector<Change> unsaved;
     bool busy = false;
     bool stopping = false;
     std::thread writer;
@@ -133,12 +163,26 @@ struct RequestStore::Impl {
     bool readOnly = false;
     std::vector<std::string> problems;
 
+    // The reminders whose rows could not be read, by the identifiers the store's index kept.
+    static std::string lostText(const std::set<std::string>& lost) {
+        if (lost.empty())
+            return {};
+        std::string text = " " + std::to_string(lost.size()) +
+                           (lost.size() == 1 ? " reminder" : " reminders") +
+                           " could not be recovered:";
+        for (const std::string& identifier : lost)
+            text += "\n" + identifier;
+        return text;
+    }
+
     void reportLost(std::string problem) {
         foundation::logError(problem);
         problems.push_back(std::move(problem));
     }
 
-    explicit Impl(const fs::path& file) {
+    fs::path storeFile;
+
+    explicit Impl(const fs::path& file) : storeFile(file) {
         std::string why;
         Opened opened = open(file, why);
         if (opened == Opened::Yes)
@@ -158,16 +202,16 @@ struct RequestStore::Impl {
                            file.string() + " and are delivered once it can be opened again.");
             return;
         }
-        std::vector<StoredRequest> salvaged = salvage(file);
+        Salvaged salvaged = salvage(file);
         fs::path keptAs = moveAside(file);
         reportLost("The store of pending reminders was damaged (" + why + "); " +
-                   std::to_string(salvaged.size()) +
+                   std::to_string(salvaged.rows.size()) +
                    " reminders could still be read and are kept, and the damaged store is kept "
                    "as " +
-                   keptAs.string() + ".");
+                   keptAs.string() + "." + lostText(salvaged.lost));
         if (open(file, why) == Opened::Yes) {
             std::string error = transaction([&] {
-                return std::all_of(salvaged.begin(), salvaged.end(),
+                return std::all_of(salvaged.rows.begin(), salvaged.rows.end(),
                                    [&](const StoredRequest& row) { return insert(row); });
             });
             if (!error.empty())
@@ -196,6 +240,11 @@ struct RequestStore::Impl {
     }
 
     Opened open(const fs::path& file, std::string& why) {
+        if (file != ":memory:") {
+            why = foundation::storeFilesProblem(file);
+            if (!why.empty())
+                return Opened::Failed;
+        }
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK) {
             why = db ? sqlite3_errmsg(db) : "out of memory";
@@ -215,8 +264,9 @@ struct RequestStore::Impl {
 
     // For a store that cannot be written: its requests are still read for this run.
     bool openReadOnly(const fs::path& file) {
-        std::string why;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        std::string why = foundation::storeFilesProblem(file);
+        if (why.empty() &&
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
             checked(why) == Opened::Yes) {
             readOnly = true;
             return true;
@@ -245,19 +295,53 @@ struct RequestStore::Impl {
         return Opened::Corrupt;
     }
 
-    // What a damaged store still gives, read row by row before it goes aside.
-    std::vector<StoredRequest> salvage(const fs::path& file) {
+    // What a damaged store still gives before it goes aside: its rows as SQLite reads the table,
+    // and, when that stops at damage, those SQLite can still decode page by page past it. The
+    // identifiers its index still holds name the requests that could not be read.
+    struct Salvaged {
         std::vector<StoredRequest> rows;
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        std::set<std::string> lost;
+    };
+
+    Salvaged salvage(const fs::path& file) {
+        std::map<std::string, StoredRequest> found;
+        auto keep = [&](sqlite3_stmt* statement) {
+            StoredRequest row = readRow(statement);
+            auto [at, added] = found.try_emplace(row.request.identifier, row);
+            if (!added && at->second.revision < row.revision)
+                at->second = std::move(row);
+        };
+        bool whole = false;
+        if (foundation::storeFilesProblem(file).empty() &&
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             Statement statement(db, std::string("SELECT ") + kColumns + " FROM requests");
-            if (statement) {
-                while (sqlite3_step(statement.get()) == SQLITE_ROW)
-                    rows.push_back(readRow(statement.get()));
-            }
+            int result = SQLITE_ERROR;
+            while (statement && (result = sqlite3_step(statement.get())) == SQLITE_ROW)
+                keep(statement.get());
+            whole = result == SQLITE_DONE;
         }
         close();
-        std::erase_if(rows, [](const StoredRequest& row) { return !usable(row).empty(); });
-        return rows;
+        std::set<std::string> indexed;
+        if (!whole) {
+            auto outcome = foundation::PageSalvage::read(
+                file,
+                [&](sqlite3_stmt* statement) {
+                    if (isRequestRow(statement))
+                        keep(statement);
+                },
+                [&](const std::string& identifier) { indexed.insert(identifier); });
+            if (!outcome.problem.empty())
+                foundation::logError("Could not read the damaged notification store page by page",
+                                     outcome.problem);
+        }
+        Salvaged salvaged;
+        for (auto& [identifier, row] : found) {
+            indexed.erase(identifier);
+            if (usable(row).empty())
+                salvaged.rows.push_back(std::move(row));
+        }
+        salvaged.lost = std::move(indexed);
+        return salvaged;
     }
 
     void close() {
@@ -276,18 +360,59 @@ struct RequestStore::Impl {
     void run() {
         std::unique_lock lock(queueMutex);
         for (;;) {
-            queueChanged.wait(lock, [&] { return stopping || !jobs.empty(); });
-            if (jobs.empty())
-                return;
+            auto ready = [&] { return stopping || !jobs.empty(); };
+            if (unsaved.empty())
+                queueChanged.wait(lock, ready);
+            else
+                queueChanged.wait_for(lock, kRetryInterval, ready);
+            busy = true;
+            retryUnsaved(lock);
+            if (jobs.empty()) {
+                busy = false;
+                queueChanged.notify_all();
+                if (stopping)
+                    return;
+                continue;
+            }
             Job job = std::move(jobs.front());
             jobs.pop_front();
-            busy = true;
             lock.unlock();
             job();
             lock.lock();
             busy = false;
             queueChanged.notify_all();
         }
+    }
+
+    // Called on the store's thread with queueMutex held; those that fail again stay, in order.
+    void retryUnsaved(std::unique_lock<std::mutex>& lock) {
+        if (unsaved.empty())
+            return;
+        std::vector<Change> retrying = std::exchange(unsaved, {});
+        lock.unlock();
+        std::vector<Change> failing;
+        for (Change& change : retrying) {
+            if (!change().empty())
+                failing.push_back(std::move(change));
+        }
+        lock.lock();
+        if (!failing.empty())
+            failing.insert(failing.end(), std::make_move_iterator(unsaved.begin()),
+                           std::make_move_iterator(unsaved.end()));
+        if (!failing.empty())
+            unsaved = std::move(failing);
+        if (!retrying.empty() && unsaved.empty())
+            foundation::logError("The delivery changes of the notification store are written now");
+    }
+
+    // On the store's thread: a delivery change is written now or kept to be tried again.
+    void writeDeliveryChange(Change change, const std::string& what) {
+        std::string error = change();
+        if (error.empty())
+            return;
+        foundation::logError("Could not store " + what + "; trying again", error);
+        std::lock_guard lock(queueMutex);
+        unsaved.push_back(std::move(change));
     }
 
     void flush() {
@@ -298,6 +423,8 @@ struct RequestStore::Impl {
     // Runs `change` inside one transaction; returns "" or what failed.
     std::string transaction(const std::function<bool()>& change) {
         std::lock_guard lock(dbMutex);
+        if (readOnly || !db)
+            reopenWritable();
         if (!db || readOnly)
             return "the notification store cannot be written (" +
                    (openProblem.empty() ? std::string("it is not open") : openProblem) + ")";
@@ -314,6 +441,22 @@ struct RequestStore::Impl {
             return why;
         }
         return {};
+    }
+
+    // A store opened for reading only, or not at all (the disk was full, say), is written again
+    // once it can be.
+    // Called with dbMutex held.
+    void reopenWritable() {
+        sqlite3* readable = std::exchange(db, nullptr);
+        std::string why;
+        if (open(storeFile, why) == Opened::Yes) {
+            sqlite3_close_v2(readable);
+            readOnly = false;
+            openProblem.clear();
+            return;
+        }
+        close();
+        db = readable;
     }
 
     bool step(sqlite3_stmt* statement) { return sqlite3_step(statement) == SQLITE_DONE; }
@@ -444,33 +587,40 @@ void RequestStore::removeAll(Done done) {
 
 void RequestStore::setDue(const std::string& identifier, std::int64_t revision, double due) {
     impl_->submit([this, identifier, revision, due] {
-        std::string error = impl_->transaction([&] {
-            return impl_->execute(
-                "UPDATE requests SET due = ? WHERE identifier = ? AND revision = ?",
-                [&](sqlite3_stmt* s) {
-                    sqlite3_bind_double(s, 1, due);
-                    sqlite3_bind_text(s, 2, identifier.data(), int(identifier.size()),
-                                      SQLITE_TRANSIENT);
-                    sqlite3_bind_int64(s, 3, revision);
+        Impl* impl = impl_.get();
+        impl->writeDeliveryChange(
+            [impl, identifier, revision, due] {
+                return impl->transaction([&] {
+                    return impl->execute(
+                        "UPDATE requests SET due = ? WHERE identifier = ? AND revision = ?",
+                        [&](sqlite3_stmt* s) {
+                            sqlite3_bind_double(s, 1, due);
+                            sqlite3_bind_text(s, 2, identifier.data(), int(identifier.size()),
+                                              SQLITE_TRANSIENT);
+                            sqlite3_bind_int64(s, 3, revision);
+                        });
                 });
-        });
-        if (!error.empty())
-            foundation::logError("Could not store the next delivery of " + identifier, error);
+            },
+            "the next delivery of " + identifier);
     });
 }
 
 void RequestStore::removeIfRevision(const std::string& identifier, std::int64_t revision) {
     impl_->submit([this, identifier, revision] {
-        std::string error = impl_->transaction([&] {
-            return impl_->execute("DELETE FROM requests WHERE identifier = ? AND revision = ?",
-                                  [&](sqlite3_stmt* s) {
-                                      sqlite3_bind_text(s, 1, identifier.data(),
-                                                        int(identifier.size()), SQLITE_TRANSIENT);
-                                      sqlite3_bind_int64(s, 2, revision);
-                                  });
-        });
-        if (!error.empty())
-            foundation::logError("Could not remove delivered notification " + identifier, error);
+        Impl* impl = impl_.get();
+        impl->writeDeliveryChange(
+            [impl, identifier, revision] {
+                return impl->transaction([&] {
+                    return impl->execute(
+                        "DELETE FROM requests WHERE identifier = ? AND revision = ?",
+                        [&](sqlite3_stmt* s) {
+                            sqlite3_bind_text(s, 1, identifier.data(), int(identifier.size()),
+                                              SQLITE_TRANSIENT);
+                            sqlite3_bind_int64(s, 2, revision);
+                        });
+                });
+            },
+            "the removal of delivered notification " + identifier);
     });
 }
 

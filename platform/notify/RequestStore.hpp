@@ -2,7 +2,9 @@
 // The pending requests on disk: one SQLite file of their own in the data folder. Reads happen
 // once, at start, on the caller's thread; every change is written in order by a thread of the
 // store's own, each in its own transaction, and `done` runs on that thread once it is durable.
-// Its integrity is checked at open; only a file SQLite reports as damaged is set aside.
+// Its integrity is checked at open; only a file SQLite reports as damaged is set aside, after every
+// request SQLite can still decode of it, past the damage, was carried into a fresh one. A store
+// file that is not a regular file (a named pipe) is never opened, and is left as it is.
 
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +46,9 @@ class RequestStore {
     void put(StoredRequest row, Done done);
     void remove(std::vector<std::string> identifiers, Done done = {});
     void removeAll(Done done = {});
-    // Changes made by delivery, applied only while the row is still at that revision.
+    // Changes made by delivery, applied only while the row is still at that revision. One that
+    // cannot be written (a full disk) is tried again until it is, at the latest as the store
+    // closes, so that a delivered reminder is not delivered again at the next start.
     void setDue(const std::string& identifier, std::int64_t revision, double due);
     void removeIfRevision(const std::string& identifier, std::int64_t revision);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,18 @@ TEST_F(StoreLockTest, AnotherProcessCannotTakeTheLockWhileItIsHeld) {
     lock.unlock();
     EXPECT_FALSE(lock.isHeld());
     EXPECT_EQ(tryInAnotherProcess(file()), 't');
+}
+
+// Something other than a regular file in the lock file's place (a named pipe would hold an open
+// for reading for ever) is never taken for the lock, and is left as it was.
+TEST_F(StoreLockTest, APipeInPlaceOfTheLockFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    app::StoreLock lock(file());
+    EXPECT_EQ(lock.tryLock(), Result::unavailable);
+    EXPECT_FALSE(lock.isHeld());
+    EXPECT_NE(lock.error().find("not a regular file"), std::string::npos) << lock.error();
+    struct stat info {};
+    EXPECT_TRUE(::stat(file().c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 TEST_F(StoreLockTest, ASecondLockInTheSameProcessIsRefusedToo) {

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/StartGate.hpp"
 #include "platform/notify/RequestStore.hpp"
+#include "support/FullDisk.hpp"
 #include "tests/platform/notify/CenterFixture.hpp"
 
 namespace {
@@ -257,6 +258,32 @@ TEST_F(NotificationCenterTest, MissedWhileNotRunningIsDeliveredOnceAtStartWithIt
     EXPECT_EQ(identifiers(), std::vector<std::string>{"daily"});
     advanceTo(localDate(2024, 5, 10, 9));
     EXPECT_EQ(delegate.presented.size(), 3u);
+}
+
+// The disk fills up once the store is open, reminders are delivered, and the disk has room again
+// before the program ends: what delivery changed reaches the disk, and the next start delivers
+// nothing a second time.
+TEST_F(NotificationCenterTest, WhatWasDeliveredOnAFullDiskIsNotDeliveredAgainAtTheNextStart) {
+    ASSERT_EQ(add(reminder("daily", "Water the plants", daily(9, 0), true)), "");
+    ASSERT_EQ(add(reminder("once", "Dentist", once(2024, 5, 7, 10, 0))), "");
+    center.reset();
+
+    foundation::Clock::useManual(localDate(2024, 5, 9, 12).unixTime());
+    testing::internal::CaptureStderr();
+    center = makeCenter();
+    {
+        testsupport::FullDisk full;
+        settle();  // the missed reminders are delivered
+        EXPECT_EQ(delegate.presented.size(), 2u);
+    }
+    center.reset();  // the program quits once the disk has room again
+    testing::internal::GetCapturedStderr();
+
+    center = makeCenter();
+    settle();
+    EXPECT_EQ(delegate.presented.size(), 2u) << "a reminder was delivered a second time";
+    EXPECT_EQ(identifiers(), std::vector<std::string>{"daily"});
+    EXPECT_EQ(localText(*center->nextDeliveryDate("daily")), "2024-05-10 09:00:00");
 }
 
 TEST_F(NotificationCenterTest, WallClockChangesRearmTheTimer) {

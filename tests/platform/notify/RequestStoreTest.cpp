@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "support/BoundedChild.hpp"
 #include "support/FreshData.hpp"
 #include "support/FullDisk.hpp"
+#include "support/StoreDamage.hpp"
 #include "tests/platform/notify/NotifyTestSupport.hpp"
 
 namespace {
@@ -188,5 +192,110 @@ TEST_F(RequestStoreTest, ADamagedStoreIsFoundAtOpenAndItsReadableRequestsKept) {
     EXPECT_GT(rows.size(), 0u);
     EXPECT_LE(rows.size(), std::size_t(kRows));
 }
+
+// A named pipe in place of the store or its log is never opened (SQLite would wait on it for
+// ever): the store says why, a new reminder is refused with the reason, and the pipe stays.
+TEST_F(RequestStoreTest, APipeInPlaceOfTheStoreIsNeverOpened) {
+    for (const char* suffix : {"", "-wal"}) {
+        SCOPED_TRACE(std::string("pipe at requests.sqlite3") + suffix);
+        std::filesystem::remove_all(dataHome);
+        std::filesystem::create_directories(dataHome);
+        if (*suffix) {
+            RequestStore store(file());
+            putAndWait(store, row("A", 1, 100));
+        }
+        const std::string pipe = file().string() + suffix;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        auto end = testsupport::runBounded(
+            [&] {
+                testing::internal::CaptureStderr();
+                RequestStore store(file());
+                store.loadAll();
+                std::string answer;
+                store.put(row("B", 2, 200), [&](const std::string& error) { answer = error; });
+                store.flush();
+                auto problems = store.problems();
+                testing::internal::GetCapturedStderr();
+                if (!saysSo(problems, "named pipe"))
+                    return 2;
+                return answer.find("named pipe") != std::string::npos ? 0 : 3;
+            },
+            20);
+        EXPECT_EQ(end.exitCode, 0) << end.describe();
+        struct stat info {};
+        EXPECT_TRUE(::stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(anythingSetAside());
+    }
+}
+
+// Every reminder SQLite can still decode comes back, past a damaged page, in a file cut short and
+// under a zeroed header; each one that does not is named.
+class RequestStoreSalvageTest : public RequestStoreTest,
+                                public testing::WithParamInterface<testsupport::Damage> {};
+
+TEST_P(RequestStoreSalvageTest, EveryReadableReminderIsKeptAndEveryLostOneNamed) {
+    constexpr int kRows = 301;
+    auto title = [](int i) {
+        return "Reminder " + std::to_string(i) + " " + std::string(120, '~');
+    };
+    {
+        RequestStore store(file());
+        for (int i = 0; i < kRows; ++i) {
+            auto r = row("R" + std::to_string(i), i + 1, 100 + i);
+            r.request.content.title = title(i);
+            store.put(std::move(r), {});
+        }
+        store.flush();
+    }
+    testsupport::damageStore(file(), GetParam(), {0.5});
+    const std::string damaged = foundation::paths::readFile(file()).value_or("");
+    std::set<std::string> readable;
+    for (int i = 0; i < kRows; ++i) {
+        if (damaged.find(title(i)) != std::string::npos)
+            readable.insert("R" + std::to_string(i));
+    }
+    ASSERT_GT(readable.size(), std::size_t(kRows / 3));
+
+    testing::internal::CaptureStderr();
+    RequestStore store(file());
+    auto rows = store.loadAll();
+    testing::internal::GetCapturedStderr();
+    std::set<std::string> back;
+    for (const auto& r : rows) {
+        EXPECT_TRUE(readable.count(r.request.identifier)) << r.request.identifier;
+        EXPECT_EQ(r.request.content.title, title(std::stoi(r.request.identifier.substr(1))));
+        back.insert(r.request.identifier);
+    }
+    EXPECT_GE(back.size() * 100, readable.size() * 99)
+        << back.size() << " of " << readable.size() << " readable reminders came back";
+    ASSERT_FALSE(store.problems().empty());
+    const std::string told = store.problems().front();
+    EXPECT_NE(told.find(std::to_string(rows.size()) + " reminders could still be read"),
+              std::string::npos)
+        << told;
+    if (GetParam() == testsupport::Damage::pagesOverwritten) {
+        // The store's index still names those whose rows are gone.
+        ASSERT_LT(back.size(), std::size_t(kRows));
+        EXPECT_NE(told.find(std::to_string(kRows - back.size()) + " reminders could not be"),
+                  std::string::npos)
+            << told;
+        for (int i = 0; i < kRows; ++i) {
+            std::string id = "R" + std::to_string(i);
+            bool named =
+                told.find("\n" + id + "\n") != std::string::npos || told.ends_with("\n" + id);
+            EXPECT_EQ(named, !back.count(id)) << id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, RequestStoreSalvageTest,
+                         testing::Values(testsupport::Damage::pagesOverwritten,
+                                         testsupport::Damage::cutInHalf,
+                                         testsupport::Damage::headerZeroed),
+                         [](const auto& info) {
+                             std::string name = testsupport::nameOf(info.param);
+                             std::erase(name, ' ');
+                             return name;
+                         });
 
 }  // namespace
