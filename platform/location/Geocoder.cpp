@@ -135,9 +135,8 @@ void Geocoder::Impl::send(Request request) {
     message.setTransferTimeout(kTransferTimeoutMs);
     message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Each lookup has a connection of its own, closed when the lookup ends: Qt keeps reading an
-    // aborted answer on a shared connection for as long as the server sends, which would hold up
-    // every later lookup behind a server that never stops.
+    // Each lookup has a connection of its own, closed when the lookup ends, so that nothing of one
+    // server's answer can hold up a later lookup.
     auto* network = new QNetworkAccessManager(&connections);
     auto* reply = network->get(message);
     QObject::connect(reply, &QNetworkReply::destroyed, network, &QObject::deleteLater);
