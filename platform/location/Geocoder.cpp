@@ -12,7 +12,6 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/location/BoundedReply.hpp"
-#include "platform/location/ReplyConnection.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
@@ -136,37 +135,25 @@ void Geocoder::Impl::send(Request request) {
     message.setTransferTimeout(kTransferTimeoutMs);
     message.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Each lookup has a connection of its own, closed when the lookup ends: Qt keeps reading an
-    // aborted answer on a shared connection for as long as the server sends, which would hold up
-    // every later lookup behind a server that never stops.
+    // Each lookup has a connection of its own, closed when the lookup ends, so that nothing of one
+    // server's answer can hold up a later lookup.
     auto* network = new QNetworkAccessManager(&connections);
     auto* reply = network->get(message);
     QObject::connect(reply, &QNetworkReply::destroyed, network, &QObject::deleteLater);
-    boundReply(reply, kMostAnswerBytes, kLookupDeadline);
-    connectToReply(reply, &QNetworkReply::finished, [reply, done = std::move(request.done)] {
-        reply->deleteLater();
-        if (auto why = cutShortReason(reply); !why.empty()) {
-            done(failure("the geocoder's answer was cut short: " + why));
-            return;
-        }
-        auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 0 && status != 200) {
-            done(failure("the geocoder answered with status " + std::to_string(status)));
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            done(failure("the geocoder did not answer: " + reply->errorString().toStdString()));
-            return;
-        }
-        auto body = reply->readAll();
-        std::string why;
-        auto place = parseReverseAnswer(body.toStdString(), &why);
-        if (!place) {
-            done(failure(why));
-            return;
-        }
-        done({std::move(place), {}});
-    });
+    readBounded(reply, {kMostAnswerBytes, kLookupDeadline, "the geocoder"},
+                [done = std::move(request.done)](BoundedAnswer answer) {
+                    if (!answer.failure.empty()) {
+                        done(failure(answer.failure));
+                        return;
+                    }
+                    std::string why;
+                    auto place = parseReverseAnswer(answer.body.toStdString(), &why);
+                    if (!place) {
+                        done(failure(why));
+                        return;
+                    }
+                    done({std::move(place), {}});
+                });
 }
 
 }  // namespace location

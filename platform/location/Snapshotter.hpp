@@ -31,6 +31,10 @@ struct Snapshot {
 
 class Snapshotter {
   public:
+    // The whole picture, all its tiles and their drawing, is given up after this long on the main
+    // queue's clock: the user is waiting for the memo.
+    static constexpr double kPictureDeadline = 30;
+
     // Main thread only.
     static void start(const SnapshotOptions& options, std::function<void(Snapshot)> done);
 };

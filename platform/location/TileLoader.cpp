@@ -5,11 +5,12 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <filesystem>
+#include <unordered_map>
 
 #include "platform/foundation/Paths.hpp"
 #include "platform/location/BoundedReply.hpp"
-#include "platform/location/ReplyConnection.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
@@ -47,6 +48,9 @@ QUrl tileAddress(const TileKey& key) {
 }  // namespace
 
 struct TileLoader::Impl {
+    // Declared before the network manager, whose replies may still end as it goes.
+    std::unordered_map<FetchId, QPointer<QNetworkReply>> underWay;
+    FetchId lastFetch = 0;
     QNetworkAccessManager network;
 };
 
@@ -76,8 +80,8 @@ TileLoader::TileLoader() : impl_(std::make_unique<Impl>()) {
 
 TileLoader::~TileLoader() = default;
 
-void TileLoader::fetch(const TileKey& key,
-                       std::function<void(const QByteArray&, const std::string&)> done) {
+TileLoader::FetchId TileLoader::fetch(
+    const TileKey& key, std::function<void(const QByteArray&, const std::string&)> done) {
     QNetworkRequest request(tileAddress(key));
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QString::fromStdString(settings::userAgent()));
@@ -87,24 +91,28 @@ void TileLoader::fetch(const TileKey& key,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     auto* reply = impl_->network.get(request);
-    boundReply(reply, kMostTileBytes, kFetchDeadline);
-    connectToReply(reply, &QNetworkReply::finished, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        if (auto why = cutShortReason(reply); !why.empty()) {
-            done({}, "the tile server's answer was cut short: " + why);
-            return;
-        }
-        auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status != 0 && status != 200) {
-            done({}, "the tile server answered with status " + std::to_string(status));
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            done({}, reply->errorString().toStdString());
-            return;
-        }
-        done(reply->readAll(), {});
-    });
+    const FetchId id = ++impl_->lastFetch;
+    impl_->underWay.emplace(id, reply);
+    readBounded(reply, {kMostTileBytes, kFetchDeadline, "the tile server"},
+                [impl = impl_.get(), id, done = std::move(done)](BoundedAnswer answer) {
+                    impl->underWay.erase(id);
+                    done(answer.body, answer.failure);
+                });
+    return id;
+}
+
+void TileLoader::cancel(FetchId fetch) {
+    auto found = impl_->underWay.find(fetch);
+    if (found == impl_->underWay.end())
+        return;
+    QPointer<QNetworkReply> reply = found->second;
+    impl_->underWay.erase(found);
+    if (reply)
+        giveUpReply(reply);
+}
+
+int TileLoader::fetchesUnderWay() const {
+    return static_cast<int>(impl_->underWay.size());
 }
 
 }  // namespace location

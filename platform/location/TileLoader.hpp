@@ -4,6 +4,7 @@
 // Cache-Control or Expires allows. Only the tiles a picture needs are asked for. Main thread only.
 
 #include <QByteArray>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,9 +26,16 @@ class TileLoader {
     static void resetForTests();
     static std::string cacheDirectory();
 
+    using FetchId = std::uint64_t;
+
     // `done` gets the tile's bytes, or an empty array and why it failed.
-    void fetch(const TileKey& key,
-               std::function<void(const QByteArray& bytes, const std::string& error)> done);
+    FetchId fetch(const TileKey& key,
+                  std::function<void(const QByteArray& bytes, const std::string& error)> done);
+    // Stops a fetch under way and closes its connection; its `done` is not called. A fetch that
+    // has ended is left alone.
+    void cancel(FetchId fetch);
+    // Fetches asked for that have neither ended nor been cancelled.
+    int fetchesUnderWay() const;
 
     ~TileLoader();
 

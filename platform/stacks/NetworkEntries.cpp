@@ -9,6 +9,7 @@ tallowmark_network_entries() {
         .reverse = &location::Geocoder::reverse,
         .tileLoader = &location::TileLoader::shared,
         .fetch = &location::TileLoader::fetch,
+        .cancel = &location::TileLoader::cancel,
     };
     return &entries;
 }

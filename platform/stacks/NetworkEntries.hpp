@@ -16,7 +16,7 @@
 namespace stacks {
 
 // Changed whenever NetworkEntries changes: a module of another build is refused.
-inline constexpr int kNetworkEntriesVersion = 1;
+inline constexpr int kNetworkEntriesVersion = 2;
 
 struct NetworkEntries {
     int version = kNetworkEntriesVersion;
@@ -24,9 +24,10 @@ struct NetworkEntries {
     void (location::Geocoder::*reverse)(location::Coordinate coordinate,
                                         std::function<void(location::GeocodeResult)> done);
     location::TileLoader& (*tileLoader)();
-    void (location::TileLoader::*fetch)(
+    location::TileLoader::FetchId (location::TileLoader::*fetch)(
         const location::TileKey& key,
         std::function<void(const QByteArray& bytes, const std::string& error)> done);
+    void (location::TileLoader::*cancel)(location::TileLoader::FetchId fetch);
 };
 
 // The module's entries, loaded on the first call. A program whose module is missing or does not

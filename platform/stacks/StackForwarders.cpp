@@ -144,9 +144,13 @@ TileLoader& TileLoader::shared() {
     return networkLoaded().tileLoader();
 }
 
-void TileLoader::fetch(const TileKey& key,
-                       std::function<void(const QByteArray&, const std::string&)> done) {
-    (this->*networkLoaded().fetch)(key, std::move(done));
+TileLoader::FetchId TileLoader::fetch(
+    const TileKey& key, std::function<void(const QByteArray&, const std::string&)> done) {
+    return (this->*networkLoaded().fetch)(key, std::move(done));
+}
+
+void TileLoader::cancel(FetchId fetch) {
+    (this->*networkLoaded().cancel)(fetch);
 }
 
 }  // namespace location

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "EndlessServer.hpp"
+#include "FloodServer.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/Geocoder.hpp"
 #include "platform/location/Placemark.hpp"
@@ -191,6 +193,27 @@ TEST_F(GeocoderTest, EndlessAndTricklingAnswersAreCutShort) {
     ASSERT_TRUE(waitForResults(2));
     EXPECT_FALSE(results[1].placemark);
     EXPECT_NE(results[1].error.find("within 60 seconds"), std::string::npos) << results[1].error;
+}
+
+// While the program is busy, Qt's network thread reads no further than a small buffer, so a
+// server that sends faster than the program reads is held back by the connection; once the
+// program reads again, the answer is cut at its limit and the connection closed.
+TEST_F(GeocoderTest, AFloodIsHeldBackWhileTheProgramIsBusyAndCutAtTheLimit) {
+    locationtest::FloodServer flood;
+    foundation::Preferences::standard().setString(location::settings::kGeocoderKey,
+                                                  flood.baseURL() + "/");
+    ask({1, 1});
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return flood.answers() == 1; }));
+
+    constexpr std::int64_t kKernelBuffers = 2 << 20;  // held by the sockets themselves
+    const std::int64_t floodLimit = 64 * Geocoder::kMostAnswerBytes;
+    EXPECT_LT(flood.sentWhileBusy(1, floodLimit), kKernelBuffers);
+
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_FALSE(results[0].placemark);
+    EXPECT_NE(results[0].error.find("larger than 1048576 bytes"), std::string::npos)
+        << results[0].error;
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return flood.hangUps() == 1; }));
 }
 
 TEST_F(GeocoderTest, InvalidCoordinatesAreNeverSent) {

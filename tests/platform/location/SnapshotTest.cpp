@@ -3,12 +3,14 @@
 #include <QColor>
 #include <QImage>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "EndlessServer.hpp"
+#include "FloodServer.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/location/MapPicture.hpp"
 #include "platform/location/MapPlan.hpp"
@@ -280,6 +282,86 @@ TEST_F(SnapshotTest, EndlessAndTricklingTilesAreCutShort) {
         ASSERT_TRUE(testsupport::runEventsUntil([&] { return error.has_value(); }));
         EXPECT_NE(error->find(c.why), std::string::npos) << *error;
     }
+}
+
+// The picture of these tests has few enough tiles for each to have a connection of its own.
+const SnapshotOptions kFewTiles{{52.5163, 13.3777}, 0.01, 400, 1};
+
+class HostileTileTest : public SnapshotTest {
+  protected:
+    std::optional<Snapshot> result;
+    int tiles = 0;
+
+    void start(const std::string& serverURL) {
+        foundation::Preferences::standard().setString(location::settings::kTileKey,
+                                                      serverURL + "/{z}/{x}/{y}.png");
+        tiles = static_cast<int>(location::planMap(kFewTiles.centre, 0.01, 400, 1).tiles.size());
+        ASSERT_LE(tiles, 6) << "more tiles than connections to one server";
+        location::Snapshotter::start(kFewTiles, [this](Snapshot s) { result = std::move(s); });
+    }
+    bool waitForResult() {
+        return testsupport::runEventsUntil([&] { return result.has_value(); });
+    }
+};
+
+// While the program is busy, Qt's network thread reads no further than a small buffer of each
+// tile, so a server that sends faster than the program reads is held back by the connections;
+// once the program reads again, the first tile over the limit fails the picture and every
+// connection is closed.
+TEST_F(HostileTileTest, FloodingTilesAreHeldBackWhileTheProgramIsBusy) {
+    locationtest::FloodServer flood;
+    start(flood.baseURL());
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return flood.answers() == tiles; }));
+
+    constexpr std::int64_t kKernelBuffers = 2 << 20;  // held by each socket itself
+    const std::int64_t floodLimit = 16 * location::TileLoader::kMostTileBytes;
+    EXPECT_LT(flood.sentWhileBusy(tiles, floodLimit), tiles * kKernelBuffers);
+
+    ASSERT_TRUE(waitForResult());
+    EXPECT_FALSE(result->ok());
+    EXPECT_NE(result->error.find("larger than 4194304 bytes"), std::string::npos) << result->error;
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return flood.hangUps() == tiles; }));
+}
+
+// The picture cannot be made without every tile: the first that fails ends it at once, and the
+// others, still under way, are stopped with their connections.
+TEST_F(HostileTileTest, AFailedTileStopsTheOthers) {
+    locationtest::EndlessServer server(locationtest::EndlessServer::Manner::trickle);
+    const auto first = location::planMap(kFewTiles.centre, 0.01, 400, 1).tiles.front();
+    server.holdToRefuse("/" + std::to_string(first.zoom) + "/" + std::to_string(first.x) + "/" +
+                        std::to_string(first.y) + ".png");
+    start(server.baseURL());
+    ASSERT_TRUE(testsupport::runEventsUntil([&] {
+        return server.held() == 1 && server.endlessAnswers() == tiles - 1;
+    })) << server.held()
+        << " held, " << server.endlessAnswers() << " answered of " << tiles;
+    EXPECT_FALSE(result);
+
+    server.refuseHeld();
+    ASSERT_TRUE(waitForResult());
+    EXPECT_FALSE(result->ok());
+    EXPECT_NE(result->error.find("503"), std::string::npos) << result->error;
+    EXPECT_EQ(location::TileLoader::shared().fetchesUnderWay(), 0);
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return server.openAnswers() == 0; }));
+}
+
+// Tiles that trickle in keep the picture no longer than its one deadline; then it fails and every
+// connection is closed.
+TEST_F(HostileTileTest, TricklingTilesEndAtThePicturesDeadline) {
+    locationtest::EndlessServer server(locationtest::EndlessServer::Manner::trickle);
+    start(server.baseURL());
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return server.endlessAnswers() == tiles; }));
+
+    advance(location::Snapshotter::kPictureDeadline - 0.5);
+    EXPECT_FALSE(result) << "still within the deadline";
+    EXPECT_EQ(server.openAnswers(), tiles);
+
+    advance(0.5);
+    ASSERT_TRUE(result) << "answered at the deadline";
+    EXPECT_FALSE(result->ok());
+    EXPECT_NE(result->error.find("within 30 seconds"), std::string::npos) << result->error;
+    EXPECT_EQ(location::TileLoader::shared().fetchesUnderWay(), 0);
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return server.openAnswers() == 0; }));
 }
 
 TEST_F(SnapshotTest, UnreachableServerOrBadRequestFails) {
