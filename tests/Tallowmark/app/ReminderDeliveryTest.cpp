@@ -145,9 +145,10 @@ class ClosingWithUnsavedChangesTest : public WindowlessRunningTest {
             ASSERT_TRUE(host->tap(ui::byId("composer.send")));
             EXPECT_FALSE(foundation::Preferences::standard().flush());
             host->pump();
-            if (host->alertShown())
+            if (host->alertShown()) {
                 ASSERT_TRUE(host->tapAlertButton("OK"));  // the failed save's own alert
             host->pump();
+            }
         }
         ASSERT_FALSE(host->alertShown());
     }

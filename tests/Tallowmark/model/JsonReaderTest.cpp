@@ -101,8 +101,9 @@ TEST(JsonReader, WholeNumbersKeepEveryDigitWithinRange) {
         SCOPED_TRACE(c.written);
         auto items = tallowmark::decodeMemoItems(collectionWith("remindRepeate", c.written));
         ASSERT_EQ(items.has_value(), c.read.has_value());
-        if (items)
+        if (items) {
             EXPECT_EQ((*items)[0].remindRepeate, *c.read);
+        }
     }
 }
 

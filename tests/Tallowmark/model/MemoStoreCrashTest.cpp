@@ -175,8 +175,9 @@ TEST_F(MemoStoreCrashTest, EveryAcknowledgedChangeSurvivesAKillAtAnyMoment) {
         for (const auto& id : deleted)
             ASSERT_FALSE(held.count(id)) << "memo " << id << " is back after its deletion";
         for (const auto& id : added) {
-            if (!deleted.count(id) && !deletionHandedOver.count(id))
+            if (!deleted.count(id) && !deletionHandedOver.count(id)) {
                 ASSERT_TRUE(held.count(id)) << "acknowledged memo " << id << " is lost";
+            }
         }
         // A bulk deletion the kill cut short is stored whole or not at all.
         std::size_t stillHeld = 0;

@@ -115,8 +115,9 @@ TEST_F(PreferencesReadElementsTest, EveryElementIsHandedOverOnceInBatchesThatJoi
             RecordingReader reader(workers);
             ASSERT_TRUE(prefs.readElements("list", reader));
             EXPECT_FALSE(reader.unterminated);
-            if (array == many)
+            if (array == many) {
                 EXPECT_GT(reader.taken.size(), 2u);
+            }
             EXPECT_EQ(reader.joined(), array);
             EXPECT_EQ(prefs.data("list"), array);
         }
@@ -157,9 +158,10 @@ TEST_F(PreferencesReadElementsTest, ARefusedBatchEndsTheReadingAndTheStoreReadsO
         SCOPED_TRACE(workers);
         RecordingReader refusing(workers, 0);
         EXPECT_FALSE(prefs.readElements("list", refusing));
-        if (workers == 0)
+        if (workers == 0) {
             EXPECT_EQ(refusing.taken.size(), 1u);  // nothing read past the refusal
         EXPECT_EQ(prefs.data("list"), array);
+        }
         RecordingReader reader(workers);
         ASSERT_TRUE(prefs.readElements("list", reader));
         EXPECT_EQ(reader.joined(), array);

@@ -129,8 +129,9 @@ TEST_P(CalendarTriggerTest, MatchesTheLocalComponentsInTurn) {
         EXPECT_EQ(localText(*next), expected);
         at = *next;
     }
-    if (c.thenNone)
+    if (c.thenNone) {
         EXPECT_FALSE(trigger.nextDate(at)) << localText(*trigger.nextDate(at));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, CalendarTriggerTest, ::testing::ValuesIn(kCases),

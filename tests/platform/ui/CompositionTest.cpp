@@ -170,9 +170,10 @@ TEST_F(Composition, ChangeOfWhatIsDrawnComposesAgain) {
         const QImage after = host.snapshot(c.scaleAfter);
         const QImage direct = drawnDirectly(host, c.scaleAfter);
         EXPECT_LE(largestChannelDifference(after, direct), kRounding);
-        if (c.scaleBefore == c.scaleAfter)
+        if (c.scaleBefore == c.scaleAfter) {
             EXPECT_GT(largestChannelDifference(before, direct), 40)
                 << "the change shows, so a stale copy would be caught";
+        }
     }
 }
 

@@ -68,8 +68,9 @@ TEST_P(LongTextWork, LaysOutOnlyWhatTheShownLinesNeed) {
     EXPECT_LE(lines->lines.size(), maximumTextLines);
     EXPECT_TRUE(lines->cut);
     EXPECT_NEAR(lines->size.height(), double(lines->lines.size()) * lines->lineHeight, 0.01);
-    if (c.width)
+    if (c.width) {
         EXPECT_EQ(lines->lines.size(), maximumTextLines);
+    }
     // The text goes on where the lines stop.
     const auto& last = lines->lines.back();
     EXPECT_LT(std::size_t(last.start + last.length), c.text.size());
