@@ -278,6 +278,39 @@ void BM_SearchKeystroke(benchmark::State& state) {
     }
 }
 
+// A keystroke of a search while memos come and go: each iteration adds a memo (not timed), then
+// times the search of a text that does not narrow the one before, against the same keystrokes
+// with no change in between (`afterChange` false), which only scan the kept texts.
+void runKeystrokes(benchmark::State& state, bool afterChange) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    Memo store{tallowmark::FolderItem{}};
+    auto& preferences = foundation::Preferences::standard();
+    preferences.flush();
+    const char* typed[] = {"milk", "remember"};
+    store.search(typed[1], "");
+    int n = 0;
+    for (auto _ : state) {
+        if (afterChange) {
+            state.PauseTiming();
+            store.addMemo(addedMemo(n++));
+            foundation::MainQueue::runPending();
+            state.ResumeTiming();
+        }
+        store.search(typed[n % 2], "");
+        if (!afterChange)
+            ++n;
+        benchmark::DoNotOptimize(store.itemsTemp.size());
+    }
+}
+
+void BM_SearchKeystrokeAfterAdd(benchmark::State& state) {
+    runKeystrokes(state, true);
+}
+
+void BM_SearchKeystrokeNoChange(benchmark::State& state) {
+    runKeystrokes(state, false);
+}
+
 void BM_SearchAllShown(benchmark::State& state) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
     Memo store{tallowmark::FolderItem{}};
@@ -328,6 +361,8 @@ BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RawDurableWriteOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableAppendOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeAfterAdd)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeNoChange)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllShown)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkDeleteMainThread)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkDeleteDurable)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);

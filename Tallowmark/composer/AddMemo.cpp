@@ -363,7 +363,7 @@ void AddMemo::bumpScoreCount() {
         return;
     auto stored = preferences.string("scoreCount");
     if (!stored) {
-        preferences.setString("scoreCount", "0");
+        preferences.setStringLater("scoreCount", "0");
         return;
     }
     long long count = leadingInteger(*stored);
@@ -371,7 +371,7 @@ void AddMemo::bumpScoreCount() {
         foundation::NotificationCenter::defaultCenter().post(NotificationName::ShowScoreView,
                                                              static_cast<const void*>(this));
     } else {
-        preferences.setString("scoreCount", std::to_string(count + 1));
+        preferences.setStringLater("scoreCount", std::to_string(count + 1));
     }
 }
 

@@ -1,12 +1,14 @@
 #include "Tallowmark/composer/AddMemo.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/testing/TestHost.hpp"
@@ -80,6 +82,27 @@ TEST_F(AddMemoTest, SendingAddsATextMemoAndClearsTheEditor) {
     ASSERT_EQ(refreshes.size(), 1u);
     ASSERT_NE(refreshes[0].info<std::string>("value1"), nullptr);
     EXPECT_EQ(*refreshes[0].info<std::string>("value1"), "");
+    EXPECT_EQ(foundation::Preferences::standard().string("scoreCount"), "0");
+}
+
+// Another program holding the store's write lock (a backup, an sqlite3 shell) must not hold up a
+// send: the send's bookkeeping goes to the store's writer with the memo, and is stored once the
+// lock is gone, instead of failing on the main thread after it waited.
+TEST_F(AddMemoTest, ASendBehindALockedStoreWaitsForNothingAndLosesNothing) {
+    auto& preferences = foundation::Preferences::standard();
+    ASSERT_TRUE(preferences.flush());
+    const auto file = foundation::paths::dataDirectory() / "preferences.sqlite3";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    typeAndSend("Call the plumber");
+    EXPECT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(preferences.string("scoreCount"), "0");
+    EXPECT_GT(preferences.unsavedChanges(), 1u) << "the memo and its count wait for the writer";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(preferences.flush());
+    foundation::Preferences::resetStandardForTests();
     EXPECT_EQ(foundation::Preferences::standard().string("scoreCount"), "0");
 }
 
