@@ -10,6 +10,7 @@
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/controls/TextEditor.hpp"
@@ -259,7 +260,7 @@ void AddMemo::send() {
             memo.text = text;
             memo.fileName = text;
             if (memoList_.addMemo(memo)) {
-                bumpScoreCount();
+                countSendOnceStored();
                 textMemo_.set("");
                 postRefreshNotice();
             }
@@ -270,7 +271,7 @@ void AddMemo::send() {
             memo.backgroundColor = "#5856D6";
             memo.todoList = rowsFromLines(text);
             if (memoList_.addMemo(memo)) {
-                bumpScoreCount();
+                countSendOnceStored();
                 textMemo_.set("");
                 isTodoMode_.set(false);
                 postRefreshNotice();
@@ -355,6 +356,23 @@ void AddMemo::postRefreshNotice() {
 
 void AddMemo::hideKeyboard() {
     ui::endEditing();
+}
+
+// The send's memo reaches the store's writer on a later turn; once it is stored, the send is
+// counted, through the writer as well. So the window never waits for the disk, a send lost to a
+// full disk is not counted, and a failing save is told as the memos' own.
+void AddMemo::countSendOnceStored() {
+    auto alive = liveness_.token();
+    foundation::MainQueue::async([this, alive] {
+        if (alive.expired())
+            return;
+        foundation::Preferences::standard().whenDurable(Memo::kStorageKey, [this, alive] {
+            foundation::MainQueue::async([this, alive] {
+                if (!alive.expired())
+                    bumpScoreCount();
+            });
+        });
+    });
 }
 
 void AddMemo::bumpScoreCount() {

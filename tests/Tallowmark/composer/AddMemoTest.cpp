@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,12 @@ class AddMemoTest : public testsupport::ManualTime {
         ASSERT_TRUE(host->tap(kSend));
         host->pump();
     }
+    // A send is counted once its memo is stored.
+    std::optional<std::string> countOnceStored() {
+        foundation::Preferences::standard().flush();
+        host->pump();
+        return foundation::Preferences::standard().string("scoreCount");
+    }
 };
 
 TEST_F(AddMemoTest, SendingAddsATextMemoAndClearsTheEditor) {
@@ -82,7 +89,7 @@ TEST_F(AddMemoTest, SendingAddsATextMemoAndClearsTheEditor) {
     ASSERT_EQ(refreshes.size(), 1u);
     ASSERT_NE(refreshes[0].info<std::string>("value1"), nullptr);
     EXPECT_EQ(*refreshes[0].info<std::string>("value1"), "");
-    EXPECT_EQ(foundation::Preferences::standard().string("scoreCount"), "0");
+    EXPECT_EQ(countOnceStored(), "0");
 }
 
 // Another program holding the store's write lock (a backup, an sqlite3 shell) must not hold up a
@@ -97,10 +104,12 @@ TEST_F(AddMemoTest, ASendBehindALockedStoreWaitsForNothingAndLosesNothing) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     typeAndSend("Call the plumber");
     EXPECT_EQ(store->items().size(), 1u);
-    EXPECT_EQ(preferences.string("scoreCount"), "0");
-    EXPECT_GT(preferences.unsavedChanges(), 1u) << "the memo and its count wait for the writer";
+    EXPECT_FALSE(preferences.string("scoreCount")) << "counted once the memo is stored";
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
+    EXPECT_TRUE(preferences.flush());
+    host->pump();
+    EXPECT_EQ(preferences.string("scoreCount"), "0");
     EXPECT_TRUE(preferences.flush());
     foundation::Preferences::resetStandardForTests();
     EXPECT_EQ(foundation::Preferences::standard().string("scoreCount"), "0");
