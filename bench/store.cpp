@@ -8,10 +8,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "MemoCollection.hpp"
 #include "Tallowmark/model/DayHeaders.hpp"
@@ -134,6 +136,40 @@ void runAdds(benchmark::State& state, bool untilDurable) {
         preferences.flush();
         state.ResumeTiming();
     }
+}
+
+// One add through to a durable store made right after the store was opened and its memos loaded
+// (`settleFirst` 0), or that many seconds later: whether the first write waits for anything the
+// opening started (its integrity check, the read-ahead).
+void runAddAfterOpening(benchmark::State& state, double settleFirst) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    { Memo migrated{tallowmark::FolderItem{}}; }
+    foundation::Preferences::standard().flush();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        foundation::Preferences::resetStandardForTests();
+        auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
+        if (settleFirst > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(settleFirst));
+        state.ResumeTiming();
+        store->addMemo(addedMemo(n++));
+        foundation::MainQueue::runPending();
+        if (!foundation::Preferences::standard().flush())
+            state.SkipWithError("write failed");
+        state.PauseTiming();
+        store->removeItem(0);
+        foundation::Preferences::standard().flush();
+        state.ResumeTiming();
+    }
+}
+
+void BM_AddDurableRightAfterOpening(benchmark::State& state) {
+    runAddAfterOpening(state, 0);
+}
+
+void BM_AddDurableFourSecondsAfterOpening(benchmark::State& state) {
+    runAddAfterOpening(state, 4);
 }
 
 // One add through to a durable store: the main thread's turn and the writer's durable write.
@@ -278,6 +314,39 @@ void BM_SearchKeystroke(benchmark::State& state) {
     }
 }
 
+// A keystroke of a search while memos come and go: each iteration adds a memo (not timed), then
+// times the search of a text that does not narrow the one before, against the same keystrokes
+// with no change in between (`afterChange` false), which only scan the kept texts.
+void runKeystrokes(benchmark::State& state, bool afterChange) {
+    storeCollection(static_cast<std::size_t>(state.range(0)));
+    Memo store{tallowmark::FolderItem{}};
+    auto& preferences = foundation::Preferences::standard();
+    preferences.flush();
+    const char* typed[] = {"milk", "remember"};
+    store.search(typed[1], "");
+    int n = 0;
+    for (auto _ : state) {
+        if (afterChange) {
+            state.PauseTiming();
+            store.addMemo(addedMemo(n++));
+            foundation::MainQueue::runPending();
+            state.ResumeTiming();
+        }
+        store.search(typed[n % 2], "");
+        if (!afterChange)
+            ++n;
+        benchmark::DoNotOptimize(store.itemsTemp.size());
+    }
+}
+
+void BM_SearchKeystrokeAfterAdd(benchmark::State& state) {
+    runKeystrokes(state, true);
+}
+
+void BM_SearchKeystrokeNoChange(benchmark::State& state) {
+    runKeystrokes(state, false);
+}
+
 void BM_SearchAllShown(benchmark::State& state) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
     Memo store{tallowmark::FolderItem{}};
@@ -328,6 +397,16 @@ BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RawDurableWriteOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableAppendOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddDurableRightAfterOpening)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddDurableFourSecondsAfterOpening)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeAfterAdd)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeNoChange)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllShown)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkDeleteMainThread)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkDeleteDurable)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -100,7 +100,7 @@ void MoreFunction::appear() {
     isiCloud_.set(!CloudManager::isSwitchedOff());
     reviewObservers().observe(NotificationName::ShowScoreView, [](const foundation::Notification&) {
         if (requestReview())
-            foundation::Preferences::standard().setBoolean("scoreOK", true);
+            foundation::Preferences::standard().setBooleanLater("scoreOK", true);
     });
 }
 
@@ -109,7 +109,7 @@ ui::Element MoreFunction::cloudCard() {
     Binding<bool> stored([this] { return isiCloud_.get(); },
                          [this](bool on) {
                              isiCloud_.set(on);
-                             foundation::Preferences::standard().setBoolean("iCloud", on);
+                             foundation::Preferences::standard().setBooleanLater("iCloud", on);
                          });
     Element row = HStack({Image("Setup_iCloud"), Text(foundation::localized("iCloud")), Spacer(),
                           Toggle(stored).accessibilityIdentifier("settings.icloud")})

@@ -10,6 +10,7 @@
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/controls/TextEditor.hpp"
@@ -259,7 +260,7 @@ void AddMemo::send() {
             memo.text = text;
             memo.fileName = text;
             if (memoList_.addMemo(memo)) {
-                bumpScoreCount();
+                countSendOnceStored();
                 textMemo_.set("");
                 postRefreshNotice();
             }
@@ -270,7 +271,7 @@ void AddMemo::send() {
             memo.backgroundColor = "#5856D6";
             memo.todoList = rowsFromLines(text);
             if (memoList_.addMemo(memo)) {
-                bumpScoreCount();
+                countSendOnceStored();
                 textMemo_.set("");
                 isTodoMode_.set(false);
                 postRefreshNotice();
@@ -357,13 +358,30 @@ void AddMemo::hideKeyboard() {
     ui::endEditing();
 }
 
+// The send's memo reaches the store's writer on a later turn; once it is stored, the send is
+// counted, through the writer as well. So the window never waits for the disk, a send lost to a
+// full disk is not counted, and a failing save is told as the memos' own.
+void AddMemo::countSendOnceStored() {
+    auto alive = liveness_.token();
+    foundation::MainQueue::async([this, alive] {
+        if (alive.expired())
+            return;
+        foundation::Preferences::standard().whenDurable(Memo::kStorageKey, [this, alive] {
+            foundation::MainQueue::async([this, alive] {
+                if (!alive.expired())
+                    bumpScoreCount();
+            });
+        });
+    });
+}
+
 void AddMemo::bumpScoreCount() {
     auto& preferences = foundation::Preferences::standard();
     if (preferences.boolean("scoreOK").value_or(false))
         return;
     auto stored = preferences.string("scoreCount");
     if (!stored) {
-        preferences.setString("scoreCount", "0");
+        preferences.setStringLater("scoreCount", "0");
         return;
     }
     long long count = leadingInteger(*stored);
@@ -371,7 +389,7 @@ void AddMemo::bumpScoreCount() {
         foundation::NotificationCenter::defaultCenter().post(NotificationName::ShowScoreView,
                                                              static_cast<const void*>(this));
     } else {
-        preferences.setString("scoreCount", std::to_string(count + 1));
+        preferences.setStringLater("scoreCount", std::to_string(count + 1));
     }
 }
 

@@ -97,6 +97,7 @@ class AddMemo : public ui::View {
     void postRefreshNotice();
     static void hideKeyboard();
     void bumpScoreCount();
+    void countSendOnceStored();
 
     // Location memo: the remark prompt, then the place of the newest position, its map picture
     // and the memo.

@@ -85,6 +85,7 @@ foundation::CollectionChange change(foundation::CollectionChange::Kind kind, con
 void Memo::setItems(std::vector<MemoItem> items) {
     publishWillChange();
     items_ = MemoItems::fromNewestFirst(std::move(items));
+    searchIndex_.clear();
     saveItems();
     changes_.announce({});
 }
@@ -95,6 +96,7 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
     items_.insert(index, std::move(item));
     foundation::Preferences::standard().insertElementLater(kStorageKey, index,
                                                            encodeMemoItem(items_[index]));
+    searchIndex_.inserted(items_, index);
     dayHeaders_.inserted(items_, index);
     showChange(showsAllItems());
     changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index], index));
@@ -121,8 +123,10 @@ void Memo::insertByDate(std::vector<MemoItem> memos) {
     publishWillChange();
     items_.insert(at, std::move(memos));
     auto& preferences = foundation::Preferences::standard();
-    for (std::size_t index : at)
+    for (std::size_t index : at) {
         preferences.insertElementLater(kStorageKey, index, encodeMemoItem(items_[index]));
+        searchIndex_.inserted(items_, index);  // ascending: each lands where it ends up
+    }
     dayHeaders_.inserted(items_, at);
     showChange(showsAllItems());
     for (std::size_t index : at)
@@ -137,6 +141,7 @@ void Memo::removeItem(std::size_t index) {
     auto removed = change(foundation::CollectionChange::Kind::removed, items_[index]);
     items_.erase(index);
     foundation::Preferences::standard().removeElementLater(kStorageKey, index);
+    searchIndex_.removed(index);
     dayHeaders_.removed(items_, index);
     showChange(showsAllItems());
     changes_.announce(removed);
@@ -148,6 +153,7 @@ void Memo::removeItems(std::vector<std::size_t> indices) {
         return;
     publishWillChange();
     items_.erase(indices);
+    searchIndex_.removed(indices);
     foundation::Preferences::standard().removeElementsLater(kStorageKey, std::move(indices));
     dayHeaders_.rebuild(items_);
     showChange(false);
@@ -162,6 +168,7 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
     items_[index] = std::move(item);
     foundation::Preferences::standard().replaceElementLater(kStorageKey, index,
                                                             encodeMemoItem(items_[index]));
+    searchIndex_.replaced(items_, index);
     dayHeaders_.replaced(items_, index);
     showChange(showsAllItems());
     auto after = change(foundation::CollectionChange::Kind::replaced, items_[index], index);
@@ -408,7 +415,6 @@ void Memo::saveItems() {
 // With no search the shown list reads through to the whole collection and needs no update.
 void Memo::showChange(bool shownListUpdated) {
     previousSearch_.reset();
-    searchIndex_.clear();
     if (!shownListUpdated)
         search(searchText, searchType);
 }

@@ -116,7 +116,7 @@ class Memo : public foundation::Observable {
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
     std::optional<PreviousSearch> previousSearch_;
-    SearchIndex searchIndex_;    // built by a search, dropped by any change of the memos
+    SearchIndex searchIndex_;    // built by a search, then following every change of the memos
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
     foundation::CollectionChanges changes_;
     foundation::Liveness liveness_;

@@ -1,7 +1,8 @@
 #pragma once
-// Closes open swipe rows while their list scrolls: once a second, while the row is on screen,
-// it compares the enclosing scroll view's offset with the one it saw last and posts the reset
-// notice (no object) when the list has moved. The first tick only takes the reference.
+// Closes open swipe rows while their list scrolls: once a second, while the row is on screen and
+// some swipe row is open, it compares the enclosing scroll view's offset with the one it saw when
+// the row opened and posts the reset notice (no object) when the list has moved. With no row open
+// nothing polls, so an idle list never wakes the window.
 //
 // Build it with scrollNotificationForScrollViewInject() (SwipeCell.hpp); like the swipe row,
 // it builds its content itself.
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "Tallowmark/swipe/SwipeCellModifier.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/RepeatingTimer.hpp"
 #include "platform/ui/core/View.hpp"
 #include "platform/ui/layout/ScrollView.hpp"
@@ -38,11 +40,14 @@ class ScrollNotificationForScrollViewInject : public ui::ViewWith<ScrollWatcherI
   private:
     void startPolling();
     void stopPolling();
+    void followOpenRows();
 
     std::unique_ptr<foundation::RepeatingTimer> timer_;
     // A placeholder until the row finds its scroll view: it reports offset 0.
     ui::ScrollProxy scrollView_;
     std::optional<double> offset_;
+    bool onScreen_ = false;
+    foundation::Observers openRows_;
 };
 
 }  // namespace tallowmark

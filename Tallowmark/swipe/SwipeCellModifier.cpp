@@ -3,6 +3,7 @@
 #include <any>
 
 #include "Tallowmark/swipe/CellStatusKey.hpp"
+#include "Tallowmark/swipe/OpenSwipeRows.hpp"
 #include "Tallowmark/swipe/SwipeCellReset.hpp"
 #include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/host/Animation.hpp"
@@ -18,7 +19,9 @@ SwipeCellModifier::SwipeCellModifier(SwipeCellInputs inputs, SwipeCellSlotPositi
     });
 }
 
-SwipeCellModifier::~SwipeCellModifier() = default;
+SwipeCellModifier::~SwipeCellModifier() {
+    openSwipeRows::closed(this);
+}
 
 ui::Element SwipeCellModifier::body() {
     using namespace ui;
@@ -82,6 +85,7 @@ void SwipeCellModifier::resetCell() {
     currentCellID_ = std::optional<foundation::Uuid>();
     if (wasOpen)
         statusChanged(CellStatus::showCell);
+    openSwipeRows::closed(this);
 }
 
 void SwipeCellModifier::resetCellAndNotify() {
@@ -92,6 +96,10 @@ void SwipeCellModifier::resetCellAndNotify() {
 void SwipeCellModifier::setStatus(CellStatus status) {
     const bool changed = *status_ != status;
     status_ = status;
+    if (status == CellStatus::showCell)
+        openSwipeRows::closed(this);
+    else
+        openSwipeRows::opened(this);
     if (changed)
         statusChanged(status);
     const auto& after = inputs().swipeCellStyle.autoResetTime;

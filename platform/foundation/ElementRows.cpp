@@ -40,8 +40,10 @@ bool exec(sqlite3* db, const std::string& sql, std::string& why) {
     return false;
 }
 
-// Whether the table is there in the earlier layout, ordered by (key, position) alone.
-bool hasEarlierLayout(sqlite3* db) {
+}  // namespace
+
+// The earlier table was ordered by (key, position) alone.
+bool ElementRows::hasEarlierLayout(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
     bool earlier = false;
     if (sqlite3_prepare_v2(
@@ -55,26 +57,28 @@ bool hasEarlierLayout(sqlite3* db) {
     return earlier;
 }
 
-}  // namespace
+bool ElementRows::create(sqlite3* db, std::string& why) {
+    return hasEarlierLayout(db) || exec(db, kSchema, why);
+}
 
-bool ElementRows::createOrMigrate(sqlite3* db, std::string& why) {
+bool ElementRows::moveToCompactTable(sqlite3* db, std::string& why) {
     if (!hasEarlierLayout(db))
-        return exec(db, kSchema, why);
+        return true;
     // The rows are copied in their order, so that reading them in order reads the table from
     // its start to its end.
-    std::string migrate = std::string(
-                              "BEGIN IMMEDIATE;"
-                              "ALTER TABLE elements RENAME TO elements_earlier;") +
-                          kSchema +
-                          "INSERT INTO elements(key, position, bytes) SELECT key, position, bytes "
-                          "  FROM elements_earlier ORDER BY key, position;"
-                          "DROP TABLE elements_earlier;"
-                          "COMMIT;";
-    if (exec(db, migrate, why))
+    std::string move = std::string(
+                           "BEGIN IMMEDIATE;"
+                           "ALTER TABLE elements RENAME TO elements_earlier;") +
+                       kSchema +
+                       "INSERT INTO elements(key, position, bytes) SELECT key, position, bytes "
+                       "  FROM elements_earlier ORDER BY key, position;"
+                       "DROP TABLE elements_earlier;"
+                       "COMMIT;";
+    if (exec(db, move, why))
         return true;
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     why = "could not move the rows into their compact table: " + why;
-    return hasEarlierLayout(db);
+    return false;
 }
 
 ElementRows::ElementRows(sqlite3* db) : db_(db) {

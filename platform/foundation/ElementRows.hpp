@@ -27,10 +27,14 @@ class ElementRows {
         "  bytes BLOB NOT NULL);"
         "CREATE UNIQUE INDEX IF NOT EXISTS elements_order ON elements(key, position);";
 
-    // Creates the table, or moves the rows of a store of the earlier layout into it in one
-    // transaction (a failure leaves the earlier table, which every statement here reads and
-    // writes as well). False, with `why`, only when neither can be used.
-    static bool createOrMigrate(sqlite3* db, std::string& why);
+    // Whether the rows still sit in the table this replaced. Every statement here reads and
+    // writes that table as well, so a store can be used before its rows are moved.
+    static bool hasEarlierLayout(sqlite3* db);
+    // Creates the table, unless the store has the earlier one.
+    static bool create(sqlite3* db, std::string& why);
+    // Moves the rows of the earlier table into this one in one transaction: a failure or a kill
+    // leaves the earlier table as it was. Nothing to do (true) for a store without it.
+    static bool moveToCompactTable(sqlite3* db, std::string& why);
 
     explicit ElementRows(sqlite3* db);
     ~ElementRows();

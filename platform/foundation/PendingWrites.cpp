@@ -11,6 +11,7 @@ namespace foundation {
 void PendingWork::append(PendingWork later) {
     if (later.whole) {
         whole = std::move(later.whole);
+        wholeKind = later.wholeKind;
         changes = std::move(later.changes);
     } else {
         changes.insert(changes.end(), std::make_move_iterator(later.changes.begin()),

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/StoredKind.hpp"
+
 namespace foundation {
 
 // One deferred whole value. Whoever needs the bytes first (writer or reader) runs the producer.
@@ -45,6 +47,8 @@ struct PendingWork {
     std::shared_ptr<PendingBytes> whole;
     std::vector<ElementChange> changes;
     bool asElements = false;
+    // What the whole value is; an integer's bytes are its decimal digits.
+    stored::Kind wholeKind = stored::Kind::Data;
 
     // Work handed over after this one: a whole value supersedes everything before it.
     void append(PendingWork later);

@@ -20,8 +20,10 @@
 #include "platform/foundation/IntegrityCheck.hpp"
 #include "platform/foundation/JsonArraySlices.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
+#include "platform/foundation/StartGate.hpp"
 #include "platform/foundation/StoreFiles.hpp"
 #include "platform/foundation/StoreRecovery.hpp"
 #include "platform/foundation/StoredKind.hpp"
@@ -111,6 +113,21 @@ MovedAside moveAside(const fs::path& file) {
     return moved;
 }
 
+// A whole value handed to the writer, of its kind.
+PendingWork wholeLater(Kind kind, std::string bytes) {
+    PendingWork work;
+    work.whole = std::make_shared<PendingBytes>(std::move(bytes));
+    work.wholeKind = kind;
+    return work;
+}
+
+Value wholeValue(const PendingWork& work) {
+    const std::string& bytes = work.whole->bytes();
+    if (work.wholeKind == Kind::Integer)
+        return Value{Kind::Integer, {}, std::stoll(bytes)};
+    return Value{work.wholeKind, bytes};
+}
+
 }  // namespace
 
 struct Preferences::Impl {
@@ -136,6 +153,8 @@ struct Preferences::Impl {
         if (opened == Opened::Yes) {
             if (file != ":memory:")
                 check = std::make_unique<IntegrityCheck>(file);
+            if (ElementRows::hasEarlierLayout(db))
+                moveLayoutAfterStart();
             return;
         }
         recover(file, opened, why);
@@ -258,6 +277,78 @@ struct Preferences::Impl {
     std::multimap<std::string, std::pair<std::uint64_t, std::function<void()>>> waitingForDurable;
     bool runningDurableActions = false;
 
+    // The rows of a store of the earlier layout move into their compact table once the window
+    // has drawn its first frame (the start gate, on the main thread): at a million memos the
+    // move takes many seconds. Until then, and while it runs, the earlier table is read and
+    // written as it is. Under pendingMutex.
+    bool layoutMoveDue = false;
+    bool movingLayout = false;
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+
+    void moveLayoutAfterStart() {
+        std::weak_ptr<int> alive = lifetime;
+        MainQueue::async([this, alive] {
+            StartGate::whenOpen([this, alive] {
+                if (alive.lock())
+                    askWriterToMoveLayout();
+            });
+        });
+    }
+
+    void askWriterToMoveLayout() {
+        std::lock_guard lock(pendingMutex);
+        if (!writer.joinable())
+            writer = std::thread([this] { writeQueued(); });
+        layoutMoveDue = true;
+        pendingChanged.notify_all();
+    }
+
+    // On the writer thread, with `lock` (of pendingMutex) held on entry and exit. The move runs on
+    // a connection of its own, so that reads through the store's connection go on meanwhile;
+    // writes wait for it as for any write before them. Its free pages are given back as well.
+    void moveLayout(std::unique_lock<std::mutex>& lock) {
+        layoutMoveDue = false;
+        movingLayout = true;
+        lock.unlock();
+        {
+            std::lock_guard oneWriter(writeMutex);
+            bool open = false;
+            {
+                std::lock_guard dbLock(mutex);
+                settleIntegrity();
+                open = upsert != nullptr;
+            }
+            if (open)
+                moveLayoutOnOwnConnection();
+        }
+        lock.lock();
+        movingLayout = false;
+        pendingChanged.notify_all();
+    }
+
+    void moveLayoutOnOwnConnection() {
+        sqlite3* mover = nullptr;
+        std::string why;
+        if (sqlite3_open_v2(storePath.c_str(), &mover, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            why = mover ? sqlite3_errmsg(mover) : "out of memory";
+        } else {
+            sqlite3_busy_timeout(mover, 60000);
+            sqlite3_exec(mover, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            if (ElementRows::moveToCompactTable(mover, why)) {
+                why.clear();
+                if (sqlite3_exec(mover, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr,
+                                 nullptr, nullptr) != SQLITE_OK) {
+                    logError("Could not give the free space of the preferences store back",
+                             sqlite3_errmsg(mover));
+                }
+            }
+        }
+        sqlite3_close_v2(mover);
+        if (!why.empty())
+            logError("The preferences store keeps its earlier layout", why);
+    }
+
     void later(const std::string& key, PendingWork work) {
         {
             std::lock_guard lock(pendingMutex);
@@ -327,7 +418,7 @@ struct Preferences::Impl {
         pendingChanged.notify_all();
         pendingChanged.wait(lock, [&] {
             return (queueOrder.empty() && !isWriting && !reportingRecovery &&
-                    !runningDurableActions) ||
+                    !runningDurableActions && !layoutMoveDue && !movingLayout) ||
                    failedWrites != failuresBefore || !writer.joinable();
         });
         bool stored = queueOrder.empty() && !isWriting && droppedWrites == droppedToldByFlush;
@@ -339,14 +430,23 @@ struct Preferences::Impl {
         std::unique_lock lock(pendingMutex);
         bool lastFailed = false;
         for (;;) {
-            auto ready = [&] { return stopping || retryNow; };
+            auto ready = [&] { return stopping || retryNow || layoutMoveDue; };
             if (lastFailed) {
                 // The disk is given time to free up, unless new work or a flush asks sooner.
                 pendingChanged.wait_for(lock, kRetryInterval, ready);
             } else {
-                pendingChanged.wait(lock, [&] { return stopping || !queueOrder.empty(); });
+                pendingChanged.wait(
+                    lock, [&] { return stopping || !queueOrder.empty() || layoutMoveDue; });
             }
             retryNow = false;
+            if (layoutMoveDue) {
+                // A store being closed keeps its earlier table for the next start to move.
+                if (stopping)
+                    layoutMoveDue = false;
+                else
+                    moveLayout(lock);
+                continue;
+            }
             if (queueOrder.empty()) {
                 if (stopping)
                     return;
@@ -521,13 +621,8 @@ struct Preferences::Impl {
             sqlite3_free(message);
             return failure();
         }
-        std::string layout;
-        if (!ElementRows::createOrMigrate(db, layout)) {
-            why = layout;
+        if (!ElementRows::create(db, why))
             return failure();
-        }
-        if (!layout.empty())
-            logError("The preferences store keeps its earlier layout", layout);
         elements = std::make_unique<ElementRows>(db);
         if (!prepare("SELECT kind, rowid, length(value), CASE WHEN length(value) > 65536 THEN NULL "
                      "ELSE value END FROM preferences WHERE key = ?1",
@@ -610,7 +705,7 @@ struct Preferences::Impl {
             value = stored(key, problem);
         lock.unlock();
         if (ahead.whole)
-            value = Value{Kind::Data, ahead.whole->bytes()};
+            value = wholeValue(ahead);
         if (ahead.changes.empty() || (value && value->kind != Kind::Data) || !problem.empty())
             return value;
         auto changed = withChanges(value ? std::optional(std::move(value->bytes)) : std::nullopt,
@@ -736,7 +831,7 @@ struct Preferences::Impl {
     Outcome storeWork(const std::string& key, PendingWork& work, std::string& why) {
         std::optional<Value> whole;
         if (work.whole)
-            whole = Value{Kind::Data, work.whole->bytes()};
+            whole = wholeValue(work);
         return store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why,
                      [this] { finishWriting(); });
     }
@@ -1224,6 +1319,14 @@ std::optional<std::string> Preferences::string(const std::string& key) const {
 
 void Preferences::setString(const std::string& key, const std::string& value) {
     impl_->set(key, {Kind::Text, value});
+}
+
+void Preferences::setStringLater(const std::string& key, std::string value) {
+    impl_->later(key, wholeLater(Kind::Text, std::move(value)));
+}
+
+void Preferences::setBooleanLater(const std::string& key, bool value) {
+    impl_->later(key, wholeLater(Kind::Integer, value ? "1" : "0"));
 }
 
 std::optional<bool> Preferences::boolean(const std::string& key) const {

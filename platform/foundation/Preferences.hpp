@@ -115,9 +115,12 @@ class Preferences {
 
     std::optional<std::string> string(const std::string& key) const;
     void setString(const std::string& key, const std::string& value);
+    // Deferred, as setDataLater: the main thread never waits for the disk to store it.
+    void setStringLater(const std::string& key, std::string value);
 
     std::optional<bool> boolean(const std::string& key) const;
     void setBoolean(const std::string& key, bool value);
+    void setBooleanLater(const std::string& key, bool value);
 
     std::optional<std::int64_t> integer(const std::string& key) const;
     void setInteger(const std::string& key, std::int64_t value);

@@ -1,12 +1,15 @@
 #include "Tallowmark/composer/AddMemo.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/testing/TestHost.hpp"
@@ -55,6 +58,12 @@ class AddMemoTest : public testsupport::ManualTime {
         ASSERT_TRUE(host->tap(kSend));
         host->pump();
     }
+    // A send is counted once its memo is stored.
+    std::optional<std::string> countOnceStored() {
+        foundation::Preferences::standard().flush();
+        host->pump();
+        return foundation::Preferences::standard().string("scoreCount");
+    }
 };
 
 TEST_F(AddMemoTest, SendingAddsATextMemoAndClearsTheEditor) {
@@ -80,6 +89,29 @@ TEST_F(AddMemoTest, SendingAddsATextMemoAndClearsTheEditor) {
     ASSERT_EQ(refreshes.size(), 1u);
     ASSERT_NE(refreshes[0].info<std::string>("value1"), nullptr);
     EXPECT_EQ(*refreshes[0].info<std::string>("value1"), "");
+    EXPECT_EQ(countOnceStored(), "0");
+}
+
+// Another program holding the store's write lock (a backup, an sqlite3 shell) must not hold up a
+// send: the send's bookkeeping goes to the store's writer with the memo, and is stored once the
+// lock is gone, instead of failing on the main thread after it waited.
+TEST_F(AddMemoTest, ASendBehindALockedStoreWaitsForNothingAndLosesNothing) {
+    auto& preferences = foundation::Preferences::standard();
+    ASSERT_TRUE(preferences.flush());
+    const auto file = foundation::paths::dataDirectory() / "preferences.sqlite3";
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    typeAndSend("Call the plumber");
+    EXPECT_EQ(store->items().size(), 1u);
+    EXPECT_FALSE(preferences.string("scoreCount")) << "counted once the memo is stored";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(preferences.flush());
+    host->pump();
+    EXPECT_EQ(preferences.string("scoreCount"), "0");
+    EXPECT_TRUE(preferences.flush());
+    foundation::Preferences::resetStandardForTests();
     EXPECT_EQ(foundation::Preferences::standard().string("scoreCount"), "0");
 }
 

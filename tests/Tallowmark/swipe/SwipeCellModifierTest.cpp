@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "Tallowmark/swipe/OpenSwipeRows.hpp"
 #include "Tallowmark/swipe/SwipeCellReset.hpp"
 #include "Tallowmark/swipe/SwipeCellTestSupport.hpp"
 #include "platform/feedback/Feedback.hpp"
@@ -273,9 +274,8 @@ TEST_F(SwipeCellTest, ResetNoticesCloseEveryRowButTheSender) {
 
 TEST_F(SwipeCellTest, ScrollingClosesOpenRowsWithinOnePoll) {
     show({conversationRow(), conversationRow()});
-    advance(1.0);  // the first poll takes the reference
-    swipe(*host, 0, -100);
-    advance(1.0);  // the list has not moved
+    swipe(*host, 0, -100);  // the offset when the row opens is the reference
+    advance(1.0);           // the list has not moved
     host->pump();
     ASSERT_EQ(rows->cell(0)->status(), CellStatus::showRightSlot);
     ASSERT_TRUE(host->wheel(ui::byId("list"), 120));
@@ -303,26 +303,45 @@ class HidableRow : public ui::View {
     }
 };
 
-TEST_F(SwipeCellTest, AStillListPostsNothingAndAHiddenRowStopsPolling) {
-    show({conversationRow()});
+// An idle window wakes for nothing: the watchers poll only while a row is open.
+TEST_F(SwipeCellTest, AListWakesOnlyWhileARowIsOpen) {
+    show({conversationRow(), conversationRow()});
     foundation::Observers watch;
     int notices = 0;
     watch.observe(kSwipeCellResetNotice, [&](const foundation::Notification&) { ++notices; });
-    advance(5);
+    EXPECT_EQ(advance(30), 0) << "a still list with every row closed runs nothing";
     EXPECT_EQ(notices, 0);
-    EXPECT_TRUE(rows->watcher(0)->isPolling());
+    EXPECT_FALSE(rows->watcher(0)->isPolling());
 
+    swipe(*host, 0, -100);
+    ASSERT_EQ(rows->cell(0)->status(), CellStatus::showRightSlot);
+    EXPECT_TRUE(rows->watcher(0)->isPolling());
+    EXPECT_TRUE(rows->watcher(1)->isPolling()) << "every watcher sees its list move";
+    advance(5);  // the open row closes by itself
+    host->pump();
+    ASSERT_EQ(rows->cell(0)->status(), CellStatus::showCell);
+    EXPECT_FALSE(rows->watcher(0)->isPolling());
+    EXPECT_FALSE(rows->watcher(1)->isPolling());
+    advance(1);  // the closing slide ends
+    EXPECT_EQ(advance(30), 0) << "nothing is left polling once the rows are closed";
+}
+
+TEST_F(SwipeCellTest, AHiddenRowStopsPolling) {
     host = std::make_unique<ui::TestHost>();
     auto& list = host->show<HidableRow>();
     host->pump();
     ASSERT_TRUE(list.watcher());
+    EXPECT_FALSE(list.watcher()->isPolling());
+    const int openRow = 0;
+    openSwipeRows::opened(&openRow);
     EXPECT_TRUE(list.watcher()->isPolling());
-    EXPECT_GT(advance(2), 0) << "the poll runs while the row is on screen";
+    EXPECT_GT(advance(2), 0) << "the poll runs while the row is on screen and a row is open";
     list.shown.set(false);
     host->pump();
     foundation::MainQueue::runPending();
     EXPECT_FALSE(list.watcher());
     EXPECT_EQ(advance(5), 0) << "no poll is left behind";
+    openSwipeRows::closed(&openRow);
 }
 
 TEST_F(SwipeCellTest, ButtonTapsByStyle) {

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/foundation/JsonArraySlices.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/foundation/StartGate.hpp"
 #include "support/ScratchFolder.hpp"
 
 namespace fs = std::filesystem;
@@ -128,8 +130,20 @@ TEST_F(PreferencesRowsLayoutTest, AStoreOfTheEarlierLayoutIsMovedIntoTheCompactT
         sqlite3_close(db);
     }
     const std::string value = foundation::joinJsonArray(elements);
+    const std::string earlierTable =
+        sqlOne("SELECT sql FROM sqlite_schema WHERE name = 'elements'");
     {
+        // The window's first frame comes first: until the start gate opens the rows are read
+        // and changed where they are.
+        foundation::StartGate::hold();
         Preferences prefs(file);
+        EXPECT_EQ(prefs.data("list"), value);
+        foundation::MainQueue::runPending();
+        prefs.replaceElementLater("list", 1, element(1, 1500));
+        ASSERT_TRUE(prefs.flush());
+        EXPECT_EQ(sqlOne("SELECT sql FROM sqlite_schema WHERE name = 'elements'"), earlierTable);
+        foundation::StartGate::open();
+        ASSERT_TRUE(prefs.flush());
         EXPECT_EQ(prefs.data("list"), value);
     }
     EXPECT_EQ(sqlOne("SELECT sql FROM sqlite_schema WHERE name = 'elements'").find("WITHOUT"),
