@@ -19,6 +19,12 @@ const std::vector<ConversationEvent>& screenEvents() {
          [](Main& s, const Notification&) { s.cloudFilesArrived(); }, false},
         {NotificationName::ShareCheckAllhNotificationName,
          [](Main& s, const Notification&) { s.shareSelection(); }, false},
+        {NotificationName::TodoActionNotificationName,
+         [](Main& s, const Notification& n) { s.quickActionWithoutComposer(n); }, false},
+        {NotificationName::RemindActionNotificationName,
+         [](Main& s, const Notification& n) { s.quickActionWithoutComposer(n); }, false},
+        {NotificationName::LocationActionNotificationName,
+         [](Main& s, const Notification& n) { s.quickActionWithoutComposer(n); }, false},
     };
     return kEvents;
 }

@@ -432,7 +432,7 @@ AddMemo::Fields Main::keptComposerDraft() {
         const auto& items = memoList_->items();
         const foundation::Uuid id = draft.textItem.id;
         if (std::none_of(items.begin(), items.end(), [&](const MemoItem& m) { return m.id == id; }))
-            draft = AddMemo::Fields{};
+            draft = AddMemo::Fields{.pendingAction = std::move(draft.pendingAction)};
     }
     return draft;
 }
