@@ -19,6 +19,12 @@ const std::vector<ConversationEvent>& screenEvents() {
          [](Main& s, const Notification&) { s.cloudFilesArrived(); }, false},
         {NotificationName::ShareCheckAllhNotificationName,
          [](Main& s, const Notification&) { s.shareSelection(); }, false},
+    };
+    return kEvents;
+}
+
+const std::vector<ConversationEvent>& quickActionEvents() {
+    static const std::vector<ConversationEvent> kEvents = {
         {NotificationName::TodoActionNotificationName,
          [](Main& s, const Notification& n) { s.quickActionWithoutComposer(n); }, false},
         {NotificationName::RemindActionNotificationName,

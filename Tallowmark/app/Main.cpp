@@ -490,6 +490,7 @@ void Main::registerObservers() {
         ui::presentAlert({Memo::kStoreNoticeTitle, memoList_->storeNotice()});
     registerSelectionObservers();
     registerEvents(*this, observers_, screenEvents());
+    registerEvents(*this, observers_, quickActionEvents());
     // The list's observers too: a conversation without memos shows no list, and the first
     // recording must still be able to end.
     registerListObservers();
