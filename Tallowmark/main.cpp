@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QScopeGuard>
 #include <QScreen>
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -97,6 +98,20 @@ bool opensTheWindow(int argc, char** argv) {
     return (argc == 2 && first.starts_with("--action=")) || (argc == 3 && first == "--action");
 }
 
+// The quick actions of the desktop entry, as --action takes them.
+std::string knownActions() {
+    std::string names;
+    for (const app::ShortcutItem& item : tallowmark::TallowmarkApp::shortcutItems())
+        names += (names.empty() ? "" : ", ") + item.type;
+    return names;
+}
+
+bool isKnownAction(const std::string& action) {
+    auto items = tallowmark::TallowmarkApp::shortcutItems();
+    return std::any_of(items.begin(), items.end(),
+                       [&](const app::ShortcutItem& item) { return item.type == action; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,9 +162,10 @@ int main(int argc, char** argv) {
         return installEntry() ? 0 : 1;
 
     std::string action = parser.value(actionOption).toStdString();
-    if (!action.empty() && !app::isValidShortcutType(action)) {
-        foundation::logError("quick action \"" + action + "\"", "not a known action");
-        action.clear();
+    if (parser.isSet(actionOption) && !isKnownAction(action)) {
+        std::cerr << "tallowmark: unknown action \"" << foundation::escapedForTerminal(action)
+                  << "\"; the actions are: " << knownActions() << "\n";
+        return 1;
     }
 
     const bool windowless = parser.isSet(windowlessOption);

@@ -23,6 +23,18 @@ const std::vector<ConversationEvent>& screenEvents() {
     return kEvents;
 }
 
+const std::vector<ConversationEvent>& quickActionEvents() {
+    static const std::vector<ConversationEvent> kEvents = {
+        {NotificationName::TodoActionNotificationName,
+         [](Main& s, const Notification& n) { s.quickActionWithoutComposer(n); }, false},
+        {NotificationName::RemindActionNotificationName,
+         [](Main& s, const Notification& n) { s.quickActionWithoutComposer(n); }, false},
+        {NotificationName::LocationActionNotificationName,
+         [](Main& s, const Notification& n) { s.quickActionWithoutComposer(n); }, false},
+    };
+    return kEvents;
+}
+
 const std::vector<ConversationEvent>& listEvents() {
     static const std::vector<ConversationEvent> kEvents = {
         {NotificationName::Play_End_NotificationName,

@@ -20,6 +20,9 @@ struct ConversationEvent {
 
 const std::vector<ConversationEvent>& screenEvents();
 const std::vector<ConversationEvent>& listEvents();
+// The composer's quick actions, which the composer answers while it is on screen: the screen
+// answers them too, for the times bulk edit or the search panel stands in the composer's place.
+const std::vector<ConversationEvent>& quickActionEvents();
 
 void registerEvents(Main& screen, foundation::Observers& observers,
                     const std::vector<ConversationEvent>& events);

@@ -44,7 +44,8 @@ void CustomSceneDelegate::performActionForShortcutItem(const app::ShortcutItem& 
         return;
     const char* notice = noticeFor(*name);
     if (!notice) {
-        foundation::logInfo("");
+        foundation::logError("quick action \"" + *name + "\"",
+                             "not one of record, todo, remind, location");
         return;
     }
     foundation::NotificationCenter::defaultCenter().post(notice, static_cast<const void*>(this));

@@ -432,7 +432,7 @@ AddMemo::Fields Main::keptComposerDraft() {
         const auto& items = memoList_->items();
         const foundation::Uuid id = draft.textItem.id;
         if (std::none_of(items.begin(), items.end(), [&](const MemoItem& m) { return m.id == id; }))
-            draft = AddMemo::Fields{};
+            draft = AddMemo::Fields{.pendingAction = std::move(draft.pendingAction)};
     }
     return draft;
 }
@@ -490,6 +490,7 @@ void Main::registerObservers() {
         ui::presentAlert({Memo::kStoreNoticeTitle, memoList_->storeNotice()});
     registerSelectionObservers();
     registerEvents(*this, observers_, screenEvents());
+    registerEvents(*this, observers_, quickActionEvents());
     // The list's observers too: a conversation without memos shows no list, and the first
     // recording must still be able to end.
     registerListObservers();

@@ -113,6 +113,9 @@ class Main : public ui::View {
     void renameChosenMemo(const foundation::Notification& notice);
     void scrollToReminder(const foundation::Notification& notice);
     void scrollToNewest(double delay);
+    // A to-do, reminder or location quick action while bulk edit or the search panel has the
+    // composer's place: that mode ends and the composer acts once it is back (MainQuickActions).
+    void quickActionWithoutComposer(const foundation::Notification& notice);
 
     bool isRecording() const { return isRecording_.get(); }
     bool isPlaying() const { return isPlaying_.get(); }

@@ -14,14 +14,13 @@ void Main::replaceChangedMemo(const foundation::Notification& notice) {
     const auto* changed = notice.info<MemoItem>("memoItem");
     if (!changed)
         return;
-    const auto& items = memoList_->items();
-    auto found = std::find_if(items.begin(), items.end(),
-                              [&](const MemoItem& m) { return m.id == changed->id; });
-    if (found == items.end())
+    // The memo as the row read it ("stored"), when given, is the one the row belongs to.
+    const auto* stored = notice.info<MemoItem>("stored");
+    std::optional<std::size_t> index = memoList_->positionOf(stored ? *stored : *changed);
+    if (!index)
         return;
-    std::size_t index = std::size_t(found - items.begin());
-    memoList_->removeItem(index);
-    memoList_->insertItem(*changed, index);
+    memoList_->removeItem(*index);
+    memoList_->insertItem(*changed, *index);
 }
 
 void Main::renameChosenMemo(const foundation::Notification& notice) {

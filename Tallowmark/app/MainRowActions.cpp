@@ -95,15 +95,13 @@ void Main::renameRowMemo(const MemoItem& memo) {
 void Main::renameChosenMemo(const std::string& name) {
     if (name.empty())
         return;
-    const auto& items = memoList_->items();
-    const foundation::Uuid chosen = editMemoItem_->id;
-    auto found =
-        std::find_if(items.begin(), items.end(), [&](const MemoItem& m) { return m.id == chosen; });
-    if (found == items.end())
+    std::optional<std::size_t> at = memoList_->positionOf(*editMemoItem_);
+    if (!at)
         return;
-    MemoItem renamed = *found;
+    const MemoItem& found = memoList_->items()[*at];
+    MemoItem renamed = found;
     renamed.text = name;
-    memoList_->updateMemo(*found, renamed);
+    memoList_->updateMemo(found, renamed);
 }
 
 void Main::deleteRowMemo(const MemoItem& memo) {

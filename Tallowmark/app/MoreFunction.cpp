@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/Application.hpp"
 #include "platform/app/StoreReview.hpp"
+#include "platform/cloud/Container.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
@@ -18,6 +20,7 @@
 #include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/layout/Navigation.hpp"
 #include "platform/ui/layout/ScrollView.hpp"
 #include "platform/ui/layout/Spacer.hpp"
@@ -27,6 +30,11 @@ namespace tallowmark {
 namespace {
 
 constexpr const char* kPageScheme = "tallowmark:";
+constexpr const char* kNoBrowser =
+    "The page could not be opened: no web browser is set up on this desktop";
+constexpr const char* kNoCloudFolder =
+    "Syncing needs a folder that your sync tool keeps in step: start Tallowmark with "
+    "TALLOWMARK_CLOUD_DIR set to it";
 
 // The review notice is answered for the rest of the process once the sheet has appeared, also
 // after it has closed: its registration belongs to the process, not to the sheet.
@@ -92,12 +100,14 @@ void MoreFunction::openWebPage(const std::string& address) {
         foundation::logError("No such page in the program", address);
         return;
     }
-    app::Application::openURL(address);
+    app::Application::openURL(address, [] { ui::showNotice(foundation::localized(kNoBrowser)); });
 }
 
 void MoreFunction::appear() {
-    // The switch shows what the sync does: on until it is switched off.
-    isiCloud_.set(!CloudManager::isSwitchedOff());
+    // The switch shows what the sync does: on until it is switched off, and off while there is
+    // no cloud folder to copy to.
+    hasCloudFolder_.set(cloud::Container::defaultContainer().has_value());
+    isiCloud_.set(*hasCloudFolder_ && !CloudManager::isSwitchedOff());
     reviewObservers().observe(NotificationName::ShowScoreView, [](const foundation::Notification&) {
         if (requestReview())
             foundation::Preferences::standard().setBooleanLater("scoreOK", true);
@@ -111,10 +121,22 @@ ui::Element MoreFunction::cloudCard() {
                              isiCloud_.set(on);
                              foundation::Preferences::standard().setBooleanLater("iCloud", on);
                          });
-    Element row = HStack({Image("Setup_iCloud"), Text(foundation::localized("iCloud")), Spacer(),
-                          Toggle(stored).accessibilityIdentifier("settings.icloud")})
-                      .frame(std::nullopt, 40);
-    return card({VStack({.alignment = Alignment::leading}, {row})
+    Element row =
+        HStack(
+            {Image("Setup_iCloud"), Text(foundation::localized("iCloud")), Spacer(),
+             Toggle(stored).disabled(!*hasCloudFolder_).accessibilityIdentifier("settings.icloud")})
+            .frame(std::nullopt, 40);
+    std::vector<Element> rows{row};
+    if (!*hasCloudFolder_) {
+        // What turns syncing on, where the switch cannot.
+        rows.push_back(Text(foundation::localized(kNoCloudFolder))
+                           .font(uiFont(fontPingFang13()))
+                           .foregroundColor(Color::named("Color_Black_White"))
+                           .fixedSize(false, true)
+                           .padding(Edge::bottom, 10)
+                           .accessibilityIdentifier("settings.icloud.none"));
+    }
+    return card({VStack({.alignment = Alignment::leading}, std::move(rows))
                      .padding(Edge::leading | Edge::trailing, 20)});
 }
 
@@ -173,8 +195,11 @@ ui::Element MoreFunction::shareItems(const ui::DismissAction& dismiss) {
                 Text(link).accessibilityIdentifier("settings.sharelink"),
                 HStack({Button(foundation::localized("Copy link"),
                                [link] {
-                                   if (auto* clipboard = QGuiApplication::clipboard())
-                                       clipboard->setText(QString::fromStdString(link));
+                                   auto* clipboard = QGuiApplication::clipboard();
+                                   if (!clipboard)
+                                       return;
+                                   clipboard->setText(QString::fromStdString(link));
+                                   ui::showNotice(foundation::localized("Link copied"));
                                })
                             .accessibilityIdentifier("settings.copylink"),
                         Button(foundation::localized("Open"), [this, link] { openWebPage(link); })

@@ -43,6 +43,7 @@ class MoreFunction : public ui::View {
     static bool requestReview();
 
     bool isiCloud() const { return isiCloud_.get(); }
+    bool hasCloudFolder() const { return hasCloudFolder_.get(); }
     const std::optional<std::string>& pageShown() const { return page_.get(); }
 
   private:
@@ -56,6 +57,7 @@ class MoreFunction : public ui::View {
     const std::vector<std::string> imageData_{"Setup_Share", "Setup_Rateus", "Setup_About"};
     ui::State<bool> shareAction_{false};
     ui::State<bool> isiCloud_{false};
+    ui::State<bool> hasCloudFolder_{true};
     ui::State<bool> isDark_{false};
     ui::State<std::optional<std::string>> page_;
     ui::DismissAction dismiss_;

@@ -42,7 +42,7 @@ void TallowmarkApp::watchActivation() {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
                      [](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)
-                             foundation::logInfo("程序激活");
+                             foundation::logInfo(foundation::localized("Tallowmark is active"));
                      });
 }
 

@@ -19,12 +19,20 @@ namespace {
 std::optional<MemoItem> storedMemo(const Memo* store, const MemoItem& fallback) {
     if (!store)
         return fallback;
-    const auto& items = store->items();
-    auto found = std::find_if(items.begin(), items.end(),
-                              [&](const MemoItem& m) { return m.id == fallback.id; });
-    if (found == items.end())
+    std::optional<std::size_t> at = store->positionOf(fallback);
+    if (!at)
         return std::nullopt;
-    return *found;
+    return store->items()[*at];
+}
+
+// The row that is the `occurrence`-th (from 0) of those with the identifier `id`.
+std::vector<TodoItem>::iterator nthRowWithId(std::vector<TodoItem>& rows,
+                                             const foundation::Uuid& id, std::size_t occurrence) {
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        if (row->id == id && occurrence-- == 0)
+            return row;
+    }
+    return rows.end();
 }
 
 }  // namespace
@@ -140,18 +148,18 @@ void CheckBoxCell::writeEditorRow() {
 // The memo is taken from the store when the row is ticked, not from when the row was built.
 void CheckBoxCell::tickStoredMemo(bool isCheck) {
     const Inputs& in = inputs();
-    std::optional<MemoItem> memo = storedMemo(in.memoList, in.memo);
-    if (!memo)
+    const std::optional<MemoItem> stored = storedMemo(in.memoList, in.memo);
+    if (!stored)
         return;
-    auto row = std::find_if(memo->todoList.begin(), memo->todoList.end(),
-                            [&](const TodoItem& r) { return r.id == in.todo.id; });
-    if (row == memo->todoList.end() || row->isCheck == isCheck)
+    MemoItem memo = *stored;
+    auto row = nthRowWithId(memo.todoList, in.todo.id, in.occurrence);
+    if (row == memo.todoList.end() || row->isCheck == isCheck)
         return;
     row->isCheck = isCheck;
     ui::withAnimation(ui::Animation::easeIn(0.35), [&] {
         foundation::NotificationCenter::defaultCenter().post(
             NotificationName::CheckFreshNotification, static_cast<const void*>(this),
-            foundation::UserInfo{{"memoItem", *memo}});
+            foundation::UserInfo{{"memoItem", memo}, {"stored", *stored}});
     });
 }
 

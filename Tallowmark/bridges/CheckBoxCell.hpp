@@ -3,7 +3,8 @@
 // typed and every change is written into the editor's rows, found by `cid`. In a to-do bubble
 // the text is read-only and a tick goes to the stored memo: the row posts
 // "CheckFreshNotification" with the memo as the store holds it now, with only this row's check
-// changed, so a rename, tag or added row made meanwhile is never undone by a tick. A row coming
+// changed ("memoItem"), and that memo as it was ("stored"), so a rename, tag or added row made
+// meanwhile is never undone by a tick. A row coming
 // on screen writes nothing.
 
 #include <string>
@@ -24,6 +25,9 @@ struct CheckBoxCellInputs {
     MemoItem memo;                             // the memo the row belongs to
     const Memo* memoList = nullptr;            // a bubble's store, to tick the stored memo
     bool isEditMode = false;                   // the conversation's bulk-edit mode
+    // Which of the memo's rows with this row's identifier it is (stored or synced lists can hold
+    // two rows with one identifier): 0 for the first.
+    std::size_t occurrence = 0;
     bool operator==(const CheckBoxCellInputs&) const = default;
 };
 

@@ -107,7 +107,8 @@ AddMemo::AddMemo(Fields f, std::shared_ptr<LocationManager> locationManager, Mem
       isTodoMode_(f.isTodoMode),
       todoButtonWidth_(f.todoButtonWidth),
       id_(f.id),
-      memoList_(memoList) {
+      memoList_(memoList),
+      pendingAction_(f.pendingAction) {
     observe(memoList_);
 }
 
@@ -116,7 +117,10 @@ ui::Element AddMemo::body() {
     return withEditors(
         attachmentPresentations(
             VStack({when(*isShowMoreButton_, [this] { return morePanel(); }), barRow()}))
-            .onAppear([this] { registerObservers(); })
+            .onAppear([this] {
+                registerObservers();
+                runPendingAction();
+            })
             .frame(std::nullopt, double(*textEHeight_ + *editChangeHeight_))
             .padding(verticalEdges, 10)
             .background(Fill(Color::named("Main-Bottom")).ignoresSafeArea())
@@ -282,17 +286,16 @@ void AddMemo::send() {
 }
 
 // The memo is taken as the store holds it now, so that what changed while it was being edited
-// (a tag set from its row) stays. One deleted meanwhile is not brought back.
+// (a tag set from its row) stays. One deleted meanwhile is not brought back. It is the memo that
+// was tapped, not another one that shares its identifier.
 void AddMemo::sendEdit(const std::string& text) {
-    const auto& items = memoList_.items();
-    const foundation::Uuid id = textItem_->id;
-    auto stored =
-        std::find_if(items.begin(), items.end(), [&](const MemoItem& m) { return m.id == id; });
-    if (stored == items.end()) {
+    std::optional<std::size_t> at = memoList_.positionOf(*textItem_);
+    if (!at) {
         textMemo_.set("");
         textItem_.set(MemoItem());
         return;
     }
+    const MemoItem* stored = &memoList_.items()[*at];
     MemoItem edited = newMemo("1");
     edited.id = stored->id;
     edited.text = text;

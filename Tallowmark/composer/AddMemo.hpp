@@ -54,6 +54,9 @@ class AddMemo : public ui::View {
         bool isTodoMode = false;
         int todoButtonWidth = 0;
         double id = 888.0;
+        // An entry-point notice (to-do, reminder, location) that arrived while no composer was
+        // on screen: the composer acts on it once it comes on screen.
+        std::string pendingAction;
     };
 
     static constexpr int kMinEditorHeight = 40;
@@ -116,6 +119,7 @@ class AddMemo : public ui::View {
 
     // Events: the notices the composer answers, the panel's record, to-do and reminder entries.
     void registerObservers();
+    void runPendingAction();
     void registerEditorObservers();
     void beginEditing(const foundation::Notification& notice);
     void resetEditing(const foundation::Notification& notice);
@@ -216,6 +220,7 @@ class AddMemo : public ui::View {
     double id_;
     Memo& memoList_;
     foundation::Observers observers_;
+    std::string pendingAction_;
     foundation::Liveness liveness_;
 };
 

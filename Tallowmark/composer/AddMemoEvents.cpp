@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/composer/ReminderSchedule.hpp"
@@ -63,6 +64,19 @@ void AddMemo::registerObservers() {
                        [this](const Notification&) { requestReminder(); });
     observers_.observe(NotificationName::LocationActionNotificationName,
                        [this](const Notification&) { askLocationRemark(); });
+}
+
+// Posted again once the composer is on screen and listening, on a later turn of the main queue:
+// the editors it opens are presented from outside the build that shows the composer.
+void AddMemo::runPendingAction() {
+    if (pendingAction_.empty())
+        return;
+    foundation::MainQueue::async(
+        [this, alive = liveness_.token(), name = std::exchange(pendingAction_, {})] {
+            if (!alive.expired())
+                foundation::NotificationCenter::defaultCenter().post(
+                    name, static_cast<const void*>(this));
+        });
 }
 
 void AddMemo::registerEditorObservers() {

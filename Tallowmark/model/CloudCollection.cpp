@@ -1,5 +1,7 @@
 #include "Tallowmark/model/CloudCollection.hpp"
 
+#include "Tallowmark/model/CloudListing.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,9 +90,10 @@ CloudCollection CloudCollection::read(std::string bytes) {
 std::optional<fs::path> CloudCollection::keepAside(const fs::path& path, const std::string& bytes) {
     if (!cloud::holdsBytes(path, bytes))
         return std::nullopt;  // replaced meanwhile: the newer copy is read on the next pass
-    std::string base = "userinfo.unreadable-" + foundation::utcTimeStamp();
+    std::string base = CloudListing::kKeptAsidePrefix + foundation::utcTimeStamp();
     for (int n = 1; n < 100; ++n) {
-        auto name = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".info";
+        auto name =
+            base + (n == 1 ? "" : "-" + std::to_string(n)) + CloudListing::kKeptAsideExtension;
         auto aside = path.parent_path() / name;
         if (moveWithoutReplacing(path, aside)) {
             foundation::logError("The cloud copy of the memos " + path.native() +

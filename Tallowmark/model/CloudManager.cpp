@@ -145,10 +145,14 @@ void CloudManager::uploadMissingMedia() {
                     std::string_view("23456").find(memo.type) == std::string::npos) {
                     continue;
                 }
-                if (listing->mentions(memo.id.uuidString()))
-                    continue;
-                auto same = memo.type == "3" ? CloudUpload::Same::size : CloudUpload::Same::bytes;
+                // A recording the cloud holds is compared by size, since it only ever grows.
+                const bool recording = memo.type == "3";
+                auto same = recording ? CloudUpload::Same::size : CloudUpload::Same::bytes;
+                // Each file on its own: one that did not arrive (a video whose thumbnail did) is
+                // tried again by the next pass.
                 for (const auto& relative : CloudUpload::mediaPaths(memo)) {
+                    if (!recording && listing->holds(relative))
+                        continue;
                     if (auto local = cloud::confinedFile(root, relative, false))
                         CloudUpload::run(*local, documents, relative, same);
                 }

@@ -24,6 +24,28 @@ namespace tallowmark {
 
 namespace {
 
+// How many of the fields other than the identifier two memos share.
+int fieldsInCommon(const MemoItem& a, const MemoItem& b) {
+    const bool same[] = {a.type == b.type,
+                         a.text == b.text,
+                         a.image == b.image,
+                         a.fileName == b.fileName,
+                         a.createDate == b.createDate,
+                         a.backgroundColor == b.backgroundColor,
+                         a.isFavourite == b.isFavourite,
+                         a.tag == b.tag,
+                         a.folderID == b.folderID,
+                         a.latitude == b.latitude,
+                         a.longitude == b.longitude,
+                         a.address == b.address,
+                         a.todoList == b.todoList,
+                         a.editCheck == b.editCheck,
+                         a.remindDate == b.remindDate,
+                         a.remindRepeate == b.remindRepeate,
+                         a.dateStr == b.dateStr};
+    return int(std::count(std::begin(same), std::end(same), true));
+}
+
 bool isOldestFirst(const std::vector<MemoItem>& items) {
     return std::is_sorted(items.begin(), items.end(), [](const MemoItem& a, const MemoItem& b) {
         return a.createDate < b.createDate;
@@ -536,17 +558,50 @@ bool Memo::updateMemo(const MemoItem& old, const MemoItem& updated) {
 
 std::optional<std::size_t> Memo::positionOf(const MemoItem& memo) const {
     auto it = std::find(items_.begin(), items_.end(), memo);
-    if (it == items_.end())
-        it = std::find_if(items_.begin(), items_.end(),
-                          [&](const MemoItem& m) { return m.id == memo.id; });
-    if (it == items_.end())
-        return std::nullopt;
-    return std::size_t(it - items_.begin());
+    if (it != items_.end())
+        return std::size_t(it - items_.begin());
+    // Changed since it was read: of the memos with its identifier, the one most like it, so that
+    // a copy sharing the identifier is not taken for it.
+    std::optional<std::size_t> best;
+    int bestLikeness = -1;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].id != memo.id)
+            continue;
+        int likeness = fieldsInCommon(items_[i], memo);
+        if (likeness > bestLikeness) {
+            best = i;
+            bestLikeness = likeness;
+        }
+    }
+    return best;
 }
 
+// Where a memo of `date` goes among the others (newest first) once the one at `leaving` is out:
+// ahead of those of its own time, as the latest change among them.
+std::size_t Memo::datedPosition(const foundation::Date& date, std::size_t leaving) const {
+    std::size_t newer = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i != leaving && date < items_[i].createDate)
+            ++newer;
+    }
+    return newer;
+}
+
+// A memo dated anew moves to where its date places it: the memos are kept newest first, and a
+// later load would put it there anyway.
 void Memo::applyUpdate(const MemoItem& old, const MemoItem& updated) {
-    if (std::optional<std::size_t> at = positionOf(old))
+    std::optional<std::size_t> at = positionOf(old);
+    if (!at)
+        return;
+    std::size_t to = *at;
+    if (items_[*at].createDate != updated.createDate)
+        to = datedPosition(updated.createDate, *at);
+    if (to == *at) {
         replaceItem(*at, updated);
+        return;
+    }
+    removeItem(*at);
+    insertItem(updated, to);
 }
 
 }  // namespace tallowmark

@@ -50,8 +50,9 @@ class Memo : public foundation::Observable {
 
     // `items` is published: every change notifies, then saves.
     const MemoItems& items() const { return items_; }
-    // Where `memo` is among `items`: that very memo, or if it changed since it was read the first
-    // with its identifier (stored or synced data can hold two memos with one identifier).
+    // Where `memo` is among `items`: that very memo, or if it changed since it was read the one
+    // with its identifier that is most like it (stored or synced data can hold two memos with
+    // one identifier).
     std::optional<std::size_t> positionOf(const MemoItem& memo) const;
     void setItems(std::vector<MemoItem> items);
     void insertItem(MemoItem item, std::size_t index);
@@ -85,11 +86,13 @@ class Memo : public foundation::Observable {
     // Safe from any thread: the checks run at once, the change on a later main-queue turn. While
     // the store cannot be opened every memo is refused, and the reason is told again.
     bool addMemo(const MemoItem& item);
+    // Replaces `old` (as positionOf finds it); a new creation date moves the memo to its place.
     bool updateMemo(const MemoItem& old, const MemoItem& updated);
 
   private:
     void addItem(const MemoItem& item);
     void applyUpdate(const MemoItem& old, const MemoItem& updated);
+    std::size_t datedPosition(const foundation::Date& date, std::size_t leaving) const;
     std::optional<std::vector<MemoItem>> readWhole(std::string& problem, bool& rewrite);
     std::optional<std::vector<MemoItem>> salvageWhole(const std::string& bytes, bool& rewrite);
     std::vector<MemoItem> keepUnreadableRowsAside(StoredMemos rows, bool& rewrite);

@@ -1,10 +1,20 @@
 #include "platform/app/Application.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <vector>
 
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
+
+extern char** environ;
 
 namespace app {
 
@@ -57,12 +67,65 @@ void Application::handleRequest(std::string_view request) {
     }
 }
 
-bool Application::openURL(const std::string& url) {
+namespace {
+
+std::optional<std::string>& openerOverride() {
+    static std::optional<std::string> program;
+    return program;
+}
+
+std::string openerProgram() {
+    if (openerOverride())
+        return *openerOverride();
+    static const std::string found =
+        QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toStdString();
+    return found;
+}
+
+// Runs the opener with the address as its one argument (no shell) and waits for it on a thread
+// of its own: the answer comes to the main thread, and the program never blocks on a browser
+// the opener keeps running in the foreground. A child left running when the program ends
+// carries on.
+bool runOpener(const std::string& program, const std::string& url, std::function<void()> failed) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()),
+                            nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        foundation::logError("opening \"" + url + "\"", "cannot run " + program);
+        return false;
+    }
+    std::thread([child, url, program, failed = std::move(failed)] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return;
+        foundation::logError("opening \"" + url + "\"",
+                             program + " could not open it (status " +
+                                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                                 ")");
+        if (failed)
+            foundation::MainQueue::async(failed);
+    }).detach();
+    return true;
+}
+
+}  // namespace
+
+void Application::setOpenerProgram(std::optional<std::string> program) {
+    openerOverride() = std::move(program);
+}
+
+bool Application::openURL(const std::string& url, std::function<void()> failed) {
     QUrl address(QString::fromStdString(url), QUrl::StrictMode);
     if (!address.isValid() || (address.scheme() != "https" && address.scheme() != "http")) {
         foundation::logError("opening \"" + url + "\"", "only web addresses are opened");
         return false;
     }
+    std::string program = openerProgram();
+    if (!program.empty())
+        return runOpener(program, address.toString(QUrl::FullyEncoded).toStdString(),
+                         std::move(failed));
     bool opened = QDesktopServices::openUrl(address);
     if (!opened)
         foundation::logError("opening \"" + url + "\"", "the desktop refused it");

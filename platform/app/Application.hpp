@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,15 @@ class Application {
     // Called for "open" and after a quick action, so the window comes to the front.
     void setActivateWindow(std::function<void()> activate) { activate_ = std::move(activate); }
 
-    // Opens a web address in the desktop's browser; other schemes are refused.
-    static bool openURL(const std::string& url);
+    // Opens a web address in the desktop's browser; other schemes are refused (false). The
+    // desktop's opener is run and its answer awaited off the main thread: when it ends with a
+    // failure (an opener with no browser to hand the address to), `failed` runs later on the
+    // main thread.
+    static bool openURL(const std::string& url, std::function<void()> failed = {});
+    // The opener program: by default "xdg-open" found on the PATH, or Qt's own way when there is
+    // none. "" chooses Qt's own way (its URL handlers, which cannot tell a failure); nothing goes
+    // back to the default.
+    static void setOpenerProgram(std::optional<std::string> program);
 
     void resetForTests();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -158,26 +159,61 @@ long long readFully(int fd, char* data, std::size_t length) {
     return static_cast<long long>(done);
 }
 
-// Copies the source chunk by chunk: only one chunk is ever in memory.
+// Copies the source's data chunk by chunk, whatever its size: only one chunk is ever in memory.
+// Holes of a sparse source stay holes, so a copy takes no more disk than its source. `written`
+// counts the bytes of data written, for an injected failure.
+bool copyRange(int source, int fd, off_t from, off_t to, std::vector<char>& chunk,
+               std::size_t& written, std::string& why) {
+    if (::lseek(source, from, SEEK_SET) < 0 || ::lseek(fd, from, SEEK_SET) < 0) {
+        why = errnoText();
+        return false;
+    }
+    for (off_t at = from; at < to;) {
+        auto want = static_cast<std::size_t>(std::min<off_t>(to - at, off_t(chunk.size())));
+        auto n = readFully(source, chunk.data(), want);
+        if (n < 0) {
+            why = "cannot read the source: " + errnoText();
+            return false;
+        }
+        if (n == 0)
+            return true;  // the source shrank meanwhile
+        if (!writeAll(fd, chunk.data(), static_cast<std::size_t>(n), written))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 Fill fillFrom(int source) {
     return [source](int fd, std::string& why) {
         std::vector<char> chunk(kCopyChunkBytes);
         std::size_t written = 0;
+        off_t at = 0;
         while (true) {
-            auto n = readFully(source, chunk.data(), chunk.size());
-            if (n < 0) {
+            off_t data = ::lseek(source, at, SEEK_DATA);
+            if (data < 0) {
+                if (errno != ENXIO) {
+                    why = "cannot read the source: " + errnoText();
+                    return false;
+                }
+                break;  // nothing but a hole up to the end
+            }
+            off_t hole = ::lseek(source, data, SEEK_HOLE);
+            if (hole < 0) {
                 why = "cannot read the source: " + errnoText();
                 return false;
             }
-            if (n == 0)
-                return true;
-            if (written + static_cast<std::size_t>(n) > kMaxFileBytes) {
-                why = "the source grew past " + std::to_string(kMaxFileBytes) + " bytes";
+            if (!copyRange(source, fd, data, hole, chunk, written, why))
                 return false;
-            }
-            if (!writeAll(fd, chunk.data(), static_cast<std::size_t>(n), written))
-                return false;
+            at = hole;
         }
+        // A hole at the end has no data to write: the copy is made as long as its source.
+        struct stat info {};
+        if (::fstat(source, &info) != 0 || ::ftruncate(fd, info.st_size) != 0) {
+            why = errnoText();
+            return false;
+        }
+        return true;
     };
 }
 
@@ -268,15 +304,10 @@ WriteResult writeIfMissing(const fs::path& path, const std::string& bytes, std::
 
 namespace {
 
-// The source of a copy, within the size limit.
+// The source of a copy: any size, since copies go a chunk at a time.
 std::optional<FileDescriptor> openSource(const fs::path& source, std::string* error) {
     struct stat info {};
-    auto from = openRegular(source, info, error);
-    if (from && static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) {
-        setError(error, "larger than " + std::to_string(kMaxFileBytes) + " bytes");
-        return std::nullopt;
-    }
-    return from;
+    return openRegular(source, info, error);
 }
 
 }  // namespace

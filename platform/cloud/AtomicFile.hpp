@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing whole files in a folder that another program (a sync tool) also writes.
-// Reads accept regular files only, never through a link, up to a size limit. Writes go to a hidden
+// Reads accept regular files only, never through a link, up to a size limit; copies take files
+// of any size, a chunk at a time, and keep the holes of a sparse file. Writes go to a hidden
 // temporary file beside the target, are flushed to disk and then moved into place, so a reader
 // never sees a torn file and an interrupted write leaves nothing behind.
 
@@ -12,7 +13,7 @@
 
 namespace cloud {
 
-// Files larger than this are not read into memory.
+// Files larger than this are not read into memory whole (copies have no limit).
 inline constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(1) << 30;
 
 // Names of temporary files start with this; listings skip them.
@@ -32,7 +33,7 @@ enum class WriteResult { written, alreadyThere, failed };
 WriteResult writeIfMissing(const std::filesystem::path& path, const std::string& bytes,
                            std::string* error = nullptr);
 
-// Copies move a file of any size through memory one chunk at a time.
+// Copies move a file of any size through memory one chunk at a time, skipping its holes.
 inline constexpr std::size_t kCopyChunkBytes = std::size_t(1) << 20;
 
 // The same two writes with the bytes of the regular file `source` (never read through a link).

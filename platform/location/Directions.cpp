@@ -41,7 +41,8 @@ std::optional<std::string> directionsURL(std::string_view latitude, std::string_
     return directionsURL(*destination);
 }
 
-bool openDirections(std::string_view latitude, std::string_view longitude) {
+bool openDirections(std::string_view latitude, std::string_view longitude,
+                    std::function<void()> failed) {
     auto address = directionsURL(latitude, longitude);
     if (!address) {
         foundation::logError("opening directions to \"" + std::string(latitude) + "\", \"" +
@@ -49,7 +50,7 @@ bool openDirections(std::string_view latitude, std::string_view longitude) {
                              "the place is not a finite position within range");
         return false;
     }
-    return app::Application::openURL(*address);
+    return app::Application::openURL(*address, std::move(failed));
 }
 
 }  // namespace location

@@ -2,6 +2,7 @@
 // Directions to a stored place, opened in the desktop's browser on the map service's directions
 // page (the "location.directionsURL" setting).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ std::optional<std::string> directionsURL(std::string_view latitude, std::string_
 std::optional<std::string> directionsURL(const Coordinate& destination);
 
 // Opens the directions address; false, opening nothing, when there is none or it was refused.
-bool openDirections(std::string_view latitude, std::string_view longitude);
+// `failed` runs later, on the main thread, when the desktop's opener could not open it.
+bool openDirections(std::string_view latitude, std::string_view longitude,
+                    std::function<void()> failed = {});
 
 }  // namespace location

@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for the desktop's browser and any other opener while it lives: every address of the
-// given schemes that the program asks the desktop to open is kept in `opened` instead.
+// given schemes that the program asks the desktop to open is kept in `opened` instead (the
+// desktop's opener program is not run meanwhile).
 
 #include <QObject>
 #include <QUrl>

@@ -157,6 +157,25 @@ TEST(ProgramStart, TheStacksLoadOnFirstUse) {
     EXPECT_EQ(said.size(), sizes.size() + picture.size() + 100 * 150 * 4);
 }
 
+// Under an English locale the program's console lines are English, the line of its activation
+// too.
+TEST(ProgramStart, AnEnglishStartSaysItsActivationInEnglish) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+    environment.insert("LANG", "en_US.UTF-8");
+    environment.insert("LC_ALL", "en_US.UTF-8");
+    environment.remove("LANGUAGE");
+    QProcess program;
+    ASSERT_TRUE(startUntilTheFirstFrame(program, environment))
+        << program.readAllStandardError().toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(errors.find("程序激活"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Tallowmark is active"), std::string::npos) << errors;
+}
+
 // Asked for its options, or given one it does not know, the program answers and ends as a
 // program should, not by a crash on its way out.
 TEST(ProgramStart, HelpAndUnknownOptionsEndNormally) {
@@ -165,8 +184,11 @@ TEST(ProgramStart, HelpAndUnknownOptionsEndNormally) {
         int exitCode;
         const char* said;  // on the output for help, on the error output otherwise
     };
-    for (const Case& given : {Case{"--help", 0, "--windowless"},
-                              Case{"--no-such-option", 1, "Unknown option 'no-such-option'"}}) {
+    for (const Case& given :
+         {Case{"--help", 0, "--windowless"},
+          Case{"--no-such-option", 1, "Unknown option 'no-such-option'"},
+          Case{"--action=reminder", 1,
+               "unknown action \"reminder\"; the actions are: location, remind, todo, record"}}) {
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         QProcess program;

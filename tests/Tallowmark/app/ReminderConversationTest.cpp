@@ -55,6 +55,44 @@ TEST_F(ReminderConversationTest, TickingARowStoresItInPlace) {
     EXPECT_TRUE(host->exists(ui::byPicture("Todo_Uncheck")));
 }
 
+// Rows of a stored or synced list can share an identifier: each shows, and a tap ticks the row
+// tapped.
+TEST_F(ReminderConversationTest, RowsSharingAnIdentifierShowEachAndTickTheOneTapped) {
+    MemoItem todo = testsupport::memoOf("7", "Todo");
+    TodoItem first{.text = "Oat milk"};
+    TodoItem second{.text = "Bread"};
+    second.id = first.id;
+    todo.todoList = {first, second};
+    Main& screen = show({todo});
+    EXPECT_TRUE(host->exists(ui::byText("Oat milk")));
+    ASSERT_TRUE(host->exists(ui::byText("Bread")));
+    ASSERT_TRUE(host->tap(ui::byText("Bread")));
+    host->pump();
+    const MemoItem& stored = screen.memoList().items()[0];
+    ASSERT_EQ(stored.todoList.size(), 2u);
+    EXPECT_FALSE(stored.todoList[0].isCheck);
+    EXPECT_TRUE(stored.todoList[1].isCheck);
+    EXPECT_EQ(stored.todoList[1].text, "Bread");
+}
+
+// Two lists sharing an identifier: a tick in the second changes the second.
+TEST_F(ReminderConversationTest, ATickInOneOfTwoListsSharingAnIdentifierStaysInThatList) {
+    MemoItem upper = testsupport::memoOf("7", "Todo");
+    upper.todoList = {TodoItem{.text = "Oat milk"}};
+    MemoItem lower = testsupport::memoOf("7", "Todo", 1714996800.0 - 60);
+    lower.id = upper.id;
+    lower.todoList = {TodoItem{.text = "Bread"}};
+    Main& screen = show({upper, lower});
+    ASSERT_TRUE(host->tap(ui::byText("Bread")));
+    host->pump();
+    const auto& items = screen.memoList().items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], upper);
+    ASSERT_EQ(items[1].todoList.size(), 1u);
+    EXPECT_EQ(items[1].todoList[0].text, "Bread");
+    EXPECT_TRUE(items[1].todoList[0].isCheck);
+}
+
 TEST_F(ReminderConversationTest, AnOpenedReminderIsScrolledTo) {
     std::vector<MemoItem> memos;
     for (int i = 0; i < 30; ++i) {

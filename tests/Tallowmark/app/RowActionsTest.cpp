@@ -310,6 +310,49 @@ TEST_F(RowActionsTest, ATagSetWhileTheTextIsEditedStaysWhenItIsSent) {
     EXPECT_EQ(stored().tag, std::vector<std::string>{"Tag_Coffee"});
 }
 
+// Stored or synced collections can hold two memos with one identifier: the one the user edits
+// or renames is the one changed, and the other keeps its text.
+TEST_F(RowActionsTest, EditingOneOfTwoMemosSharingAnIdentifierChangesOnlyThatOne) {
+    MemoItem first = memo("1", "First copy");
+    MemoItem second = memo("1", "Second copy", 1);
+    second.id = first.id;
+    show({first, second});
+    ASSERT_TRUE(host->tap(ui::byText("Second copy")));
+    host->pump();
+    ASSERT_EQ(screen->composer()->textMemo(), "Second copy");
+    ASSERT_TRUE(host->type(ui::byId("composer.editor"), " edited"));
+    ASSERT_TRUE(host->tap(ui::byId("composer.send")));
+    host->pump();
+    ASSERT_EQ(screen->memoList().items().size(), 2u);
+    EXPECT_EQ(stored(0), first);
+    EXPECT_EQ(stored(1).text, "Second copy edited");
+    EXPECT_TRUE(host->exists(ui::byText("First copy")));
+    EXPECT_TRUE(host->exists(ui::byText("Second copy edited")));
+}
+
+TEST_F(RowActionsTest, RenamingOneOfTwoMemosSharingAnIdentifierRenamesOnlyThatOne) {
+    MemoItem first = memo("3", "Morning call");
+    MemoItem second = memo("3", "Evening call", 1);
+    second.id = first.id;
+    show({first, second});
+    auto frame = host->frame(ui::byText("Evening call"));
+    ASSERT_TRUE(frame);
+    QPointF from(300, frame->center().y());
+    host->dragAt(from, from + QPointF(-100, 0));
+    host->finishAnimations();
+    host->pump();
+    ASSERT_TRUE(host->tap(button("Left_Edit", 1)));
+    host->pump();
+    ASSERT_TRUE(host->alertShown());
+    ASSERT_TRUE(host->clearText(ui::byId("alert.field")));
+    ASSERT_TRUE(host->typeInAlert("Late call"));
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+    ASSERT_EQ(screen->memoList().items().size(), 2u);
+    EXPECT_EQ(stored(0), first);
+    EXPECT_EQ(stored(1).text, "Late call");
+}
+
 TEST_F(RowActionsTest, MemoWithoutTagEntryReadsUntaggedAndTakesATag) {
     MemoItem bare = memo("1", "No tag list");
     bare.tag.clear();

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "Tallowmark/app/MoreFunction.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/app/StoreReview.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/testing/TestKeys.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
 
@@ -21,6 +25,10 @@ class SettingsSheetTest : public apptest::ConversationFixture {
         ConversationFixture::SetUp();
         store({memo("1", "hello")});
         show();
+    }
+    void TearDown() override {
+        unsetenv("TALLOWMARK_CLOUD_DIR");
+        ConversationFixture::TearDown();
     }
     void openSettings() {
         ASSERT_TRUE(host->tap(ui::byId("nav.settings")));
@@ -38,6 +46,7 @@ class SettingsSheetTest : public apptest::ConversationFixture {
 
 TEST_F(SettingsSheetTest, TheCloudSwitchIsStoredAndShownAgain) {
     auto& preferences = foundation::Preferences::standard();
+    setenv("TALLOWMARK_CLOUD_DIR", (dataHome / "cloud").c_str(), 1);
     openSettings();
     auto* sheet = screen->findChild<MoreFunction>("settings");
     ASSERT_NE(sheet, nullptr);
@@ -56,6 +65,38 @@ TEST_F(SettingsSheetTest, TheCloudSwitchIsStoredAndShownAgain) {
     preferences.setBoolean("iCloud", false);
     openSettings();
     EXPECT_FALSE(screen->findChild<MoreFunction>("settings")->isiCloud());
+}
+
+// Without a cloud folder nothing syncs, whatever is stored: the switch shows off, cannot be
+// turned on, and the sheet says what turns syncing on.
+TEST_F(SettingsSheetTest, WithoutACloudFolderTheSwitchShowsOffAndSaysWhatTurnsSyncingOn) {
+    unsetenv("TALLOWMARK_CLOUD_DIR");
+    auto& preferences = foundation::Preferences::standard();
+    for (std::optional<bool> stored : {std::optional<bool>(), std::optional<bool>(true)}) {
+        if (stored)
+            preferences.setBoolean("iCloud", *stored);
+        openSettings();
+        auto* sheet = screen->findChild<MoreFunction>("settings");
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_FALSE(sheet->isiCloud());
+        EXPECT_TRUE(host->exists(ui::byId("settings.icloud.none")));
+        host->tap(ui::byId("settings.icloud"));
+        EXPECT_FALSE(sheet->isiCloud()) << "a disabled switch stays off";
+        EXPECT_EQ(preferences.boolean("iCloud"), stored);
+        closeSettings();
+    }
+}
+
+// Copying the link says it was copied.
+TEST_F(SettingsSheetTest, CopyingTheLinkSaysSo) {
+    foundation::Preferences::standard().setString(MoreFunction::kShareLinkKey,
+                                                  "https://example.org/tallowmark");
+    openSettings();
+    ASSERT_TRUE(host->tap(ui::byId("settings.row0")));
+    EXPECT_EQ(ui::shownNotice(host->host()), "");
+    ASSERT_TRUE(host->tap(ui::byId("settings.copylink")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://example.org/tallowmark");
+    EXPECT_EQ(ui::shownNotice(host->host()), "Link copied");
 }
 
 // The cards span the sheet but for their margins, so that every label is shown whole.

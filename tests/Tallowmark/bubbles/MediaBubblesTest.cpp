@@ -9,16 +9,20 @@
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/bubbles/FileListCell.hpp"
 #include "Tallowmark/bubbles/ImageListCell.hpp"
+#include "Tallowmark/bubbles/MapDirections.hpp"
 #include "Tallowmark/bubbles/PreviewLink.hpp"
 #include "Tallowmark/bubbles/VideoListCell.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "platform/app/Application.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/media/ThumbnailCache.hpp"
 #include "platform/media/Workers.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/FreshData.hpp"
 #include "support/MediaFixtures.hpp"
+#include "support/PrivateSessionBus.hpp"
 
 namespace {
 
@@ -340,6 +344,28 @@ TEST_F(MediaBubblesTest, ALocationPictureAsksForDirectionsAndNeverPreviews) {
     EXPECT_EQ(asked[0].id, memo.id);
     EXPECT_FALSE(cell.isShowFullView());
     EXPECT_TRUE(previews.empty());
+}
+
+// The desktop's opener may start and still open nothing (an xdg-open with no browser to hand the
+// address to ends with status 3): the tap then says so in the window once the opener has answered.
+TEST_F(MediaBubblesTest, ALocationTapTellsWhenTheDesktopsOpenerFoundNoBrowser) {
+    const fs::path opener = dataHome / "xdg-open";
+    const fs::path asked = dataHome / "asked";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << asked.string() << "'\nexit 3\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    app::Application::setOpenerProgram(opener.string());
+    MemoItem memo = memoOfKind("6", "Harbour");
+    memo.latitude = "48.85837";
+    memo.longitude = "2.294481";
+    memo.image = {"map.jpg"};
+    testsupport::makeSplitPicture(folderOf(memo) / "map.jpg", 40, 40);
+    showCell<tallowmark::ImageListCell>({memo, false, &tallowmark::openMapDirections}, 200);
+    ASSERT_TRUE(host->tap(ui::byId("photo.0")));
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return !ui::shownNotice(host->host()).empty(); }));
+    EXPECT_EQ(ui::shownNotice(host->host()),
+              "The map could not be opened: no web browser is set up on this desktop");
+    EXPECT_EQ(readAll(asked), "https://www.openstreetmap.org/directions?to=48.85837,2.294481\n");
+    app::Application::setOpenerProgram(std::nullopt);
 }
 
 TEST(FileSizeText, StepsBy1024WithTwoDecimals) {

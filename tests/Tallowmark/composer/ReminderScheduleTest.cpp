@@ -13,6 +13,7 @@
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/foundation/Preferences.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/MemoBuilder.hpp"
 #include "support/PrivateSessionBus.hpp"
@@ -327,6 +328,37 @@ TEST_F(ReminderEditorTest, TheBubbleOpensTheEditorOnTheStoredReminder) {
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].identifier, memo.id.uuidString());
     EXPECT_EQ(pending[0].content.title, "Water all plants");
+}
+
+// An edit dates the reminder anew: it goes where that date places it at once, the place the next
+// start gives it too.
+TEST_F(ReminderEditorTest, AnEditedReminderTakesTheOrderTheNextStartShows) {
+    ASSERT_EQ(save({"Water plants", "balcony", localDate(2024, 5, 7, 9, 30), 4}),
+              Schedule::Outcome::added);
+    MemoItem reminder = *storedReminder();
+    reminder.createDate = Date::fromUnix(Date::now().unixTime() - 600);
+    MemoItem note = testsupport::memoOf("1", "Newer note", Date::now().unixTime() - 60);
+    store->setItems({note, reminder});
+    host->show<tallowmark::RemindCell>(tallowmark::RemindCell::Inputs{reminder, store.get(), false},
+                                       false);
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byText("Water plants")));
+    ASSERT_TRUE(host->clearText(ui::byId("remind.title")));
+    ASSERT_TRUE(host->type(ui::byId("remind.title"), "Water all plants"));
+    ASSERT_TRUE(host->tap(ui::byId("remind.done")));
+    settle();
+    host->pump();
+
+    std::vector<std::string> shown;
+    for (const MemoItem& memo : store->items())
+        shown.push_back(memo.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Water all plants", "Newer note"}));
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
+    Memo restarted(tallowmark::FolderItem{});
+    std::vector<std::string> afterRestart;
+    for (const MemoItem& memo : restarted.items())
+        afterRestart.push_back(memo.text);
+    EXPECT_EQ(afterRestart, shown);
 }
 
 TEST_F(ReminderEditorTest, ARepeatOutsideTheTableShowsAndSchedulesAsNever) {

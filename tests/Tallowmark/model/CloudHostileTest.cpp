@@ -61,7 +61,7 @@ TEST_F(CloudHostile, UnreadableCloudCollectionsLeaveTheStoreUntouched) {
     }
 }
 
-TEST_F(CloudHostile, LinksSpecialFilesAndHugeFilesAreNotDownloaded) {
+TEST_F(CloudHostile, LinksAndSpecialFilesAreNotDownloadedAndHugeOnesStaySparse) {
     auto id = memo("2", "cloud photo", 0).id.uuidString();
     auto images = cloudDocuments() / "Images" / id;
     put(images / "good.jpg", "good");
@@ -77,9 +77,15 @@ TEST_F(CloudHostile, LinksSpecialFilesAndHugeFilesAreNotDownloaded) {
     runPass();
     auto localImages = documents() / "Images" / id;
     EXPECT_EQ(read(localImages / "good.jpg"), "good");
-    for (const char* name : {"link.jpg", "pipe.jpg", "huge.mov"})
+    for (const char* name : {"link.jpg", "pipe.jpg"})
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(localImages / name)))
             << name;
+    // Copied as the sync tool stored it: its hole takes no room here either.
+    struct stat huge {};
+    ASSERT_EQ(::lstat((localImages / "huge.mov").c_str(), &huge), 0);
+    EXPECT_TRUE(S_ISREG(huge.st_mode));
+    EXPECT_EQ(std::uintmax_t(huge.st_size), cloud::kMaxFileBytes + 1);
+    EXPECT_LT(std::uintmax_t(huge.st_blocks) * 512, std::uintmax_t(1) << 20);
     if (::geteuid() != 0) {  // the superuser reads a file whatever its mode
         EXPECT_FALSE(std::filesystem::exists(localImages / "locked.jpg"));
     }

@@ -1,5 +1,8 @@
 // One pass of the synchroniser: what it downloads, what it uploads, and when it does nothing.
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <future>
 
 #include "Tallowmark/model/ChatDocument.hpp"
@@ -39,25 +42,100 @@ TEST_F(CloudPass, ALocalFileIsNeverOverwritten) {
     EXPECT_EQ(loadedNotices, 0);
 }
 
-TEST_F(CloudPass, UploadsTheMediaOfMemosTheCloudDoesNotMention) {
+// Each media file the cloud lacks is uploaded, also when another file of its memo is there (a
+// video whose thumbnail arrived but not the video itself is tried again); a file it holds is left
+// as it is.
+TEST_F(CloudPass, UploadsEveryMediaFileTheCloudLacks) {
     auto a = memo("2", "A", 0);
     auto b = memo("2", "B", 1);
     auto c = memo("4", "C", 2);
     auto d = memo("6", "D", 3);
     for (const auto& item : {a, b, c, d})
         writeMedia(item);
-    put(cloudDocuments() / "Images" / b.id.uuidString() / "other.jpg", "B is known");
+    put(cloudDocuments() / mediaOf(b)[0], "B is known");
+    put(cloudDocuments() / mediaOf(c)[1], "C's thumbnail arrived");
     put(cloudDocuments() / "Images" / d.id.uuidString() / "no-extension", "not counted");
     store({a, b, c, d});
 
     runPass();
-    for (const auto& item : {a, c, d}) {
+    for (const auto& item : {a, d}) {
         for (const auto& relative : mediaOf(item))
             EXPECT_EQ(read(cloudDocuments() / relative), "bytes of " + relative) << relative;
     }
-    EXPECT_FALSE(std::filesystem::exists(cloudDocuments() / mediaOf(b)[0]));
+    EXPECT_EQ(read(cloudDocuments() / mediaOf(c)[0]), "bytes of " + mediaOf(c)[0])
+        << "the video the cloud lacks";
+    EXPECT_EQ(read(cloudDocuments() / mediaOf(c)[1]), "C's thumbnail arrived");
+    EXPECT_EQ(read(cloudDocuments() / mediaOf(b)[0]), "B is known");
     EXPECT_EQ(read(cloudDocuments() / "userinfo.info"), storedBytes());
     EXPECT_EQ(read(documents() / "Files/userinfo.info"), storedBytes());
+}
+
+// A file past a gibibyte (a sparse one here: the test writes kilobytes) reaches the cloud folder
+// and from there another computer, whole and no larger on disk than its source.
+TEST_F(CloudPass, FilesLargerThanAGibibyteAreCopiedBothWays) {
+    auto film = memo("5", "film", 0);
+    const auto relative = mediaOf(film)[0];
+    const std::uintmax_t size = (std::uintmax_t(1) << 30) + (std::uintmax_t(1) << 20) + 4;
+    put(documents() / relative, "head");
+    std::filesystem::resize_file(documents() / relative, size);
+    {
+        std::fstream tail(documents() / relative, std::ios::in | std::ios::out | std::ios::binary);
+        tail.seekp(std::streamoff(size - 4));
+        tail << "tail";
+    }
+    auto ends = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string head(4, '\0'), tail(4, '\0');
+        in.read(head.data(), 4);
+        in.seekg(-4, std::ios::end);
+        in.read(tail.data(), 4);
+        return head + tail;
+    };
+    auto diskBytes = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? std::uintmax_t(info.st_blocks) * 512 : 0;
+    };
+    store({film});
+
+    runPass();
+    const auto cloudCopy = cloudDocuments() / relative;
+    ASSERT_TRUE(std::filesystem::exists(cloudCopy));
+    EXPECT_EQ(std::filesystem::file_size(cloudCopy), size);
+    EXPECT_EQ(ends(cloudCopy), "headtail");
+    EXPECT_LE(diskBytes(cloudCopy), diskBytes(documents() / relative) + (1u << 20));
+
+    useMachine("B");
+    runPass({});
+    ASSERT_TRUE(std::filesystem::exists(documents() / relative));
+    EXPECT_EQ(std::filesystem::file_size(documents() / relative), size);
+    EXPECT_EQ(ends(documents() / relative), "headtail");
+}
+
+// The copy of the collection kept aside as unreadable is for the user to recover in the cloud
+// folder: no computer takes it into its documents folder, the one that kept it aside nor another.
+TEST_F(CloudPass, ACopyKeptAsideStaysInTheCloudFolderOnly) {
+    auto keptAside = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(cloudDocuments())) {
+            if (entry.path().filename().string().starts_with("userinfo.unreadable-"))
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    };
+    store({memo("1", "X", 10)});
+    put(cloudDocuments() / "userinfo.info", "[{\"id\":\"from a newer program\"}]");
+    runPass();
+    ASSERT_EQ(keptAside().size(), 1u);
+    const std::string name = keptAside()[0];
+    runPass();
+    EXPECT_FALSE(std::filesystem::exists(documents() / name));
+
+    useMachine("B");
+    store({memo("1", "Y", 5)});
+    runPass();
+    EXPECT_FALSE(std::filesystem::exists(documents() / name)) << "downloaded on another computer";
+    EXPECT_TRUE(read(documents() / "userinfo.info")) << "the readable copy is downloaded";
+    EXPECT_EQ(keptAside(), std::vector<std::string>{name});
 }
 
 TEST_F(CloudPass, UploadsRecordingsAndImportedFilesUnderTheirFolders) {

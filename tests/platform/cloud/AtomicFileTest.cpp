@@ -126,6 +126,35 @@ TEST_F(AtomicFile, CopiesMoveEveryChunkAndRefuseWhatIsNotAPlainFile) {
     EXPECT_EQ(entries(scratch), 4u);
 }
 
+// Copies have no size limit, and keep a sparse file's holes: a file past the limit of whole
+// reads, sparse so that the test writes kilobytes, is copied both ways whole.
+TEST_F(AtomicFile, CopiesTakeFilesPastTheReadLimitAndKeepTheirHoles) {
+    const auto size = static_cast<off_t>(cloud::kMaxFileBytes + 3 * cloud::kCopyChunkBytes + 7);
+    put(scratch / "long.mov", "start");
+    fs::resize_file(scratch / "long.mov", std::uintmax_t(size));
+    {
+        std::fstream middle(scratch / "long.mov", std::ios::in | std::ios::out | std::ios::binary);
+        middle.seekp(std::streamoff(cloud::kMaxFileBytes));
+        middle << "middle";
+    }
+    EXPECT_FALSE(cloud::readRegularFile(scratch / "long.mov")) << "never read whole";
+    EXPECT_EQ(cloud::copyIfMissing(scratch / "long.mov", scratch / "copy.mov"),
+              cloud::WriteResult::written);
+    EXPECT_TRUE(cloud::copyReplacing(scratch / "long.mov", scratch / "replaced.mov"));
+    for (const char* name : {"copy.mov", "replaced.mov"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((scratch / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_size, size) << name;
+        EXPECT_LT(info.st_blocks * 512, 4 << 20) << name << ": its holes were written out";
+        std::ifstream in(scratch / name, std::ios::binary);
+        std::string start(5, '\0'), middle(6, '\0');
+        in.read(start.data(), 5);
+        in.seekg(std::streamoff(cloud::kMaxFileBytes));
+        in.read(middle.data(), 6);
+        EXPECT_EQ(start + middle, "startmiddle") << name;
+    }
+}
+
 TEST_F(AtomicFile, ACopyInterruptedInALaterChunkLeavesNothingBehind) {
     put(scratch / "big.mov", std::string(cloud::kCopyChunkBytes * 3, 'v'));
     put(scratch / "kept.mov", "before");
