@@ -86,6 +86,9 @@ class Memo : public foundation::Observable {
     // the store cannot be opened every memo is refused, and the reason is told again.
     bool addMemo(const MemoItem& item);
     bool updateMemo(const MemoItem& old, const MemoItem& updated);
+    // The memo addMemo is putting in, while its insertion is announced: tells a memo just made
+    // from one that arrived or came back.
+    const std::optional<foundation::Uuid>& adding() const { return adding_; }
 
   private:
     void addItem(const MemoItem& item);
@@ -119,6 +122,7 @@ class Memo : public foundation::Observable {
     SearchIndex searchIndex_;    // built by a search, dropped by any change of the memos
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
     foundation::CollectionChanges changes_;
+    std::optional<foundation::Uuid> adding_;
     foundation::Liveness liveness_;
 };
 
