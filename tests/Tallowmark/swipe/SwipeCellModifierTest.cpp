@@ -235,32 +235,36 @@ TEST_F(SwipeCellTest, TheFirstTapAfterARowClosedItselfReachesTheContent) {
     }
 }
 
-// However a row closes (a tap on it, its timer), it slides back in one ease-in-out: slow at both
-// ends and halfway at half the time, also when its slot carries a springy dismiss animation, as
-// the conversation's does.
+// However a row closes (a tap on it or on another row, its timer), it slides back in one
+// ease-in-out: slow at both ends and halfway at half the time, also when its slot carries a
+// springy dismiss animation, as the conversation's does.
 TEST_F(SwipeCellTest, AnOpenRowClosesWithAnEaseInOut) {
     struct Case {
         const char* how;
+        int open;
         std::function<void()> close;
     };
     const Case cases[] = {
-        {"by a tap", [this] { host->tapAt(QPointF(100, rowPoint(*host, 0).y())); }},
-        {"by its timer",
+        {"by a tap on it", 0, [this] { host->tapAt(QPointF(100, rowPoint(*host, 0).y())); }},
+        {"by its timer", 0,
          [this] {
              advance(3.0);
              host->pump();
          }},
+        {"by a tap on the row above", 1,
+         [this] { host->tapAt(QPointF(100, rowPoint(*host, 0).y())); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         RowSetup setup = conversationRow();
         setup.rightSlot->dismissAnimation = ui::Animation::interactiveSpring(0.15, 0.86);
-        show({setup});
-        swipe(*host, 0, -100);
-        auto contentLeft = [this] { return host->frame(ui::byId("content.0"))->left(); };
+        show({setup, setup});
+        swipe(*host, c.open, -100);
+        const ui::Query content = ui::byId("content." + std::to_string(c.open));
+        auto contentLeft = [&] { return host->frame(content)->left(); };
         const double open = contentLeft();
         c.close();
-        ASSERT_EQ(rows->cell(0)->status(), CellStatus::showCell);
+        ASSERT_EQ(rows->cell(c.open)->status(), CellStatus::showCell);
         const double start = contentLeft();
         advance(0.35 / 4);
         host->pump();
