@@ -22,11 +22,13 @@
 namespace tallowmark {
 namespace {
 
+// The text is measured at the width it is drawn, the bubble's: measured narrower, a long text
+// would leave blank lines under it.
 ui::Element textBubble(ui::View& owner, const MemoItem& memo, double width,
                        const BubbleActions& actions) {
     return owner
         .embed<TextListCell>("text-" + memo.id.uuidString(), {memo}, false, false, false, true)
-        .frame(std::nullopt, Main::textBubbleHeight(memo.text, width - 70))
+        .frame(std::nullopt, Main::textBubbleHeight(memo.text, Main::bubbleWidth(width)))
         .onTapGesture([tap = actions.tapText, memo] {
             if (tap)
                 tap(memo);

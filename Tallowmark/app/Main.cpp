@@ -114,6 +114,9 @@ const ui::RowIds& Main::rowIds() {
 void Main::followRowChange(const foundation::CollectionChange& change) {
     using Kind = foundation::CollectionChange::Kind;
     const ShownMemos& shown = memoList_->itemsTemp;
+    if (change.kind == Kind::inserted && memoList_->adding() &&
+        memoList_->adding() == foundation::Uuid::parse(change.id))
+        revealAddedMemo(*memoList_->adding());
     // Keys of rows sharing an identifier hold positions, which shift: those are made again.
     if (rowIdsStale_ || rowIdsShared_ || !rowIdsOfAll_ || !shown.showsAll() ||
         change.kind == Kind::reset) {
@@ -148,6 +151,20 @@ void Main::followRowChange(const foundation::CollectionChange& change) {
         else
             rowIdsStale_ = true;
     }
+}
+
+// A memo the user has just made is brought into view wherever the list stood: the row at the top
+// keeps its place, so the new one would otherwise wait above it, out of sight. The list is asked
+// once it has been drawn again with the memo.
+void Main::revealAddedMemo(const foundation::Uuid& id) {
+    foundation::MainQueue::async([this, id, alive = alive()] {
+        if (alive.expired())
+            return;
+        const ShownMemos& shown = memoList_->itemsTemp;
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](const MemoItem& memo) { return memo.id == id; }))
+            scrollProxy_.scrollTo(id.uuidString(), std::nullopt, true);
+    });
 }
 
 // The insertions waiting, in one pass. A memo whose identifier is already shown (stored or synced

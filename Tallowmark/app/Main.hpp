@@ -165,6 +165,7 @@ class Main : public ui::View {
     void search(const std::string& text, const std::string& type);
     const ui::RowIds& rowIds();
     void followRowChange(const foundation::CollectionChange& change);
+    void revealAddedMemo(const foundation::Uuid& id);
     void applyRowInsertions();
     std::uint64_t rowRevision(std::size_t index, double width);
     std::uint64_t memoRevision(const MemoItem& memo) const;

@@ -533,7 +533,9 @@ bool Memo::addMemo(const MemoItem& item) {
 }
 
 void Memo::addItem(const MemoItem& item) {
+    adding_ = item.id;
     insertItem(item, 0);
+    adding_.reset();
     std::lock_guard lock(lastAddedMutex_);
     lastText = item.text;
     lastType = item.type;

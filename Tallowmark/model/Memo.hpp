@@ -88,6 +88,9 @@ class Memo : public foundation::Observable {
     bool addMemo(const MemoItem& item);
     // Replaces `old` (as positionOf finds it); a new creation date moves the memo to its place.
     bool updateMemo(const MemoItem& old, const MemoItem& updated);
+    // The memo addMemo is putting in, while its insertion is announced: tells a memo just made
+    // from one that arrived or came back.
+    const std::optional<foundation::Uuid>& adding() const { return adding_; }
 
   private:
     void addItem(const MemoItem& item);
@@ -122,6 +125,7 @@ class Memo : public foundation::Observable {
     SearchIndex searchIndex_;    // built by a search, then following every change of the memos
     std::mutex lastAddedMutex_;  // the last-added values are read by callers on other threads
     foundation::CollectionChanges changes_;
+    std::optional<foundation::Uuid> adding_;
     foundation::Liveness liveness_;
 };
 

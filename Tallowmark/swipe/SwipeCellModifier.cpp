@@ -67,11 +67,8 @@ ui::Element SwipeCellModifier::slotLayer(bool isRight) {
 void SwipeCellModifier::resetCell() {
     const bool wasOpen = *status_ != CellStatus::showCell;
     status_ = CellStatus::showCell;
-    // The side that was uncovered closes with its own dismiss animation.
-    const auto& side = *offset_ < 0 ? inputs().rightSlot : inputs().leftSlot;
-    ui::Animation closing =
-        side && *offset_ != 0 ? side->dismissAnimation : ui::Animation::easeInOut();
-    ui::withAnimation(closing, [&] {
+    // Whichever side was uncovered, the row slides back in one ease-in-out.
+    ui::withAnimation(ui::Animation::easeInOut(), [&] {
         offset_ = 0.0;
         if (frameWidth_ != kUnmeasuredWidth) {
             leftOffset_ = -frameWidth_;

@@ -48,6 +48,14 @@ struct ScrollTargets {
 
 class LazyStackNode;
 
+// Row position in the content of a scroll view: top and height relative to the content's top
+// (and, in a lazy stack, the row's index).
+struct RowPlace {
+    double top;
+    double height;
+    std::size_t index = 0;
+};
+
 class ScrollViewNode : public Node {
   public:
     ScrollViewNode(std::shared_ptr<Node> content, ScrollOptions options)
@@ -76,18 +84,14 @@ class ScrollViewNode : public Node {
     void draw(QPainter& painter) override;
 
   private:
-    void aimAtPending();
-    bool keepAnchoredRow(Node& content);
-    void noteAnchor(Node& content);
+    bool aimAtPending();
+    std::optional<RowPlace> keepAnchoredRow(Node& content, bool& moved);
+    void noteAnchor(Node& content, const std::optional<RowPlace>& kept);
+    void settleAnchoredRow(Node& content, QSizeF& size);
     ScrollOptions options_;
     std::shared_ptr<ScrollState> state_ = std::make_shared<ScrollState>();
 };
 
-// Row position in the content of a scroll view: top and height relative to the content's top.
-struct RowPlace {
-    double top;
-    double height;
-};
 std::optional<RowPlace> locateRow(Node& content, const std::string& id);
 
 class LazyStackNode : public Node {
@@ -110,8 +114,10 @@ class LazyStackNode : public Node {
           rowAt_(std::move(rowAt)),
           ids_(std::move(ids)) {}
     std::optional<RowPlace> locate(const std::string& id);
-    // Like locate, trying the row at `hint` first (where it was at the last layout).
-    std::optional<RowPlace> locate(const std::string& id, std::size_t hint);
+    // Like locate, trying the row at `hint` first (where it was at the last layout), and with a
+    // row whose height is still an estimate built and measured first (and kept built): a place
+    // worked out from an estimate would move once the row is drawn.
+    std::optional<RowPlace> locateMeasured(const std::string& id, std::size_t hint);
     // The row covering `y` (from the stack's top) and how far into it `y` is.
     std::optional<ScrollAnchor> rowAt(double y) const;
     std::size_t builtRows() const;
@@ -155,7 +161,7 @@ class LazyStackNode : public Node {
     ContentOwner owner_;
     std::uint64_t ownRevision_ = 0;
     std::shared_ptr<const RowIds> ids_;  // made from idAt_ at each preparation, or borrowed
-    std::vector<double> heights_;  // < 0: not measured yet
+    std::vector<double> heights_;        // < 0: not measured yet
     std::vector<double> tops_;
     double estimate_ = 60;
     double knownSum_ = 0;

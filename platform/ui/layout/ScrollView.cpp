@@ -41,13 +41,13 @@ QSizeF ScrollViewNode::sizeThatFits(const Proposal& p) {
     return {p.width.value_or(content.width()), p.height.value_or(content.height())};
 }
 
-void ScrollViewNode::aimAtPending() {
+bool ScrollViewNode::aimAtPending() {
     auto& targets = env_.scrollTargets;
     if (!targets || !targets->pending)
-        return;
+        return false;
     auto place = locateRow(*children()[0], targets->pending->id);
     if (!place)
-        return;
+        return false;
     double target = place->top;
     auto anchor = targets->pending->anchor;
     if (anchor) {
@@ -65,6 +65,7 @@ void ScrollViewNode::aimAtPending() {
     } else if (env_.host) {
         env_.host->setNeedsLayout();
     }
+    return true;
 }
 
 namespace {
@@ -86,26 +87,58 @@ LazyStackNode* rowsOf(Node& content) {
 }  // namespace
 
 // Unless the user or the program scrolled since, the row that was at the top stays there, at the
-// same depth, whatever changed above or in it. Returns whether that moved the offset.
-bool ScrollViewNode::keepAnchoredRow(Node& content) {
+// same depth, whatever changed above or in it. Returns where that row is (measured), and in
+// `moved` whether keeping it moved the offset.
+std::optional<RowPlace> ScrollViewNode::keepAnchoredRow(Node& content, bool& moved) {
+    moved = false;
     const auto& anchor = state_->anchor;
     if (!anchor || state_->offset != state_->anchoredOffset)
-        return false;
+        return std::nullopt;
     LazyStackNode* rows = rowsOf(content);
-    auto place = rows ? rows->locate(anchor->id, anchor->index) : std::nullopt;
+    auto place = rows ? rows->locateMeasured(anchor->id, anchor->index) : std::nullopt;
     if (!place)
-        return false;
+        return std::nullopt;
+    // Measuring the row may have changed the content's height.
+    state_->contentHeight = content.measure({frame_.width(), std::nullopt}).height();
+    place->top += rows->frame().top() - content.frame().top();
     double before = state_->offset;
-    setOffset(place->top + rows->frame().top() - content.frame().top() + anchor->delta);
-    return state_->offset != before;
+    setOffset(place->top + anchor->delta);
+    moved = state_->offset != before;
+    return place;
 }
 
-void ScrollViewNode::noteAnchor(Node& content) {
-    state_->anchor.reset();
+// The row kept in place stays the anchor while the top of the view is still within it, even when
+// the offset could not reach it (a list shorter below it than a screen): taken afresh from the
+// offset, the anchor would be whichever row estimates or that clamp put there.
+void ScrollViewNode::noteAnchor(Node& content, const std::optional<RowPlace>& kept) {
     state_->anchoredOffset = state_->offset;
+    if (kept && state_->anchor && state_->anchor->delta < kept->height) {
+        state_->anchor->index = kept->index;
+        return;
+    }
+    state_->anchor.reset();
     if (LazyStackNode* rows = rowsOf(content))
         state_->anchor =
             rows->rowAt(state_->offset - (rows->frame().top() - content.frame().top()));
+}
+
+// Rows measured while placing may have moved the row kept at the top: it is put back within this
+// layout (a few rounds, as rows coming into view are measured in turn), so that no frame shows the
+// list anywhere else.
+void ScrollViewNode::settleAnchoredRow(Node& content, QSizeF& size) {
+    for (int round = 0; round < 3; ++round) {
+        bool moved = false;
+        std::optional<RowPlace> place = keepAnchoredRow(content, moved);
+        if (!moved)
+            return;
+        noteAnchor(content, place);
+        state_->shown = state_->offset;
+        if (Animator* animator = animatorOf(env_))
+            animator->value(identity_, MotionSlot::scroll, state_->offset, std::nullopt);
+        size = content.measure({frame_.width(), std::nullopt});
+        content.place(
+            QRectF(frame_.left(), frame_.top() - state_->shown, frame_.width(), size.height()));
+    }
 }
 
 void ScrollViewNode::placeChildren() {
@@ -115,13 +148,14 @@ void ScrollViewNode::placeChildren() {
             env_.scrollTargets->add(state_);
     }
     Node& content = *children()[0];
-    QSizeF size = content.measure({frame_.width(), std::nullopt});
-    state_->contentHeight = size.height();
+    state_->contentHeight = content.measure({frame_.width(), std::nullopt}).height();
     state_->viewport = frame_.height();
-    bool kept = keepAnchoredRow(content);
+    bool kept = false;
+    std::optional<RowPlace> anchored = keepAnchoredRow(content, kept);
+    QSizeF size = content.measure({frame_.width(), std::nullopt});
     setOffset(state_->offset);
-    aimAtPending();
-    noteAnchor(content);
+    bool aimed = aimAtPending();
+    noteAnchor(content, aimed ? std::nullopt : anchored);
     state_->shown = state_->offset;
     if (Animator* animator = animatorOf(env_)) {
         // Keeping the row in place is no motion: the content stays where the user saw it.
@@ -133,6 +167,8 @@ void ScrollViewNode::placeChildren() {
     state_->animateNext = false;
     content.place(
         QRectF(frame_.left(), frame_.top() - state_->shown, frame_.width(), size.height()));
+    if (anchored && !aimed && state_->shown == state_->offset)
+        settleAnchoredRow(content, size);
     // Rows measured while placing may change the content height.
     QSizeF after = content.measure({frame_.width(), std::nullopt});
     if (after.height() != size.height()) {
@@ -336,10 +372,22 @@ std::optional<RowPlace> LazyStackNode::locate(const std::string& id) {
     return RowPlace{tops_[i], height};
 }
 
-std::optional<RowPlace> LazyStackNode::locate(const std::string& id, std::size_t hint) {
+std::optional<RowPlace> LazyStackNode::locateMeasured(const std::string& id, std::size_t hint) {
+    std::optional<std::size_t> found;
     if (ids_ && hint < count_ && hint < ids_->size() && (*ids_)[hint] == id)
-        return RowPlace{tops_[hint], heights_[hint] >= 0 ? heights_[hint] : estimate_};
-    return locate(id);
+        found = hint;
+    else if (auto at = ids_ ? ids_->find(id) : std::nullopt; at && *at < count_)
+        found = at;
+    if (!found)
+        return std::nullopt;
+    std::size_t i = *found;
+    if (heights_[i] < 0 && width_) {
+        auto node = row(i);
+        setHeight(i, measureRow(i, *node, *width_));
+        computeTops();
+        contentChanged();
+    }
+    return RowPlace{tops_[i], heights_[i] >= 0 ? heights_[i] : estimate_, i};
 }
 
 std::optional<ScrollAnchor> LazyStackNode::rowAt(double y) const {

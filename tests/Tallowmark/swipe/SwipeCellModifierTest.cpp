@@ -236,6 +236,57 @@ TEST_F(SwipeCellTest, TheFirstTapAfterARowClosedItselfReachesTheContent) {
     }
 }
 
+// However a row closes (a tap on it or on another row, its timer), it slides back in one
+// ease-in-out: slow at both ends and halfway at half the time, also when its slot carries a
+// springy dismiss animation, as the conversation's does.
+TEST_F(SwipeCellTest, AnOpenRowClosesWithAnEaseInOut) {
+    struct Case {
+        const char* how;
+        int open;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"by a tap on it", 0, [this] { host->tapAt(QPointF(100, rowPoint(*host, 0).y())); }},
+        {"by its timer", 0,
+         [this] {
+             advance(3.0);
+             host->pump();
+         }},
+        {"by a tap on the row above", 1,
+         [this] { host->tapAt(QPointF(100, rowPoint(*host, 0).y())); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        RowSetup setup = conversationRow();
+        setup.rightSlot->dismissAnimation = ui::Animation::interactiveSpring(0.15, 0.86);
+        show({setup, setup});
+        swipe(*host, c.open, -100);
+        const ui::Query content = ui::byId("content." + std::to_string(c.open));
+        auto contentLeft = [&] { return host->frame(content)->left(); };
+        const double open = contentLeft();
+        c.close();
+        ASSERT_EQ(rows->cell(c.open)->status(), CellStatus::showCell);
+        const double start = contentLeft();
+        advance(0.35 / 4);
+        host->pump();
+        const double quarter = contentLeft();
+        advance(0.35 / 4);
+        host->pump();
+        const double half = contentLeft();
+        advance(0.35 / 2);
+        host->pump();
+        const double end = contentLeft();
+        host->finishAnimations();
+        host->pump();
+        const double closed = contentLeft();
+        ASSERT_LT(open, closed - 200);
+        EXPECT_NEAR(start, open, 0.5) << "the row starts from where it stood";
+        EXPECT_NEAR(end, closed, 0.5) << "and is back after the ease's time";
+        EXPECT_LT((quarter - open) / (closed - open), 0.25) << "slow at first";
+        EXPECT_NEAR((half - open) / (closed - open), 0.5, 0.05) << "halfway at half the time";
+    }
+}
+
 TEST_F(SwipeCellTest, WithoutResetTimeAnOpenRowStaysOpen) {
     RowSetup setup = conversationRow();
     setup.style.autoResetTime.reset();
