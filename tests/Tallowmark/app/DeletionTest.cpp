@@ -251,6 +251,41 @@ TEST_F(DeletionTest, BulkCancelAndAHostileFolderLeaveEverythingElse) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(imagesFolder() / linked.id.uuidString())));
 }
 
+// A deletion of more memos than one turn tells of: every memo goes in one change, each is told
+// ("TRASH_ITEM") over the next turns, and every reminder is withdrawn, also those of the memos
+// told last.
+TEST_F(DeletionTest, ALargeBulkDeletionTellsOfEveryMemoOverSeveralTurns) {
+    const std::size_t count = tallowmark::MemoDeletion::kTrashNoticesPerTurn + 500;
+    std::vector<MemoItem> memos;
+    for (std::size_t i = 0; i < count; ++i)
+        memos.push_back(memo("8", "memo " + std::to_string(i), int(i)));
+    store(memos);
+    show();
+    scheduleReminder(memos.front());
+    scheduleReminder(memos.back());
+    apptest::TrashRecorder trash;
+    screen->toggleEditMode();
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("edit.all")));
+    host->pump();
+    ASSERT_EQ(screen->editSelectArray().size(), count);
+    int changes = 0;
+    auto counting = screen->memoList().changes().subscribe(
+        [&](const foundation::CollectionChange&) { ++changes; });
+
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(screen->memoList().items().empty());
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    ASSERT_EQ(trash.texts.size(), count);
+    EXPECT_EQ(trash.texts.front(), "memo 0");
+    EXPECT_FALSE(reminderPending(memos.front()));
+    EXPECT_FALSE(reminderPending(memos.back()));
+}
+
 // What a run left behind when it ended between storing a deletion and removing the memo's
 // folder, as the next start finds it. Entries are dated an hour back unless made "now".
 class StrayFolderTest : public DeletionTest {
