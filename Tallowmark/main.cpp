@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "Tallowmark/app/RowPreparation.hpp"
 #include "Tallowmark/app/ScreenConnections.hpp"
 #include "Tallowmark/app/TallowmarkApp.hpp"
+#include "Tallowmark/app/UnsavedMemos.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/app/WindowlessRunning.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -52,6 +54,10 @@ namespace {
 // About what the main thread's heap holds at the first frame of 10,000 memos (6 MB at 10,000,
 // 2 MB for an empty store), with room for more.
 constexpr std::size_t kStartHeapBytes = 16 << 20;
+
+// What the end of a session leaves for saving before the program ends: a logout's SIGKILL follows
+// its SIGTERM after some seconds more (systemd waits 90 s, a desktop session often 5 to 10 s).
+constexpr std::chrono::milliseconds kEndingGrace{3000};
 
 bool installEntry() {
     QString iconFolder = QString::fromStdString(
@@ -127,8 +133,10 @@ int main(int argc, char** argv) {
     // that opens the window takes the store first thing and reads the memos while Qt starts.
     std::optional<app::SingleInstance> instance(std::in_place);
     std::optional<tallowmark::MemoRowsAhead> memosAhead;
-    if (opensTheWindow(argc, argv) && instance->lockStoreEarly())
+    if (opensTheWindow(argc, argv) && instance->lockStoreEarly()) {
+        tallowmark::UnsavedMemos::adopt();
         memosAhead.emplace(tallowmark::Memo::kStorageKey);
+    }
     // Read while Qt starts and the store opens: the window's first text needs it.
     ui::FontConfigurationAhead fontConfiguration;
     QApplication application(argc, argv);
@@ -186,6 +194,7 @@ int main(int argc, char** argv) {
     }
     // Saves still run while the program winds down: the store stays locked until the very end.
     instance->keepStoreLockUntilExit();
+    tallowmark::UnsavedMemos::adopt();  // when the store was not taken early
 
     // What the window's first frame does not need waits for that frame; without a window it
     // waits for nothing (below).
@@ -253,12 +262,21 @@ int main(int argc, char** argv) {
     } else {
         foundation::StartGate::open();  // no frame to wait for: reminders hear the wake at once
     }
-    // A logout ends the program as a closed window does: everything is written before it exits.
-    app::TerminationSignals endings([] { QCoreApplication::quit(); });
+    // A logout gives a few seconds before it kills: what can be stored in them is, what cannot
+    // is kept for the next start, and the program ends. It leaves the event loop without closing
+    // the window, which stays open while saves fail to ask the user first.
+    bool ending = false;
+    app::TerminationSignals endings([&ending] {
+        ending = true;
+        if (!foundation::Preferences::flushAll(kEndingGrace))
+            tallowmark::UnsavedMemos::keep();
+        QCoreApplication::exit(0);
+    });
     int status = application.exec();
     // Memo saves are written on a background thread; finish them before the process ends, then
     // the folder removals of the deletions they stored.
-    foundation::Preferences::flushAll();
+    if (!ending)
+        foundation::Preferences::flushAll();
     tallowmark::MemoFolder::waitForRemovals();
     return status;
 }

@@ -1,10 +1,13 @@
 // The conversation with 10,000 stored memos (start also with 1,000 and 100,000): start to the
 // first drawn frame, one frame of scrolling (layout and paint of the rows on screen), typing one
-// character in the composer, and sending a memo to its drawn row.
+// character in the composer, sending a memo to its drawn row, and the longest turn of the main
+// thread while all of 100,000 memos are deleted.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,11 +16,14 @@
 
 #include "MemoCollection.hpp"
 #include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/NotificationNames.hpp"
 #include "WindowedBenchmarks.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/host/Host.hpp"
 #include "platform/ui/testing/TestHost.hpp"
@@ -178,6 +184,79 @@ void BM_SendStoreOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SendStoreOnly)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Deleting every one of 100,000 memos from the edit bar (all selected, Delete, OK): the longest
+// single turn of the main thread, from the alert's OK through every queued block and every update
+// of the window until the empty conversation is drawn. The store's write and the removal of the
+// media folders run on threads of their own.
+void BM_BulkDeleteAllLongestTurn(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int count = static_cast<int>(state.range(0));
+    double longest = 0;
+    double whole = 0;
+    int turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        storeMemos(count);
+        {
+            ui::Host host;
+            auto& group = host.emplaceRoot<tallowmark::WindowGroup>();
+            settle(host);
+            tallowmark::Main& screen = group.main();
+            screen.toggleEditMode();
+            settle(host);
+            foundation::NotificationCenter::defaultCenter().post(
+                tallowmark::NotificationName::EditCheckAllhNotificationName, {},
+                foundation::UserInfo{{"isCheck", true}});
+            settle(host);
+            if (screen.editSelectArray().size() != std::size_t(count))
+                state.SkipWithError("not everything was selected");
+            state.ResumeTiming();
+
+            auto timed = [&](const auto& work) {
+                auto start = Clock::now();
+                bool worked = work();
+                double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (worked) {
+                    longest = std::max(longest, ms);
+                    whole += ms;
+                    ++turns;
+                }
+                return worked;
+            };
+            timed([&] {
+                screen.deleteSelection();
+                return true;
+            });
+            for (bool busy = true; busy;) {
+                // One turn of the event loop runs the blocks that were due when it began.
+                busy = timed([] {
+                    if (foundation::MainQueue::secondsUntilNextDue() != 0)
+                        return false;
+                    QCoreApplication::processEvents();
+                    return true;
+                });
+                busy = timed([&] {
+                           if (!host.needsUpdate())
+                               return false;
+                           host.update();
+                           return true;
+                       }) ||
+                       busy;
+            }
+            state.PauseTiming();
+            if (!screen.memoList().items().empty())
+                state.SkipWithError("memos are left");
+            foundation::Preferences::flushAll();
+            tallowmark::MemoFolder::waitForRemovals();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["longest_main_turn_ms"] = longest;
+    state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
+    state.counters["all_turns_ms"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BulkDeleteAllLongestTurn)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

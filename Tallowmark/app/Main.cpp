@@ -279,6 +279,7 @@ ui::Element Main::body() {
                 .onAppear([this] {
                     registerObservers();
                     applyEmptyRule();
+                    removeStrayFolders();
                     startCloudPass();
                 });
         return rowActionCovers(std::move(layers));

@@ -74,6 +74,9 @@ class Main : public ui::View {
     ui::Alert bulkDeleteAlert();
     void deleteSelection();
     bool isShowDeleteView() const { return isShowDeleteView_.get(); }
+    // Once, when the conversation first comes on screen over a store that loaded whole: the media
+    // folders of memos it no longer holds go, on the removals' worker.
+    void removeStrayFolders();
 
     // Search by kind and tag (MainSearch.cpp).
     std::string searchTokenImage() const;
@@ -155,6 +158,7 @@ class Main : public ui::View {
     void registerStoreProblemObserver();
     void showStoreProblem(const std::string& title, const std::string& text, bool retried);
     ui::Alert storeProblemAlert();
+    static void showFailedDownloads(std::size_t count, const std::string& why);
     void registerObservers();
     void registerListObservers();
     void startCloudPass();
@@ -200,6 +204,7 @@ class Main : public ui::View {
     // Whether a run of failed saves was told, and whether the alert on screen tells of it.
     bool savesFailing_ = false;
     bool showsRetriedProblem_ = false;
+    bool strayFoldersChecked_ = false;
     ui::ScrollProxy scrollProxy_;
     // The composer's draft while the search panel or the edit bar stands in its place.
     std::optional<AddMemo::Fields> composerDraft_;

@@ -1,15 +1,36 @@
 // The conversation's deletions: one memo from its row, or the bulk selection, each after an alert.
 
 #include <algorithm>
-#include <unordered_set>
+#include <ctime>
+#include <string_view>
+#include <utility>
 
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/MemoDeletion.hpp"
+#include "Tallowmark/app/MemoFolder.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Placeholders.hpp"
+#include "platform/foundation/Preferences.hpp"
 #include "platform/ui/host/Animation.hpp"
 
 namespace tallowmark {
+
+namespace {
+
+// Folders changed this recently are spared by the sweep at start.
+constexpr int kRecentFolderSeconds = 5;
+
+// Whether `key` is the identifier text, as written, of a memo among `stored` (sorted).
+bool namesStoredMemo(const std::string& key, const std::vector<foundation::Uuid>& stored) {
+    auto id = foundation::Uuid::parse(key);
+    if (!id || !std::binary_search(stored.begin(), stored.end(), *id))
+        return false;
+    char written[36];
+    id->format(written);
+    return std::string_view(written, sizeof written) == key;
+}
+
+}  // namespace
 
 void Main::rowDeleteAction(const MemoItem& memo) {
     editMemoItem_.set(memo);
@@ -50,18 +71,48 @@ ui::Alert Main::bulkDeleteAlert() {
 
 // The deleted memos leave the selection (and its copy for the boxes and the edit bar), so that
 // Share and Delete offer only what is still there; a memo the store kept stays selected.
+// Keys are compared as identifiers: a text of every stored memo's identifier would cost a
+// hundred thousand allocations in a large collection.
 void Main::deleteSelection() {
-    std::vector<std::string> chosen = *editSelectArray_;
-    ui::withAnimation(
-        [&] { MemoDeletion::deleteMemos(*memoList_, chosen, static_cast<const void*>(this)); });
-    std::unordered_set<std::string> stored;
+    ui::withAnimation([&] {
+        MemoDeletion::deleteMemos(*memoList_, *editSelectArray_, static_cast<const void*>(this));
+    });
+    std::vector<foundation::Uuid> stored;
     stored.reserve(memoList_->items().size());
     for (const MemoItem& memo : memoList_->items())
-        stored.insert(memo.id.uuidString());
+        stored.push_back(memo.id);
+    std::sort(stored.begin(), stored.end());
     editSelectArray_.modify([&](std::vector<std::string>& keys) {
-        std::erase_if(keys, [&](const std::string& key) { return stored.count(key) == 0; });
+        if (stored.empty())
+            keys.clear();
+        else
+            std::erase_if(keys,
+                          [&](const std::string& key) { return !namesStoredMemo(key, stored); });
     });
     selectionChanged();
+}
+
+// A run that ended after storing a deletion and before removing the memo's folder left that folder
+// behind: nothing else would ever remove it. Only a store that loaded whole tells which memos are
+// gone; one that could not be opened, or kept memos aside, or holds no collection at all (a new
+// or replaced store) leaves every folder where it is. A folder changed in the last seconds may
+// belong to a memo being made right now, whose pictures are saved before the memo is stored.
+void Main::removeStrayFolders() {
+    if (std::exchange(strayFoldersChecked_, true))
+        return;
+    auto& preferences = foundation::Preferences::standard();
+    if (preferences.openProblem() || !memoList_->storeProblem().empty() ||
+        !memoList_->storeNotice().empty() || !memoList_->foundCollection()) {
+        return;
+    }
+    std::vector<foundation::Uuid> stored;
+    stored.reserve(memoList_->items().size());
+    for (const MemoItem& memo : memoList_->items())
+        stored.push_back(memo.id);
+    timespec changedBefore{};
+    clock_gettime(CLOCK_REALTIME, &changedBefore);
+    changedBefore.tv_sec -= kRecentFolderSeconds;
+    MemoFolder::removeStraysLater(std::move(stored), changedBefore);
 }
 
 }  // namespace tallowmark

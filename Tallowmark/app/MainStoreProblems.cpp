@@ -2,10 +2,16 @@
 // failed saves that are retried is one episode: it shows one alert, however often the retries
 // fail, and that alert goes away by itself once a save succeeds. A change that can never be
 // stored, and the reason the store cannot be opened (at start and whenever a memo is refused for
-// it), are always told, in place of whatever store problem is on screen.
+// it), are always told, in place of whatever store problem is on screen. Files of the cloud that
+// could not be saved here are told in the notice band: their bubbles show empty, and the reason
+// would otherwise be in the log alone.
+
+#include <string>
 
 #include "Tallowmark/app/Main.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Placeholders.hpp"
+#include "platform/ui/host/Notice.hpp"
 
 namespace tallowmark {
 
@@ -17,6 +23,23 @@ void Main::registerStoreProblemObserver() {
     });
     if (!memoList_->storeProblem().empty())
         showStoreProblem(Memo::kStoreProblemOpenTitle, memoList_->storeProblem(), false);
+    observers_.observe(CloudManager::kDownloadProblemNotification,
+                       [](const foundation::Notification& n) {
+                           const auto* count = n.info<std::size_t>("count");
+                           showFailedDownloads(count ? *count : 1, n.objectText());
+                       });
+}
+
+void Main::showFailedDownloads(std::size_t count, const std::string& why) {
+    ui::showNotice(count == 1
+                       ? foundation::localized(
+                             "1 file from iCloud could not be saved here (%@): its memo shows it "
+                             "empty until there is room for it.",
+                             {why})
+                       : foundation::localized(
+                             "%@ files from iCloud could not be saved here (%@): their memos show "
+                             "them empty until there is room for them.",
+                             {std::to_string(count), why}));
 }
 
 void Main::showStoreProblem(const std::string& title, const std::string& text, bool retried) {

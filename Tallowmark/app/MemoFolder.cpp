@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -88,27 +90,58 @@ bool removeEntry(int parent, const char* name) {
 
 }  // namespace
 
-bool MemoFolder::remove(const std::vector<foundation::Uuid>& ids) {
-    if (ids.empty())
-        return true;
-    const std::string root = AudioHelper::shared().rootPath();
+namespace {
+
+// Opens Documents/Images without following a link in its place. -1 when there is nothing to
+// remove from (no such folder: `absent` is then true) or it cannot be opened (logged).
+int openImages(const std::string& root, bool& absent) {
+    absent = false;
     if (root.empty()) {
         foundation::logError("Memo folders not removed", "the documents folder is unknown");
-        return false;
+        return -1;
     }
     Handle documents(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (documents.get() < 0) {
         foundation::logError("Memo folders not removed", root + ": " + why());
-        return false;
+        return -1;
     }
-    Handle images(::openat(documents.get(), "Images", kFolderFlags));
-    if (images.get() < 0) {
-        if (errno == ENOENT)
-            return true;
+    Handle opened(::openat(documents.get(), "Images", kFolderFlags));
+    if (opened.get() < 0) {
+        absent = errno == ENOENT;
         // A link in place of "Images" would lead the removal elsewhere.
-        foundation::logError("Memo folders not removed", root + "/Images: " + why());
-        return false;
+        if (!absent)
+            foundation::logError("Memo folders not removed", root + "/Images: " + why());
+        return -1;
     }
+    return opened.release();
+}
+
+// The names of the entries in the folder open at `folder` that `wanted` picks.
+template <typename Wanted>
+std::vector<std::string> entriesOf(int folder, Wanted wanted) {
+    std::vector<std::string> names;
+    DIR* listing = ::fdopendir(::dup(folder));
+    if (!listing)
+        return names;
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        if (wanted(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+}  // namespace
+
+bool MemoFolder::remove(const std::vector<foundation::Uuid>& ids) {
+    if (ids.empty())
+        return true;
+    const std::string root = AudioHelper::shared().rootPath();
+    bool absent = false;
+    Handle images(openImages(root, absent));
+    if (images.get() < 0)
+        return absent;
     const media::ThumbnailFiles thumbnails(media::ThumbnailFiles::defaultFolder());
     bool removedAll = true;
     for (const foundation::Uuid& id : ids) {
@@ -118,20 +151,65 @@ bool MemoFolder::remove(const std::vector<foundation::Uuid>& ids) {
     return removedAll;
 }
 
+std::size_t MemoFolder::removeStrays(std::vector<foundation::Uuid> stored, timespec changedBefore) {
+    std::sort(stored.begin(), stored.end());
+    const std::string root = AudioHelper::shared().rootPath();
+    bool absent = false;
+    Handle images(openImages(root, absent));
+    if (images.get() < 0)
+        return 0;
+    auto isStray = [&](const char* name) {
+        auto id = foundation::Uuid::parse(name);
+        if (!id || id->uuidString() != name ||
+            std::binary_search(stored.begin(), stored.end(), *id))
+            return false;
+        struct stat facts {};
+        if (::fstatat(images.get(), name, &facts, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        const timespec& changed = facts.st_mtim;
+        return changed.tv_sec < changedBefore.tv_sec ||
+               (changed.tv_sec == changedBefore.tv_sec && changed.tv_nsec < changedBefore.tv_nsec);
+    };
+    const media::ThumbnailFiles thumbnails(media::ThumbnailFiles::defaultFolder());
+    std::size_t removed = 0;
+    for (const std::string& name : entriesOf(images.get(), isStray)) {
+        thumbnails.forgetFolder(root + "/Images/" + name);
+        if (removeEntry(images.get(), name.c_str()))
+            ++removed;
+    }
+    if (removed > 0) {
+        foundation::logInfo("Removed " + std::to_string(removed) +
+                            " media folders of memos no longer stored");
+    }
+    return removed;
+}
+
 namespace {
 
 std::mutex removalsMutex;
 std::shared_future<void> lastRemoval;
 
+// Each removal runs after those asked for before it, so that they never race for one folder.
+void afterEarlierRemovals(std::function<void()> removal) {
+    std::lock_guard lock(removalsMutex);
+    lastRemoval =
+        std::async(std::launch::async, [before = lastRemoval, removal = std::move(removal)] {
+            if (before.valid())
+                before.wait();
+            removal();
+        }).share();
+}
+
 }  // namespace
 
 void MemoFolder::removeLater(std::vector<foundation::Uuid> ids) {
-    std::lock_guard lock(removalsMutex);
-    lastRemoval = std::async(std::launch::async, [before = lastRemoval, ids = std::move(ids)] {
-                      if (before.valid())
-                          before.wait();
-                      remove(ids);
-                  }).share();
+    afterEarlierRemovals([ids = std::move(ids)] { remove(ids); });
+}
+
+void MemoFolder::removeStraysLater(std::vector<foundation::Uuid> stored, timespec changedBefore) {
+    afterEarlierRemovals([stored = std::move(stored), changedBefore]() mutable {
+        removeStrays(std::move(stored), changedBefore);
+    });
 }
 
 void MemoFolder::waitForRemovals() {

@@ -4,6 +4,7 @@
 // wherever it lies, and nothing outside "Images" is ever removed (but the thumbnails kept of the
 // folder's pictures, which go with it).
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,19 @@ class MemoFolder {
     // a memo's folder; any other text is refused and removes nothing.
     static bool remove(const std::string& identifier);
 
+    // The folders left behind by memos no longer stored: a run that ended after storing a
+    // deletion and before removing its folder leaves one for good. Removes every entry of
+    // "Images" named as a memo's identifier (canonical text) whose memo is not in `stored` and
+    // that was last changed before `changedBefore` (a memo being made now has its folder before
+    // the store holds it). A link goes as a link; "zip" and any other name stay. Returns how many
+    // went.
+    static std::size_t removeStrays(std::vector<foundation::Uuid> stored, timespec changedBefore);
+
     // remove(ids) on a worker thread, after any removal asked for before: deleting many memos
     // never waits for the disk on the main thread.
     static void removeLater(std::vector<foundation::Uuid> ids);
+    // removeStrays on the same worker, after the removals asked for before.
+    static void removeStraysLater(std::vector<foundation::Uuid> stored, timespec changedBefore);
     // Waits until every removal asked for so far has finished (tests, and before the program
     // exits).
     static void waitForRemovals();

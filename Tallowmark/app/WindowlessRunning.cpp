@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <utility>
 
+#include "Tallowmark/model/StoreTrouble.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -51,6 +52,27 @@ bool WindowlessRunning::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+// What keeps the changes from the disk decides what the user is asked to do about it.
+std::string WindowlessRunning::remedyFor(const StoreTrouble& trouble) {
+    switch (trouble.cause) {
+        case StoreTrouble::Cause::folderInPlace:
+            return foundation::localized(
+                "A folder stands where the memo store belongs (%@): move it elsewhere and try "
+                "again, or quit and lose what is not saved.",
+                {trouble.store.string()});
+        case StoreTrouble::Cause::fileSizeLimit:
+            return foundation::localized(
+                "This session lets no file grow beyond %@ bytes (its file-size limit, ulimit -f): "
+                "raise that limit and try again, or quit and lose what is not saved.",
+                {std::to_string(trouble.sizeLimit)});
+        case StoreTrouble::Cause::diskFull:
+        case StoreTrouble::Cause::unknown:
+            break;
+    }
+    return foundation::localized(
+        "Free some space and try again, or quit and lose what is not saved.");
+}
+
 // The window stays while changes cannot be written: the user tries again (after freeing space)
 // or quits knowing what is lost.
 void WindowlessRunning::askAboutUnsaved(std::size_t unsaved) {
@@ -58,8 +80,7 @@ void WindowlessRunning::askAboutUnsaved(std::size_t unsaved) {
     std::string message = unsaved == 1 ? foundation::localized("1 change is not saved.")
                                        : foundation::localized("%@ changes are not saved.",
                                                                {std::to_string(unsaved)});
-    message += " " + foundation::localized(
-                         "Free some space and try again, or quit and lose what is not saved.");
+    message += " " + remedyFor(StoreTrouble::findForStandardStore());
     auto alive = std::weak_ptr<char>(alive_);
     ui::presentAlert(
         {foundation::localized("Memos not saved"),

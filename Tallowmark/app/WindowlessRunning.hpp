@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -16,6 +17,8 @@ class NotificationCenter;
 }
 
 namespace tallowmark {
+
+struct StoreTrouble;
 
 class WindowlessRunning : public QObject {
   public:
@@ -35,6 +38,7 @@ class WindowlessRunning : public QObject {
   private:
     void endIfIdle();
     void askAboutUnsaved(std::size_t unsaved);
+    static std::string remedyFor(const StoreTrouble& trouble);
 
     QWidget& window_;
     notify::NotificationCenter& center_;

@@ -185,21 +185,40 @@ void CloudManager::downloadCloudFiles(std::function<void()> afterMerge) {
             }
             merge(cloudPath, bytes, afterMerge);
         });
-    cloud::Worker::run([root, listing = listing_, arrived, collectionOpened] {
+    auto failed = whileAlive([](std::size_t count, const std::string& firstFailure) {
+        tellFailedDownloads(count, firstFailure);
+    });
+    cloud::Worker::run([root, listing = listing_, arrived, collectionOpened, failed] {
+        std::size_t failures = 0;
+        std::string firstFailure;
         for (const auto& file : listing->files) {
+            std::string failure;
             if (file.relativePath == kCollectionName) {
                 foundation::MainQueue::async([collectionOpened, path = file.path,
                                               opened = openCollection(file, root)]() mutable {
                     collectionOpened(path, std::move(opened));
                 });
-            } else if (downloadFile(file, root)) {
+            } else if (downloadFile(file, root, failure)) {
                 foundation::MainQueue::async(arrived);
+            } else if (!failure.empty() && failures++ == 0) {
+                firstFailure = std::move(failure);
             }
+        }
+        if (failures > 0) {
+            foundation::MainQueue::async(
+                [failed, failures, firstFailure]() mutable { failed(failures, firstFailure); });
         }
     });
 }
 
-bool CloudManager::downloadFile(const cloud::ListedFile& file, const fs::path& root) {
+// A picture that could not be saved shows as an empty bubble: the user hears why, once a pass.
+void CloudManager::tellFailedDownloads(std::size_t count, const std::string& firstFailure) {
+    foundation::NotificationCenter::defaultCenter().post(kDownloadProblemNotification, firstFailure,
+                                                         {{"count", count}});
+}
+
+bool CloudManager::downloadFile(const cloud::ListedFile& file, const fs::path& root,
+                                std::string& failure) {
     std::error_code error;
     if (fs::symlink_status(root / file.relativePath, error).type() != fs::file_type::not_found)
         return false;  // a local file is never overwritten
@@ -211,6 +230,7 @@ bool CloudManager::downloadFile(const cloud::ListedFile& file, const fs::path& r
     if (result == cloud::WriteResult::failed) {
         foundation::logInfo("iCloud file open failed");
         foundation::logError("cloud download of " + file.relativePath + " not saved", why);
+        failure = why.empty() ? "unknown error" : why;
     }
     return result == cloud::WriteResult::written;
 }

@@ -26,6 +26,10 @@ class Memo;
 class CloudManager {
   public:
     static constexpr const char* kSwitchKey = "iCloud";
+    // Posted once a pass has finished its downloads when files of the cloud could not be saved
+    // here: the object is why the first of them failed, "count" (std::size_t) how many failed.
+    // Their memos show them empty until a later pass saves them.
+    static constexpr const char* kDownloadProblemNotification = "CloudDownloadProblem";
 
     CloudManager() = default;
     CloudManager(const CloudManager&) = delete;
@@ -64,7 +68,9 @@ class CloudManager {
     void uploadMissingMedia();
     void rewriteCollection(bool askSwitch);
     // Worker halves of a download.
-    static bool downloadFile(const cloud::ListedFile& file, const std::filesystem::path& root);
+    // False, with why in `failure` when the copy failed, when nothing was written.
+    static bool downloadFile(const cloud::ListedFile& file, const std::filesystem::path& root,
+                             std::string& failure);
     static std::pair<Bytes, bool> openCollection(const cloud::ListedFile& file,
                                                  const std::filesystem::path& root);
     void merge(const std::filesystem::path& cloudPath, Bytes bytes,
@@ -72,6 +78,7 @@ class CloudManager {
     void applyMerge(MergePlan plan, bool storeChanged);
     void insertIntoStore(std::vector<MemoItem> additions, bool checkAgain);
     void announceArrival();
+    static void tellFailedDownloads(std::size_t count, const std::string& firstFailure);
 
     // Completions of background work reach the manager only while it lives.
     template <typename Step>

@@ -12,6 +12,7 @@
 #include "Tallowmark/model/MemoSalvage.hpp"
 #include "Tallowmark/model/RecordCoding.hpp"
 #include "Tallowmark/model/StoreNotices.hpp"
+#include "Tallowmark/model/StoreTrouble.hpp"
 #include "Tallowmark/model/TextSearch.hpp"
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
@@ -224,6 +225,7 @@ void Memo::load() {
     // The rows are read while the store's integrity check runs; whether the store was sound, or
     // had to be set aside, is known once they are read.
     std::optional<StoredMemos> rows = MemoRowsAhead::takeOrRead(preferences, kStorageKey);
+    foundCollection_ = rows.has_value() || preferences.contains(kStorageKey);
     if (auto problem = preferences.openProblem())
         reportOpenProblem(*problem);
     auto recovery = preferences.takeRecovery();
@@ -417,8 +419,8 @@ void Memo::reportOpenProblem(const std::string& problem) {
     std::unique_lock lock(lastAddedMutex_);
     storeProblem_ = "The memos cannot be opened (" + problem +
                     "). The store on disk is left exactly as it is and nothing is written to it "
-                    "during this run, so no new memo can be added; free some space and start "
-                    "Tallowmark again.";
+                    "during this run, so no new memo can be added; " +
+                    StoreTrouble::findForStandardStore().remedy("start Tallowmark again") + ".";
     std::string text = storeProblem_;
     lock.unlock();
     foundation::NotificationCenter::defaultCenter().post(

@@ -81,6 +81,8 @@ class Memo : public foundation::Observable {
     // What the last load kept aside (memos that could not be read, a damaged store) and where,
     // or "". Each is said once: a later load says only what it kept aside itself.
     const std::string& storeNotice() const { return storeNotice_; }
+    // Whether the last load found a stored collection (readable or not), rather than none.
+    bool foundCollection() const { return foundCollection_; }
     void saveItems();
     void search(const std::string& text, const std::string& type);
     // Safe from any thread: the checks run at once, the change on a later main-queue turn. While
@@ -119,6 +121,7 @@ class Memo : public foundation::Observable {
     DayHeaderList dayHeaders_{showDateArray};
     std::string storeProblem_;
     std::string storeNotice_;
+    bool foundCollection_ = false;
     mutable std::vector<std::shared_ptr<MemoItem_Class>> itemClasses_;
     mutable bool itemClassesPending_ = false;
     std::optional<PreviousSearch> previousSearch_;

@@ -13,8 +13,12 @@ namespace app {
 
 namespace {
 
+// The characters Windows refuses in a file name: an archive holding them cannot be unpacked
+// there, or unpacks under names its tools choose.
+constexpr std::u32string_view kReservedOnWindows = U"\\/:*?\"<>|";
+
 bool isUnsafe(UChar32 c) {
-    if (c == '\\' || c == ':' || c == '/')
+    if (kReservedOnWindows.find(char32_t(c)) != std::u32string_view::npos)
         return true;
     const auto type = u_charType(c);
     return type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||

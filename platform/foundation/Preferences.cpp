@@ -411,16 +411,20 @@ struct Preferences::Impl {
         neverStored[key] = std::max(neverStored[key], upTo);
     }
 
-    bool flush() {
+    bool flush(std::optional<std::chrono::milliseconds> within = std::nullopt) {
         std::unique_lock lock(pendingMutex);
         std::uint64_t failuresBefore = failedWrites;
         retryNow = true;
         pendingChanged.notify_all();
-        pendingChanged.wait(lock, [&] {
+        auto settled = [&] {
             return (queueOrder.empty() && !isWriting && !reportingRecovery &&
                     !runningDurableActions && !layoutMoveDue && !movingLayout) ||
                    failedWrites != failuresBefore || !writer.joinable();
-        });
+        };
+        if (within)
+            pendingChanged.wait_for(lock, *within, settled);
+        else
+            pendingChanged.wait(lock, settled);
         bool stored = queueOrder.empty() && !isWriting && droppedWrites == droppedToldByFlush;
         droppedToldByFlush = droppedWrites;
         return stored;
@@ -1188,6 +1192,13 @@ bool Preferences::flushAll() {
     return true;
 }
 
+bool Preferences::flushAll(std::chrono::milliseconds within) {
+    std::lock_guard lock(standardMutex());
+    if (auto& instance = standardInstance())
+        return instance->flush(within);
+    return true;
+}
+
 void Preferences::resetStandardForTests() {
     std::lock_guard lock(standardMutex());
     standardInstance().reset();  // closed before it opens again, as at a new start
@@ -1286,6 +1297,10 @@ void Preferences::keepAsElementsLater(const std::string& key) {
 
 bool Preferences::flush() {
     return impl_->flush();
+}
+
+bool Preferences::flush(std::chrono::milliseconds within) {
+    return impl_->flush(within);
 }
 
 void Preferences::whenDurable(const std::string& key, std::function<void()> action) {

@@ -20,6 +20,7 @@
 // write has failed since it was called; closing the store (its destructor) tries once more to
 // write whatever is still waiting.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,7 @@ class Preferences {
     static Preferences& standard();       // $XDG_DATA_HOME/tallowmark/preferences.sqlite3
     static void resetStandardForTests();  // reopens at the current data folder
     static bool flushAll();               // the standard store's flush(); call before exit
+    static bool flushAll(std::chrono::milliseconds within);  // flush(within)
 
     // A store in the given file; standard() is the one the system uses.
     explicit Preferences(const std::filesystem::path& file);
@@ -83,6 +85,9 @@ class Preferences {
     // True once everything handed over is durable; false when a write failed meanwhile, or a
     // change was dropped since the last flush.
     bool flush();
+    // As flush(), but returns false once `within` has passed (a session that ends gives only a
+    // few seconds, and a write of a large value can take longer).
+    bool flush(std::chrono::milliseconds within);
     // Runs `action` once every deferred change of `key` handed over before this call is durable:
     // at once when there is none, otherwise on the writer thread after the write that stored the
     // last of them (a flush returns only after it ran). Never, when they are never stored

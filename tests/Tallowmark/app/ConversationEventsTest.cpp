@@ -19,9 +19,11 @@
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/ui/host/Notice.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/CloudPump.hpp"
 #include "support/FreshData.hpp"
+#include "support/FullDisk.hpp"
 #include "support/MemoBuilder.hpp"
 
 namespace {
@@ -325,6 +327,39 @@ TEST_F(ConversationEventsTest, NoCloudCopyWhenSwitchedOff) {
     screen.memoList().removeItem(0);
     settle();
     EXPECT_TRUE(fs::exists(cloudCopy()));
+}
+
+// Pictures of the cloud that do not fit on the disk leave their bubbles empty: the notice band
+// says how many and why, rather than the log alone; those that fit arrive as usual.
+TEST_F(ConversationEventsTest, CloudPicturesThatDoNotFitAreToldInTheNoticeBand) {
+    std::vector<MemoItem> photos;
+    for (int i = 0; i < 3; ++i) {
+        MemoItem photo = testsupport::memoOf("2", "Photo " + std::to_string(i), kStartWallTime - i);
+        photo.image = {"picture.jpg"};
+        photo.fileName = "picture.jpg";
+        photos.push_back(photo);
+        fs::path picture = cloudDir / "Documents/Images" / photo.id.uuidString() / "picture.jpg";
+        fs::create_directories(picture.parent_path());
+        // The first is small enough for the room left; the others are not.
+        std::ofstream(picture, std::ios::binary) << std::string(i == 0 ? 100 : 200000, 'p');
+    }
+    store(photos);
+    fs::create_directories(cloudCopy().parent_path());
+    std::ofstream(cloudCopy(), std::ios::binary) << tallowmark::encodeMemoItems(photos);
+    host = std::make_unique<ui::TestHost>();
+    {
+        testsupport::FullDisk full(4096);
+        host->show<Main>();
+        settle();
+    }
+    const fs::path images = dataHome / "tallowmark/Documents/Images";
+    EXPECT_TRUE(fs::exists(images / photos[0].id.uuidString() / "picture.jpg"));
+    EXPECT_FALSE(fs::exists(images / photos[1].id.uuidString() / "picture.jpg"));
+    const std::string notice = ui::shownNotice(host->host());
+    EXPECT_TRUE(notice.starts_with("2 files from iCloud could not be saved here (")) << notice;
+    EXPECT_NE(notice.find("File too large"), std::string::npos) << notice;
+    EXPECT_TRUE(notice.ends_with("their memos show them empty until there is room for them."))
+        << notice;
 }
 
 }  // namespace

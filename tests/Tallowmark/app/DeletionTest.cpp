@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <ctime>
+#include <optional>
 
 #include "Tallowmark/app/MemoFolder.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
@@ -242,6 +249,128 @@ TEST_F(DeletionTest, BulkCancelAndAHostileFolderLeaveEverythingElse) {
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Plain"});
     EXPECT_TRUE(fs::exists(target / "precious.txt"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(imagesFolder() / linked.id.uuidString())));
+}
+
+// A deletion of more memos than one turn tells of: every memo goes in one change, each is told
+// ("TRASH_ITEM") over the next turns, and every reminder is withdrawn, also those of the memos
+// told last.
+TEST_F(DeletionTest, ALargeBulkDeletionTellsOfEveryMemoOverSeveralTurns) {
+    const std::size_t count = tallowmark::MemoDeletion::kTrashNoticesPerTurn + 500;
+    std::vector<MemoItem> memos;
+    for (std::size_t i = 0; i < count; ++i)
+        memos.push_back(memo("8", "memo " + std::to_string(i), int(i)));
+    store(memos);
+    show();
+    scheduleReminder(memos.front());
+    scheduleReminder(memos.back());
+    apptest::TrashRecorder trash;
+    screen->toggleEditMode();
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("edit.all")));
+    host->pump();
+    ASSERT_EQ(screen->editSelectArray().size(), count);
+    int changes = 0;
+    auto counting = screen->memoList().changes().subscribe(
+        [&](const foundation::CollectionChange&) { ++changes; });
+
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(screen->memoList().items().empty());
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    ASSERT_EQ(trash.texts.size(), count);
+    EXPECT_EQ(trash.texts.front(), "memo 0");
+    EXPECT_FALSE(reminderPending(memos.front()));
+    EXPECT_FALSE(reminderPending(memos.back()));
+}
+
+// What a run left behind when it ended between storing a deletion and removing the memo's
+// folder, as the next start finds it. Entries are dated an hour back unless made "now".
+class StrayFolderTest : public DeletionTest {
+  protected:
+    fs::path outside;
+
+    void SetUp() override {
+        DeletionTest::SetUp();
+        outside = dataHome / "outside";
+        fs::create_directories(outside);
+        std::ofstream(outside / "precious.txt") << "keep me";
+    }
+    static void dateBack(const fs::path& entry) {
+        timespec times[2] = {};
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, entry.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << entry;
+    }
+    fs::path oldFolder(const std::string& name) {
+        fs::path folder = imagesFolder() / name;
+        fs::create_directories(folder);
+        std::ofstream(folder / "picture.jpg") << "picture";
+        dateBack(folder);
+        return folder;
+    }
+    static std::string strayId() { return foundation::Uuid::make().uuidString(); }
+};
+
+// At start, the folders named for memos the store no longer holds go; the folders of stored memos,
+// a folder made in the last moments (a memo being made keeps its pictures there before it is
+// stored), "zip", names that are no memo's identifier, and whatever a link leads to all stay. A
+// link in a gone memo's place goes as a link.
+TEST_F(StrayFolderTest, AtStartTheFoldersOfMemosNoLongerStoredGo) {
+    MemoItem kept = memo("2", "Kept", 1);
+    store({kept});
+    const fs::path keptFolder = oldFolder(kept.id.uuidString());
+    const fs::path gone = oldFolder(strayId());
+    fs::create_directories(gone / "inner");
+    dateBack(gone);
+    const fs::path link = imagesFolder() / strayId();
+    fs::create_directory_symlink(outside, link);
+    dateBack(link);
+    const fs::path beingMade = imagesFolder() / strayId();
+    fs::create_directories(beingMade);
+    const fs::path zip = oldFolder("zip");
+    std::string lower = strayId();
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    const fs::path notCanonical = oldFolder(lower);
+    const fs::path other = oldFolder("notes");
+
+    show();
+    tallowmark::MemoFolder::waitForRemovals();
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::exists(outside / "precious.txt"));
+    for (const fs::path& stays : {keptFolder, beingMade, zip, notCanonical, other})
+        EXPECT_TRUE(fs::exists(stays)) << stays;
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"Kept"});
+}
+
+// A store that did not load whole cannot tell which memos are gone: a collection kept aside, or
+// no collection at all (a new store beside old media), removes no folder.
+TEST_F(StrayFolderTest, AStoreThatDidNotLoadWholeRemovesNoFolder) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+    };
+    for (const Case& given : {Case{"kept aside", std::string("[{\"not\": \"a memo\"")},
+                              Case{"no collection", std::nullopt}}) {
+        SCOPED_TRACE(given.name);
+        auto& preferences = foundation::Preferences::standard();
+        if (given.stored)
+            preferences.setData(tallowmark::Memo::kStorageKey, *given.stored);
+        else
+            preferences.remove(tallowmark::Memo::kStorageKey);
+        const fs::path folder = oldFolder(strayId());
+        testing::internal::CaptureStderr();
+        show();
+        tallowmark::MemoFolder::waitForRemovals();
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fs::exists(folder / "picture.jpg"));
+        host.reset();
+    }
 }
 
 }  // namespace

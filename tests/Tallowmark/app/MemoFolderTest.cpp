@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -121,6 +122,41 @@ TEST_F(MemoFolderTest, OnlyACanonicalIdentifierNamesAFolder) {
     fs::create_directories(images() / id.uuidString());
     EXPECT_TRUE(MemoFolder::remove(id.uuidString()));
     EXPECT_FALSE(fs::exists(images() / id.uuidString()));
+}
+
+// The folders of memos no longer stored go on the removals' worker, after the removals asked for
+// before; a link in Images whose memo is gone leads nowhere it could remove, and "Images" itself
+// behind a link is left alone.
+TEST_F(MemoFolderTest, StraysGoAfterEarlierRemovalsWithoutFollowingLinks) {
+    const foundation::Uuid kept = foundation::Uuid::make();
+    const foundation::Uuid stray = foundation::Uuid::make();
+    const foundation::Uuid linked = foundation::Uuid::make();
+    for (const foundation::Uuid& each : {id, kept, stray}) {
+        fs::create_directories(images() / each.uuidString() / "inner");
+        std::ofstream(images() / each.uuidString() / "inner/a.jpg") << "x";
+    }
+    fs::path target = outside();
+    fs::create_directory_symlink(target, images() / linked.uuidString());
+    timespec later{};
+    clock_gettime(CLOCK_REALTIME, &later);
+    later.tv_sec += 60;  // everything here counts as left by an earlier run
+
+    MemoFolder::removeLater({id});
+    MemoFolder::removeStraysLater({kept, id}, later);
+    MemoFolder::waitForRemovals();
+
+    EXPECT_FALSE(fs::exists(images() / id.uuidString()));
+    EXPECT_FALSE(fs::exists(images() / stray.uuidString()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(images() / linked.uuidString())));
+    EXPECT_TRUE(fs::exists(images() / kept.uuidString() / "inner/a.jpg"));
+    EXPECT_TRUE(intact(target));
+
+    fs::remove_all(images());
+    fs::path elsewhere = outside() / "Images";
+    fs::create_directories(elsewhere / stray.uuidString());
+    fs::create_directory_symlink(elsewhere, images());
+    EXPECT_EQ(MemoFolder::removeStrays({}, later), 0u);
+    EXPECT_TRUE(fs::exists(elsewhere / stray.uuidString()));
 }
 
 }  // namespace

@@ -176,6 +176,9 @@ TEST_F(ClosingWithUnsavedChangesTest, TryAgainClosesOnceTheChangesAreSaved) {
     ASSERT_TRUE(host->alertShown());
     EXPECT_EQ(host->alertTitle(), "Memos not saved");
     EXPECT_TRUE(host->exists(ui::byTextContaining("2 changes are not saved.")));
+    // The disk has room: what stops the saves is the session's limit, and the alert says so.
+    EXPECT_TRUE(host->exists(ui::byTextContaining("beyond 1 bytes (its file-size limit")));
+    EXPECT_FALSE(host->exists(ui::byTextContaining("Free some space")));
 
     ASSERT_TRUE(host->tapAlertButton("Try Again"));  // still full: asked again
     settle();

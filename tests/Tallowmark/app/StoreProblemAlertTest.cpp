@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Tallowmark/app/Main.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Preferences.hpp"
@@ -156,6 +158,10 @@ TEST_F(StoreProblemAlertTest, WhileTheStoreCannotBeOpenedANewMemoIsRefusedWithTh
         ASSERT_TRUE(host.alertShown());
         EXPECT_EQ(host.alertTitle(), Memo::kStoreProblemOpenTitle);
         EXPECT_TRUE(host.exists(ui::byTextContaining("start Tallowmark again")));
+        // The disk has room: the session's file-size limit is what stops the store.
+        EXPECT_TRUE(host.exists(ui::byTextContaining(
+            "(its file-size limit, ulimit -f): raise that limit and start Tallowmark again.")));
+        EXPECT_FALSE(host.exists(ui::byTextContaining("free some space")));
         EXPECT_EQ(dismissAll(host), 1);
 
         send(host, "Typed while it cannot open");
@@ -171,6 +177,35 @@ TEST_F(StoreProblemAlertTest, WhileTheStoreCannotBeOpenedANewMemoIsRefusedWithTh
     Memo reopened{tallowmark::FolderItem{}};
     ASSERT_EQ(reopened.items().size(), 1u);
     EXPECT_EQ(reopened.items()[0].text, "Stored before");
+}
+
+// A folder where the store's file belongs keeps the store from opening: the alert names the folder
+// and asks for it to be moved, not for space on a disk that has plenty.
+TEST_F(StoreProblemAlertTest, AFolderInTheStoresPlaceIsNamedAsTheCause) {
+    foundation::setLanguageForTests("en");
+    const std::filesystem::path store = dataHome / "tallowmark/preferences.sqlite3";
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
+    testing::internal::CaptureStderr();
+    for (const char* companion : {"", "-wal", "-shm"})
+        std::filesystem::remove(store.string() + companion);
+    std::filesystem::create_directories(store / "inside");
+    foundation::Preferences::resetStandardForTests();
+    ASSERT_TRUE(foundation::Preferences::standard().openProblem());
+    {
+        ui::TestHost host;
+        host.show<Main>();
+        host.pump();
+        ASSERT_TRUE(host.alertShown());
+        EXPECT_EQ(host.alertTitle(), Memo::kStoreProblemOpenTitle);
+        EXPECT_TRUE(host.exists(ui::byTextContaining(
+            "a folder stands where the store's file belongs (" + store.string() +
+            "): move that folder elsewhere and start Tallowmark again.")));
+        EXPECT_FALSE(host.exists(ui::byTextContaining("free some space")));
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_directory(store / "inside"));
+    std::filesystem::remove_all(store);
+    foundation::Preferences::resetStandardForTests();
 }
 
 }  // namespace

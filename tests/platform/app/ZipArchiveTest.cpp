@@ -77,6 +77,8 @@ const std::vector<HostileName> kHostileNames = {
     {"bell\x7f\u0085.txt", "bell__.txt"},
     {"invoice\u202Etxt.exe", "invoice_txt.exe"},
     {"isolate\u2067x\u2069.txt", "isolate_x_.txt"},
+    {"what? *all* of it.txt", "what_ _all_ of it.txt"},
+    {"\"quoted\" <tag> a|b.txt", "_quoted_ _tag_ a_b.txt"},
     {"trailing. . ", "trailing"},
     {"...", "file"},
 };

@@ -1,0 +1,157 @@
+// The end of a session, met as the desktop ends the program: a SIGTERM, then a SIGKILL a few
+// seconds later. While no save can succeed, the program still ends in time, and what it could
+// not store is there at the next start.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Tallowmark/app/UnsavedMemos.hpp"
+#include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/MemoItem.hpp"
+#include "platform/foundation/Preferences.hpp"
+#include "support/MemoBuilder.hpp"
+#include "support/PrivateSessionBus.hpp"
+
+#ifdef TALLOWMARK_PROGRAM
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files of the program may grow to this size and no further: room for the store's shared-memory
+// index (32 KB) and for a copy of the collection below, but not for the store's log to take the
+// collection as well.
+constexpr rlim_t kFileSizeLimit = 48 * 1024;
+constexpr int kArrivingMemos = 60;
+
+QProcessEnvironment environmentAt(const fs::path& root) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* folder : {"data", "cache", "config", "runtime"})
+        fs::create_directories(root / folder);
+    fs::permissions(root / "runtime", fs::perms::owner_all);
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
+    environment.insert("XDG_CACHE_HOME", QString::fromStdString((root / "cache").string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "runtime").string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.remove("TALLOWMARK_CLOUD_DIR");
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    return environment;
+}
+
+// Waits for the program's first frame (a line on its output; its SIGTERM handling is in place by
+// then), then reads its error output until `text` appears or it ends; all that was read.
+std::string readAfterFirstFrame(QProcess& program, const std::string& text) {
+    program.setReadChannel(QProcess::StandardOutput);
+    bool drawn = false;
+    while (!drawn && program.waitForReadyRead(60000))
+        drawn = program.readAllStandardOutput().contains('\n');
+    program.setReadChannel(QProcess::StandardError);
+    std::string read = program.readAllStandardError().toStdString();
+    while (read.find(text) == std::string::npos && program.waitForReadyRead(60000))
+        read += program.readAllStandardError().toStdString();
+    return drawn ? read : "no first frame\n" + read;
+}
+
+std::vector<std::string> storedTexts(const fs::path& root) {
+    foundation::Preferences store(root / "data/tallowmark/preferences.sqlite3");
+    auto items =
+        tallowmark::decodeMemoItems(store.data(tallowmark::Memo::kStorageKey).value_or(""));
+    std::vector<std::string> texts;
+    for (const auto& memo : items.value_or(std::vector<tallowmark::MemoItem>{}))
+        texts.push_back(memo.text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// Memos arrive from the cloud while the session's file-size limit keeps the store from growing:
+// every save fails and is retried. The session ends: the program is gone within its grace, not
+// held by its window, and the next start, with the limit gone and no cloud, shows the memos.
+TEST(SessionEnd, SigtermEndsTheProgramWhileSavesFailAndTheNextStartHasTheMemos) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const fs::path root = home.path().toStdString();
+    std::vector<tallowmark::MemoItem> arriving;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kArrivingMemos; ++i) {
+        texts.push_back("From the cloud " + std::to_string(100 + i));
+        arriving.push_back(testsupport::memoOf("1", texts.back(), 1714996800.0 - 60 * i));
+    }
+    std::sort(texts.begin(), texts.end());
+    // Oldest first: the program's own copy, written back once the memos are in its store, is
+    // newest first.
+    fs::create_directories(root / "cloud/Documents");
+    const fs::path cloudCopy = root / "cloud/Documents/userinfo.info";
+    std::ofstream(cloudCopy, std::ios::binary) << tallowmark::encodeMemoItems(
+        std::vector<tallowmark::MemoItem>(arriving.rbegin(), arriving.rend()));
+
+    QProcessEnvironment environment = environmentAt(root);
+    environment.insert("TALLOWMARK_CLOUD_DIR", QString::fromStdString((root / "cloud").string()));
+    environment.insert("TALLOWMARK_FIRST_FRAME_FD", "1");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setChildProcessModifier([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = kFileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(TALLOWMARK_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(60000));
+    const std::string failing = "Could not store preference \"" +
+                                std::string(tallowmark::Memo::kStorageKey) + "\"; trying again";
+    std::string output = readAfterFirstFrame(program, failing);
+    ASSERT_NE(output.find(failing), std::string::npos) << output;
+    // The memos are in the program, not in its store: it has written its copy for the cloud.
+    auto holdsTheMemos = [&] {
+        std::ifstream in(cloudCopy, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto copy = tallowmark::decodeMemoItems(bytes);
+        return copy && copy->size() == arriving.size() && copy->front().text == arriving[0].text;
+    };
+    ASSERT_TRUE(testsupport::pumpUntil(holdsTheMemos)) << output;
+
+    program.terminate();
+    const bool ended = program.waitForFinished(30000);
+    output += program.readAllStandardError().toStdString();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(60000);
+    }
+    ASSERT_TRUE(ended) << "still running after SIGTERM:\n" << output;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(program.exitCode(), 0) << output;
+    EXPECT_TRUE(fs::exists(root / "data/tallowmark" / tallowmark::UnsavedMemos::file().filename()))
+        << output;
+
+    // The next start, with the limit gone and no cloud, ended once its window is drawn.
+    QProcess again;
+    QProcessEnvironment plain = environmentAt(root);
+    plain.insert("TALLOWMARK_FIRST_FRAME_FD", "1");
+    again.setProcessEnvironment(plain);
+    again.start(TALLOWMARK_PROGRAM, {});
+    std::string said = readAfterFirstFrame(again, "are stored again");
+    EXPECT_NE(said.find("are stored again"), std::string::npos) << said;
+    again.terminate();
+    ASSERT_TRUE(again.waitForFinished(30000));
+    said += again.readAllStandardError().toStdString();
+    EXPECT_EQ(again.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_EQ(again.exitCode(), 0) << said;
+
+    EXPECT_EQ(storedTexts(root), texts);
+    EXPECT_FALSE(fs::exists(root / "data/tallowmark" / tallowmark::UnsavedMemos::file().filename()))
+        << "kept although stored";
+}
+
+}  // namespace
+
+#endif
