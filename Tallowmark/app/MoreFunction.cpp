@@ -15,6 +15,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/ui/controls/CancelAction.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/drawing/Image.hpp"
@@ -223,8 +224,8 @@ ui::Element MoreFunction::body() {
     using namespace ui;
     NavigationBar bar;
     bar.title = "";
-    bar.trailing =
-        Button(label("Close"), [this] { dismiss_(); }).accessibilityIdentifier("settings.close");
+    bar.trailing = cancelAction(
+        Button(label("Close"), [this] { dismiss_(); }).accessibilityIdentifier("settings.close"));
     FrameLimits fill;
     fill.maxWidth = infinity;
     fill.maxHeight = infinity;

@@ -1,6 +1,7 @@
 #include "Tallowmark/app/SearchTagGrid.hpp"
 
 #include "platform/foundation/Localization.hpp"
+#include "platform/ui/controls/CancelAction.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/drawing/Image.hpp"
@@ -43,11 +44,11 @@ ui::Element searchTagGrid(ui::Binding<std::string> searchTag, std::string curren
     }
     NavigationBar bar;
     bar.title = foundation::localized("Tag");
-    bar.trailing =
+    bar.trailing = cancelAction(
         Button(
             Text(foundation::localized("Close")).foregroundColor(Color::named("Color_Black_White")),
             [dismiss] { dismiss(); })
-            .accessibilityIdentifier("searchtag.close");
+            .accessibilityIdentifier("searchtag.close"));
     Element grid =
         ScrollView(VStack({.spacing = 30}, std::move(rows)).padding(Edge::top, 20), ScrollOptions())
             .background(Fill(Color::named("Color239")).ignoresSafeArea());

@@ -330,7 +330,8 @@ void AddMemo::editorFocusChanged(bool focused) {
 }
 
 double AddMemo::measureTextHeight(const std::string& text, double width) {
-    double height = ui::textHeight(text, pingFang17(), width);
+    // As the editor lays the lines out, with its margins: every line it shows is whole.
+    double height = ui::textEditorHeight(text, pingFang17(), width);
     return std::clamp(height, double(kMinEditorHeight), double(kMaxEditorHeight));
 }
 

@@ -133,9 +133,9 @@ class AddMemo : public ui::View {
     // files from the file chooser, added under their own name.
     void chooseSource(ui::Binding<bool> flag);
     void importPickedMedia();
-    void askCaption();
+    void askCaption(const std::string& why = {});
     void captionEntered(const std::string& caption);
-    void addPendingMedia(const std::string& caption);
+    bool addPendingMedia(const std::string& caption);
     void importFile(const std::vector<std::string>& result);
     // The photo or video memo whose caption is asked next: set once a pick stored its file,
     // cleared once added or its caption was cancelled. Later picks wait behind it.

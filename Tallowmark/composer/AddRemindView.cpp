@@ -8,6 +8,7 @@
 #include "platform/foundation/Localization.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/controls/CancelAction.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/controls/Picker.hpp"
 #include "platform/ui/controls/TextEditor.hpp"
@@ -22,6 +23,9 @@
 
 namespace tallowmark {
 namespace {
+
+// Cancel and Done stand as far from the window's edges as a navigation bar's buttons do.
+const double kBarInset = 16;
 
 ui::Font pingFang(double size) {
     return ui::Font::custom("PingFang SC", size);
@@ -66,16 +70,18 @@ ui::Element AddRemindView::header() {
     auto label = [](const char* key) {
         return Text(foundation::localized(key)).font(pingFang(17)).frame(60, 30);
     };
-    return HStack(
-        {Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("remind.cancel"),
-         Spacer(),
-         // Ahead of the spacers, which would otherwise each take a third and wrap it.
-         Text(foundation::localized("Reminder"))
-             .font(pingFang(17))
-             .foregroundColor(Color::named("Color_Black_White"))
-             .layoutPriority(1),
-         Spacer(),
-         Button(label("Done"), [this] { saveReminder(); }).accessibilityIdentifier("remind.done")});
+    return HStack({cancelAction(Button(label("Cancel"), [this] { cancel(); })
+                                    .accessibilityIdentifier("remind.cancel")),
+                   Spacer(),
+                   // Ahead of the spacers, which would otherwise each take a third and wrap it.
+                   Text(foundation::localized("Reminder"))
+                       .font(pingFang(17))
+                       .foregroundColor(Color::named("Color_Black_White"))
+                       .layoutPriority(1),
+                   Spacer(),
+                   Button(label("Done"), [this] { saveReminder(); })
+                       .accessibilityIdentifier("remind.done")})
+        .padding(ui::horizontalEdges, kBarInset);
 }
 
 ui::Element AddRemindView::titleCard(double width) {

@@ -1,6 +1,7 @@
 #include "Tallowmark/composer/AddTagView.hpp"
 
 #include "platform/foundation/Localization.hpp"
+#include "platform/ui/controls/CancelAction.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/drawing/Image.hpp"
@@ -99,11 +100,11 @@ ui::Element AddTagView::body() {
     }
     NavigationBar bar;
     bar.title = foundation::localized("Tag");
-    bar.trailing =
+    bar.trailing = cancelAction(
         Button(
             Text(foundation::localized("Close")).foregroundColor(Color::named("Color_Black_White")),
             [this] { presentationMode_(); })
-            .accessibilityIdentifier("tag.close");
+            .accessibilityIdentifier("tag.close"));
     Element grid =
         ScrollView(VStack({.alignment = Alignment::center, .spacing = 30}, std::move(rows))
                        .padding(Edge::top, 20));

@@ -10,6 +10,7 @@
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/controls/CancelAction.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Shape.hpp"
@@ -21,6 +22,10 @@
 #include "platform/ui/layout/Stack.hpp"
 
 namespace tallowmark {
+namespace {
+// Cancel and Done stand as far from the window's edges as a navigation bar's buttons do.
+const double kBarInset = 16;
+}  // namespace
 
 AddTodoList::AddTodoList(Inputs inputs, std::vector<TodoItem> todos, std::string title,
                          MemoItem memoItem, bool isModify, bool isAdd)
@@ -75,11 +80,15 @@ ui::Element AddTodoList::header() {
             .fixedSize(true, false)
             .frame(FrameLimits{.minWidth = 50, .minHeight = 30, .maxHeight = 30});
     };
-    return HStack(
-        {Button(label("Cancel"), [this] { cancel(); }).accessibilityIdentifier("todo.cancel"),
-         Spacer(),
-         Text(foundation::localized("Todo")).font(uiFont(fontPingFang17())).layoutPriority(1),
-         Spacer(), Button(label("Done"), [this] { done(); }).accessibilityIdentifier("todo.done")});
+    return HStack({cancelAction(Button(label("Cancel"), [this] { cancel(); })
+                                    .accessibilityIdentifier("todo.cancel")),
+                   Spacer(),
+                   Text(foundation::localized("Todo"))
+                       .font(uiFont(fontPingFang17()))
+                       .layoutPriority(1),
+                   Spacer(),
+                   Button(label("Done"), [this] { done(); }).accessibilityIdentifier("todo.done")})
+        .padding(horizontalEdges, kBarInset);
 }
 
 ui::Element AddTodoList::row(const TodoItem& todo, double width) {

@@ -216,22 +216,31 @@ void AddMemo::scheduleCaption() {
     });
 }
 
-void AddMemo::askCaption() {
+void AddMemo::askCaption(const std::string& why) {
     if (pendingMedia_.empty()) {
         captionAsked_ = false;
         return;
     }
-    presentTextInputAlert(foundation::localized("Name"), "", NotificationName::InputImageNAME, "",
+    captionAsked_ = true;
+    presentTextInputAlert(foundation::localized("Name"), why, NotificationName::InputImageNAME, "",
                           [this, alive = alive()] {
                               if (!alive.expired())
                                   captionCancelled();
                           });
 }
 
+// The store keeps no picture or video memo without a name: an empty one brings the prompt back
+// at once, saying so, rather than asking again a second later without a word.
 void AddMemo::captionEntered(const std::string& caption) {
-    ui::withAnimation([&] { addPendingMedia(caption); });
+    bool added = false;
+    ui::withAnimation([&] { added = addPendingMedia(caption); });
     isShowAlbum_.set(false);
     captionAsked_ = false;
+    if (!added && caption.empty() && !pendingMedia_.empty()) {
+        askCaption(foundation::localized(
+            "A picture or video is kept with a name: type one, or choose Cancel to leave it out."));
+        return;
+    }
     if (!pendingMedia_.empty())
         scheduleCaption();
 }
@@ -245,9 +254,9 @@ void AddMemo::captionCancelled() {
         scheduleCaption();
 }
 
-void AddMemo::addPendingMedia(const std::string& caption) {
+bool AddMemo::addPendingMedia(const std::string& caption) {
     if (pendingMedia_.empty())
-        return;
+        return false;
     const MemoItem& pending = pendingMedia_.front();
     MemoItem memo = newMemo(pending.type);
     memo.id = pending.id;
@@ -256,9 +265,10 @@ void AddMemo::addPendingMedia(const std::string& caption) {
     memo.address = pending.address;
     memo.text = caption;
     if (!memoList_.addMemo(memo))
-        return;
+        return false;
     pendingMedia_.pop_front();
     ui::withAnimation([this] { postRefreshNotice(); });
+    return true;
 }
 
 void AddMemo::importFile(const std::vector<std::string>& result) {

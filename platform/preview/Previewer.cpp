@@ -17,6 +17,7 @@
 #include "platform/preview/PreviewPath.hpp"
 #include "platform/preview/VideoPane.hpp"
 #include "platform/preview/VideoTrim.hpp"
+#include "platform/ui/controls/CancelAction.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace preview {
@@ -163,9 +164,9 @@ Element Previewer::body() {
     if (inputs().path != looked_)
         look();
     NavigationBar bar{.title = inputs().title,
-                      .leading = barButton(
-                                     "Done", [this] { done(); }, "preview.done")
-                                     .disabled(*busy_),
+                      .leading = cancelAction(barButton(
+                                                  "Done", [this] { done(); }, "preview.done")
+                                                  .disabled(*busy_)),
                       .background = Color::named("Main-BG")};
     // Another file is another identity: its panes are made anew, never kept showing the last
     // file's picture or document.

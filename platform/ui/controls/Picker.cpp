@@ -1,16 +1,17 @@
 #include "platform/ui/controls/Picker.hpp"
 
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui/controls/Controls.hpp"
+#include "platform/ui/detail/Hosted.hpp"
 #include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
-#include "platform/ui/detail/Hosted.hpp"
 
 namespace ui {
 
@@ -96,10 +97,30 @@ Element list(Binding<int> selection, const std::vector<std::string>& options) {
 
 // --- the hosted date picker
 
+// A click chooses the part of the date under it (the day, the hour), as an arrow key does, so that
+// digits typed next replace that part at once: put in beside a part's digits, a full part refuses
+// them.
+class PartChoosingEdit : public QDateTimeEdit {
+  public:
+    explicit PartChoosingEdit(QWidget* parent) : QDateTimeEdit(parent) {
+        lineEdit()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != lineEdit() || event->type() != QEvent::MouseButtonRelease)
+            return QDateTimeEdit::eventFilter(watched, event);
+        static_cast<QObject*>(lineEdit())->event(event);  // the click places the caret first
+        if (!lineEdit()->hasSelectedText() && currentSection() != NoSection)
+            setSelectedSection(currentSection());
+        return true;
+    }
+};
+
 class DateControl : public HostedWidget {
   public:
     explicit DateControl(QWidget* parent)
-        : HostedWidget(new QDateTimeEdit(parent)), edit_(static_cast<QDateTimeEdit*>(widget())) {
+        : HostedWidget(new PartChoosingEdit(parent)), edit_(static_cast<QDateTimeEdit*>(widget())) {
         edit_->setCalendarPopup(true);
         QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, [this](const QDateTime& when) {
             if (applying_ || !options_.date)

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QTextBoundaryFinder>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <cmath>
 
@@ -177,6 +178,20 @@ class EditorControl : public HostedWidget {
 };
 
 }  // namespace
+
+double textEditorHeight(const std::string& text, const Font& font, double textWidth,
+                        double margin) {
+    QTextDocument document;
+    document.setDefaultFont(font.qfont());
+    document.setDocumentMargin(margin);
+    QString content = toQt(text);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(wrapModeFor(content));
+    document.setDefaultTextOption(option);
+    document.setPlainText(content);
+    document.setTextWidth(std::max(0.0, textWidth) + 2 * margin);
+    return std::ceil(document.size().height());
+}
 
 Element TextEditor(TextEditorOptions options) {
     return Hosted<EditorControl>(

@@ -32,4 +32,9 @@ struct TextEditorOptions {
 
 Element TextEditor(TextEditorOptions options);
 
+// The height an editor needs to show `text` whole, every line of it, when its lines wrap at
+// `textWidth`: the lines as the editor lays them out plus its margin above and below.
+double textEditorHeight(const std::string& text, const Font& font, double textWidth,
+                        double margin = TextEditorOptions{}.margin);
+
 }  // namespace ui

@@ -140,8 +140,9 @@ class HostImpl {
     void pointerUp(QPointF point);
     void wheel(QPointF point, double deltaY);
     // A key the focused editor left unhandled (or any key while none edits): Escape closes what
-    // is on top; Page Up/Down, Home and End scroll the top layer's main scroll view while no
-    // editor has the focus. Returns whether the key did something.
+    // is on top, or ends editing when nothing is to close; Page Up/Down, Home and End scroll the
+    // top layer's main scroll view while no editor has the focus. Returns whether the key did
+    // something.
     bool keyPress(int key);
 
     Layer* layerWidgetOwner(const Node& node) const;
@@ -222,6 +223,10 @@ class HostImpl {
     bool grabIndicator(QPointF point);
     void followScroll(QPointF delta);
     ScrollViewNode* pagedScrollView() const;
+    bool escape();
+    void scrollToBottom();
+    bool fieldUnderTopLayer() const;
+    void endEditingOutside(const std::vector<std::shared_ptr<Node>>& path);
 };
 
 // Schedules one update of every host on the next main-loop turn.

@@ -55,6 +55,7 @@ void HostImpl::pointerDown(QPointF point) {
         return;
     hitPath(*top.tree, point, touch_.path);
     enableAlongPath();
+    endEditingOutside(touch_.path);
     if (grabIndicator(point))
         return;
     for (auto it = touch_.path.rbegin(); it != touch_.path.rend(); ++it) {
@@ -91,6 +92,19 @@ void HostImpl::pointerDown(QPointF point) {
             });
         break;
     }
+}
+
+// A press beside the editing field (on a title, a header, a row's empty space, the list) ends
+// editing, as a click outside a desktop field does, and the keyboard goes back to the window.
+// A hosted control moves the focus itself; a button acts with the keyboard where it is (an action
+// that should end editing says so, and a toggle beside a field leaves it editing).
+void HostImpl::endEditingOutside(const std::vector<std::shared_ptr<Node>>& path) {
+    if (!focused_)
+        return;
+    for (const auto& node : path)
+        if (dynamic_cast<HostedNode*>(node.get()) || dynamic_cast<ButtonNode*>(node.get()))
+            return;
+    endEditing();
 }
 
 // A press on a scroll view's indicator strip takes the indicator (the innermost view's): the

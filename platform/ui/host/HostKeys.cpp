@@ -1,8 +1,9 @@
-// The keyboard the window gets when no hosted control takes it: Escape closes what is on top,
-// the paging keys scroll the main list.
+// The keyboard the window gets when no hosted control takes it: Escape closes what is on top or
+// ends editing, the paging keys scroll the main list.
 
 #include <Qt>
 
+#include "platform/ui/detail/CancelActionNode.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/detail/ScrollNodes.hpp"
 
@@ -20,6 +21,10 @@ ScrollViewNode* largestScrollable(Node& node, ScrollViewNode* best) {
         best = largestScrollable(*child, best);
     return best;
 }
+
+// Rows far below are only estimated until they come near the screen; once measured they may
+// lengthen the content, so the end is aimed at again until it stays put.
+const int endSettlePasses = 8;
 }  // namespace
 
 ScrollViewNode* HostImpl::pagedScrollView() const {
@@ -27,17 +32,49 @@ ScrollViewNode* HostImpl::pagedScrollView() const {
     return top.tree ? largestScrollable(*top.tree, nullptr) : nullptr;
 }
 
-bool HostImpl::keyPress(int key) {
-    if (key == Qt::Key_Escape) {
-        const Layer& top = *layers.back();
-        if (!top.onEscape)
-            return false;
-        auto escape = top.onEscape;
-        escape();
+// Escape leaves what is on top as its own way out does: a sheet, alert or menu by itself, a
+// cover by its cancel action. With nothing to close, an editing field gives the keyboard back to
+// the window, where the paging keys move the list again.
+bool HostImpl::escape() {
+    const Layer& top = *layers.back();
+    if (top.onEscape) {
+        auto answer = top.onEscape;
+        answer();
         return true;
     }
+    if (ButtonNode* cancel = top.tree ? pressableCancelAction(*top.tree) : nullptr) {
+        cancel->trigger();
+        return true;
+    }
+    if (focused_) {
+        endEditing();
+        return true;
+    }
+    return false;
+}
+
+void HostImpl::scrollToBottom() {
+    for (int pass = 0; pass < endSettlePasses; ++pass) {
+        ScrollViewNode* scroll = pagedScrollView();
+        if (!scroll || (pass > 0 && scroll->state().offset >= scroll->maxOffset()))
+            return;
+        scroll->scrollToEnd(true);
+        setNeedsLayout();
+        update();
+    }
+}
+
+bool HostImpl::keyPress(int key) {
+    if (key == Qt::Key_Escape)
+        return escape();
     if (focused_)
         return false;
+    if (key == Qt::Key_End) {
+        if (!pagedScrollView())
+            return false;
+        scrollToBottom();
+        return true;
+    }
     ScrollViewNode* scroll = pagedScrollView();
     if (!scroll)
         return false;
@@ -50,9 +87,6 @@ bool HostImpl::keyPress(int key) {
             break;
         case Qt::Key_Home:
             scroll->scrollToEnd(false);
-            break;
-        case Qt::Key_End:
-            scroll->scrollToEnd(true);
             break;
         default:
             return false;

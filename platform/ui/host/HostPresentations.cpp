@@ -1,8 +1,10 @@
 // The host's presentation layers: sheets, covers, alerts and menus over the root view.
 
+#include <QApplication>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Localization.hpp"
 #include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/detail/Hosted.hpp"
 #include "platform/ui/detail/Nodes.hpp"
@@ -14,6 +16,8 @@
 #include "platform/ui/layout/Stack.hpp"
 
 namespace ui {
+
+void holdKeysOverField(HostImpl& host, bool fieldCovered);
 
 namespace {
 class ShownPresentations : public TreeVisitor {
@@ -161,6 +165,35 @@ void HostImpl::syncPresentations() {
     for (auto& layer : old)
         if (layer)
             removed_.push_back(std::move(layer));
+    afterLayout([this] { holdKeysOverField(*this, fieldUnderTopLayer()); });
+}
+
+// Whether the editing field lies under the layer on top (a sheet, cover, alert or menu).
+bool HostImpl::fieldUnderTopLayer() const {
+    QWidget* field = focused_ ? focused_->widget() : nullptr;
+    return field && field->parentWidget() != layers.back()->widget.get();
+}
+
+// A layer over the editing field holds the keyboard while it shows, so that nothing typed goes
+// into a field hidden under it; once the field is on top again its keys come back. The field
+// stays the one editing all along (a search stays open under its tag picker).
+void holdKeysOverField(HostImpl& host, bool fieldCovered) {
+    HostedControl* field = host.focused();
+    QWidget* target = field ? field->focusTarget() : nullptr;
+    if (!target)
+        return;
+    // The window holds the keys: a layer's own widget goes with the layer, perhaps while its key
+    // is still on its way.
+    QWidget* window = target->window();
+    if (fieldCovered) {
+        if (target->hasFocus() && window)
+            window->setFocus(Qt::PopupFocusReason);
+        return;
+    }
+    QWidget* now = QApplication::focusWidget();
+    bool keysHeldOrLost = !now || now == window || dynamic_cast<LayerWidget*>(now);
+    if (!target->hasFocus() && keysHeldOrLost)
+        target->setFocus(Qt::PopupFocusReason);
 }
 
 // --- alerts and menus
@@ -205,7 +238,8 @@ std::function<void()> defaultAnswer(const std::vector<AlertButton>& buttons,
 }
 }  // namespace
 
-// Escape answers an alert as its cancel button does, or as its only button.
+// Escape answers an alert as its cancel button does: the one of the cancel role, else one titled
+// Cancel in the default style (as a confirmation's "OK, Cancel" pair), else its only button.
 std::function<void()> HostImpl::escapeAnswer(const Alert& alert, std::function<void()> close,
                                              std::shared_ptr<std::string> fieldText) {
     std::vector<AlertButton> buttons = alert.buttons;
@@ -213,6 +247,11 @@ std::function<void()> HostImpl::escapeAnswer(const Alert& alert, std::function<v
         buttons.push_back(AlertButton::plain("OK"));
     for (const auto& button : buttons)
         if (button.role == AlertButton::Role::cancel)
+            return answer(button, std::move(close), std::move(fieldText));
+    const std::string cancelTitle = foundation::localized("Cancel");
+    for (const auto& button : buttons)
+        if (button.role == AlertButton::Role::normal &&
+            (button.title == cancelTitle || button.title == "Cancel"))
             return answer(button, std::move(close), std::move(fieldText));
     if (buttons.size() == 1)
         return answer(buttons.front(), std::move(close), std::move(fieldText));

@@ -11,6 +11,7 @@
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Preferences.hpp"
+#include "platform/ui/controls/TextEditor.hpp"
 #include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/ManualTime.hpp"
@@ -173,7 +174,11 @@ TEST(AddMemoMeasure, ClampsToTheEditorRange) {
     ASSERT_LT(threeHigh, 160);
     EXPECT_EQ(AddMemo::measureTextHeight("", 300), 40);
     EXPECT_EQ(AddMemo::measureTextHeight("one line", 300), 40);
-    EXPECT_EQ(AddMemo::measureTextHeight(threeLines, 300), threeHigh);
+    // As high as the editor needs to show the three lines whole: its margins above and below
+    // count too.
+    EXPECT_EQ(AddMemo::measureTextHeight(threeLines, 300),
+              ui::textEditorHeight(threeLines, font, 300));
+    EXPECT_GT(AddMemo::measureTextHeight(threeLines, 300), threeHigh);
     EXPECT_EQ(AddMemo::measureTextHeight(tall, 300), 160);
 }
 

@@ -176,6 +176,31 @@ TEST_F(AttachmentsTest, CancellingTheCaptionKeepsTheFileAndAddsNoMemo) {
     EXPECT_FALSE(composer->pendingMedia());
 }
 
+// The store keeps no photo without a name: "OK" on an empty one brings the prompt back at once,
+// saying why, rather than a second later without a word; a name then keeps the photo.
+TEST_F(AttachmentsTest, AnEmptyCaptionIsAskedForAgainSayingWhy) {
+    pick(testsupport::makeSplitPicture(picks / "unnamed.jpg", 16, 16));
+    advance(1.0);
+    host->pump();
+    ASSERT_TRUE(host->alertShown());
+    const std::string why =
+        "A picture or video is kept with a name: type one, or choose Cancel to leave it out.";
+    EXPECT_FALSE(host->exists(ui::byText(why))) << "the first prompt only asks";
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    ASSERT_TRUE(host->alertShown()) << "asked again at once";
+    EXPECT_EQ(host->alertTitle(), "Name");
+    EXPECT_TRUE(host->exists(ui::byText(why)));
+    EXPECT_TRUE(store->items().empty());
+    ASSERT_TRUE(composer->pendingMedia());
+    ASSERT_TRUE(host->typeInAlert("Harbour"));
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+    EXPECT_FALSE(host->alertShown());
+    ASSERT_EQ(store->items().size(), 1u);
+    EXPECT_EQ(store->items().front().text, "Harbour");
+    EXPECT_FALSE(composer->pendingMedia());
+}
+
 // A second pick made while the first is still being stored waits its turn: each is stored from
 // its own file and named in its own prompt, in the order picked.
 TEST_F(AttachmentsTest, APickMadeWhileAnotherIsStoredWaitsItsTurn) {

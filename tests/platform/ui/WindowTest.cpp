@@ -131,7 +131,7 @@ TEST(Window, APresentedSheetFollowsTheSize) {
 
 // The window's click moves the keyboard as the host's tap does: a press on a drawn button leaves
 // the editing field's focus alone (the button's action sees the field still editing), a press on
-// the field gives it the focus.
+// the field gives it the focus, a press on empty space beside it ends editing.
 TEST(Window, AClickOnADrawnButtonLeavesTheEditorEditing) {
     auto view = std::make_unique<EditorAndButton>();
     EditorAndButton& screen = *view;
@@ -163,7 +163,7 @@ TEST(Window, AClickOnADrawnButtonLeavesTheEditorEditing) {
     EXPECT_TRUE(*screen.focused) << "the button leaves the field editing";
     clickInWindow(window, QPointF(200, 600));
     window.host().update();
-    EXPECT_TRUE(*screen.focused) << "empty space that ends nothing leaves it too";
+    EXPECT_FALSE(*screen.focused) << "a click on empty space beside it ends editing";
 }
 
 }  // namespace
