@@ -88,7 +88,7 @@ TEST(AlignmentGuide, FrameAndOverlayPutTheChildGuideOnTheirOwn) {
         return box("base", 200, 40)
             .overlay(
                 box("badge", 20, 20)
-                    .alignmentGuide(HAlign::trailing, [](const ViewDimensions& d) { return 0; }),
+                    .alignmentGuide(HAlign::trailing, [](const ViewDimensions&) { return 0; }),
                 Alignment::trailing);
     };
     // The badge's leading edge is on the base's trailing edge.
