@@ -86,10 +86,9 @@ TEST(AlignmentGuide, FrameAndOverlayPutTheChildGuideOnTheirOwn) {
 
     auto overlaid = [] {
         return box("base", 200, 40)
-            .overlay(
-                box("badge", 20, 20)
-                    .alignmentGuide(HAlign::trailing, [](const ViewDimensions&) { return 0; }),
-                Alignment::trailing);
+            .overlay(box("badge", 20, 20)
+                         .alignmentGuide(HAlign::trailing, [](const ViewDimensions&) { return 0; }),
+                     Alignment::trailing);
     };
     // The badge's leading edge is on the base's trailing edge.
     expectRect(frameIn(overlaid, "badge"), {200, 10, 20, 20});
