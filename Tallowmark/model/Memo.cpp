@@ -392,9 +392,9 @@ void Memo::tell(const std::string& notice) {
         kStoreNoticeNotification, notice, {{"title", std::string(kStoreNoticeTitle)}});
 }
 
-void Memo::reportSaveProblem(const std::string& key, const std::string& problem) {
-    if (key != kStorageKey)
-        return;
+// Any key's failure is told: the store writes its keys in turn, so while the disk refuses a
+// small value queued before the memos (a send's count, a setting), the memos wait behind it.
+void Memo::reportSaveProblem(const std::string&, const std::string& problem) {
     std::string text;
     if (!problem.empty()) {
         text = "The memos could not be saved (" + problem +
