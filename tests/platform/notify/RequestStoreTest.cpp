@@ -196,6 +196,11 @@ TEST_F(RequestStoreTest, ADamagedStoreIsFoundAtOpenAndItsReadableRequestsKept) {
 // A named pipe in place of the store or its log is never opened (SQLite would wait on it for
 // ever): the store says why, a new reminder is refused with the reason, and the pipe stays.
 TEST_F(RequestStoreTest, APipeInPlaceOfTheStoreIsNeverOpened) {
+#if defined(__SANITIZE_THREAD__)
+    // The check runs in a forked child, and ThreadSanitizer counts the threads the parent had as
+    // leaked there; the plain and AddressSanitizer builds run it.
+    GTEST_SKIP() << "a forked child of a threaded program is not checked under ThreadSanitizer";
+#endif
     for (const char* suffix : {"", "-wal"}) {
         SCOPED_TRACE(std::string("pipe at requests.sqlite3") + suffix);
         std::filesystem::remove_all(dataHome);
