@@ -1,5 +1,6 @@
 #pragma once
-// Runs `unzip -t` and Python's zipfile module on an archive and parses what they print.
+// Checks a written archive with tools of its own: `unzip -t`, and Python's zipfile module for
+// each entry's name, size, time, name encoding and mode.
 
 #include <array>
 #include <cstdio>
