@@ -35,13 +35,16 @@ void SearchIndex::clear() {
     built_ = false;
 }
 
-void SearchIndex::inserted(const MemoItems& items, std::size_t position) {
-    if (!built_)
-        return;
-    if (position > count()) {
+// A change at a position the index does not hold drops it, to be built afresh when next asked.
+bool SearchIndex::follows(std::size_t position, std::size_t positions) {
+    if (built_ && position >= positions)
         clear();
+    return built_;
+}
+
+void SearchIndex::inserted(const MemoItems& items, std::size_t position) {
+    if (!follows(position, count() + 1))
         return;
-    }
     const std::size_t slot = count() - position;
     const std::string text = composed(items[position].text);
     const std::size_t at = starts_[slot];
@@ -51,12 +54,8 @@ void SearchIndex::inserted(const MemoItems& items, std::size_t position) {
 }
 
 void SearchIndex::replaced(const MemoItems& items, std::size_t position) {
-    if (!built_)
+    if (!follows(position, count()))
         return;
-    if (position >= count()) {
-        clear();
-        return;
-    }
     const std::size_t slot = slotOf(position);
     const std::string text = composed(items[position].text);
     const std::size_t oldSize = starts_[slot + 1] - starts_[slot];
@@ -66,12 +65,8 @@ void SearchIndex::replaced(const MemoItems& items, std::size_t position) {
 }
 
 void SearchIndex::removed(std::size_t position) {
-    if (!built_)
+    if (!follows(position, count()))
         return;
-    if (position >= count()) {
-        clear();
-        return;
-    }
     const std::size_t slot = slotOf(position);
     const std::size_t size = starts_[slot + 1] - starts_[slot];
     texts_.erase(starts_[slot], size);

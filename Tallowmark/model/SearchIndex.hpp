@@ -34,6 +34,7 @@ class SearchIndex {
                                   const std::vector<std::size_t>& candidates) const;
 
   private:
+    bool follows(std::size_t position, std::size_t positions);
     std::size_t count() const { return starts_.empty() ? 0 : starts_.size() - 1; }
     // Where the memo at a position (newest first) sits in the block (oldest first).
     std::size_t slotOf(std::size_t position) const { return count() - 1 - position; }
