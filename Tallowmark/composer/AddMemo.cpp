@@ -208,6 +208,8 @@ ui::Element AddMemo::bar(double width) {
             .onChange<bool>(*textEditGeFocus_, [this](const bool& on) { editorFocusChanged(on); })
             .onChange<std::string>(*textMemo_,
                                    [this, width](const std::string&) { editorTextChanged(width); })
+            // A wider or narrower window wraps the same text into other lines.
+            .onChange<double>(std::trunc(width), [this](const double& w) { measureEditor(w); })
             .onAppear([this] { registerEditorObservers(); })
             .onDisappear([location = locationManager_] {
                 if (location)
@@ -321,6 +323,10 @@ void AddMemo::editorTextChanged(double width) {
         showMoreButton_.set(false);
         saveButtonWidth_.set(34);
     }
+    measureEditor(width);
+}
+
+void AddMemo::measureEditor(double width) {
     double measuringWidth = std::trunc(width) - 50 - *todoButtonWidth_;
     textEHeight_.set(int(measureTextHeight(*textMemo_, measuringWidth)));
 }

@@ -93,6 +93,7 @@ class AddMemo : public ui::View {
 
     void send();
     void editorTextChanged(double width);
+    void measureEditor(double width);
     void editorFocusChanged(bool focused);
     static double measureTextHeight(const std::string& text, double width);
     void toggleMorePanel();

@@ -163,6 +163,34 @@ TEST_F(AddMemoTest, EditorGrowsWithItsTextAndStopsAtItsMaximum) {
     EXPECT_EQ(previous, AddMemo::kMaxEditorHeight);
 }
 
+TEST_F(AddMemoTest, EditorHeightFollowsTheWindowWidth) {
+    const std::string paragraph =
+        "A paragraph long enough to wrap into several lines in a narrow window and into fewer "
+        "lines in a wide one, so that the editor's height depends on the width";
+    host->host().resize(QSizeF(320, 200));
+    host->pump();
+    ASSERT_TRUE(host->type(kEditor, paragraph));
+    host->pump();
+    int narrow = composer->textEHeight();
+
+    host->host().resize(QSizeF(600, 200));
+    host->pump();
+    int wide = composer->textEHeight();
+    EXPECT_LT(wide, narrow);
+    auto frame = host->frame(kEditor);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_DOUBLE_EQ(frame->height(), wide);
+    // As high as the same text typed anew at this width.
+    ASSERT_TRUE(host->clearText(kEditor));
+    ASSERT_TRUE(host->type(kEditor, paragraph));
+    host->pump();
+    EXPECT_EQ(composer->textEHeight(), wide);
+
+    host->host().resize(QSizeF(320, 200));
+    host->pump();
+    EXPECT_EQ(composer->textEHeight(), narrow);
+}
+
 TEST(AddMemoMeasure, ClampsToTheEditorRange) {
     ui::Font font = ui::Font::custom("PingFang SC", 17);
     std::string tall;
