@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/cloud/AtomicFile.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace preview {
@@ -21,11 +22,11 @@ std::string errnoText() {
 }
 
 bool syncPath(const fs::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
+    foundation::FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (!fd.isOpen())
         return false;
-    bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    bool synced = ::fsync(fd.get()) == 0;
+    return fd.close() && synced;
 }
 
 }  // namespace
@@ -35,14 +36,14 @@ FileReplacement::FileReplacement(const fs::path& target) : target_(target) {
     std::string name = cloud::kTemporaryPrefix;
     name.append("XXXXXX").append(extension);
     std::string pattern = (target.parent_path() / name).native();
-    int fd = ::mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC);
-    if (fd < 0) {
+    foundation::FileDescriptor fd(
+        ::mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC));
+    if (!fd.isOpen()) {
         error_ = "cannot create a temporary file beside " + target.native() + ": " + errnoText();
         return;
     }
     struct stat info {};
-    ::fchmod(fd, ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644);
-    ::close(fd);
+    ::fchmod(fd.get(), ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644);
     temporary_ = pattern;
 }
 
