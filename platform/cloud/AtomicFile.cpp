@@ -14,6 +14,7 @@
 
 #include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Paths.hpp"
 
 namespace cloud {
 
@@ -33,6 +34,7 @@ std::string errnoText() {
 }
 
 using foundation::FileDescriptor;
+using foundation::paths::syncFolder;
 
 // Writes `length` bytes; `written` counts what this file has received so far, so that an
 // injected failure strikes at the same place however the bytes arrive.
@@ -59,13 +61,6 @@ bool writeAll(int fd, const char* data, std::size_t length, std::size_t& written
         return false;
     }
     return true;
-}
-
-// The rename is in place either way; without this it may not survive a power cut.
-void syncFolder(const fs::path& folder) {
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
-        foundation::logError("cannot flush folder " + folder.native(), errnoText());
 }
 
 // A hidden temporary file beside `path`, filled by `fill` and flushed to disk; its path, or

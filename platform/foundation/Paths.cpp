@@ -66,13 +66,13 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+}  // namespace
+
 void syncFolder(const fs::path& folder) {
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.isOpen() && ::fsync(fd.get()) != 0)
-        logError("Could not sync folder " + folder.string(), std::strerror(errno));
+    if (!fd.isOpen() || ::fsync(fd.get()) != 0)
+        logError("Could not flush folder " + folder.string(), std::strerror(errno));
 }
-
-}  // namespace
 
 fs::path dataDirectory() {
     return created(baseFolder("XDG_DATA_HOME", ".local/share") / "tallowmark");

@@ -13,6 +13,7 @@
 #include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Paths.hpp"
 #include "platform/media/Workers.hpp"
 
 namespace media {
@@ -92,10 +93,7 @@ bool copyFile(const std::string& source, const std::string& target, std::string*
         removeTemporary();
         return false;
     }
-    FileDescriptor folder(
-        ::open(targetPath.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
+    foundation::paths::syncFolder(targetPath.parent_path());
     return true;
 }
 

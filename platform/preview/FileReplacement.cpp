@@ -10,6 +10,7 @@
 #include "platform/cloud/AtomicFile.hpp"
 #include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Paths.hpp"
 
 namespace preview {
 
@@ -21,8 +22,8 @@ std::string errnoText() {
     return std::strerror(errno);
 }
 
-bool syncPath(const fs::path& path, int flags) {
-    foundation::FileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+bool syncFile(const fs::path& path) {
+    foundation::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.isOpen())
         return false;
     bool synced = ::fsync(fd.get()) == 0;
@@ -55,7 +56,7 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::commit() {
     if (temporary_.empty())
         return false;
-    if (!syncPath(temporary_, O_RDONLY)) {
+    if (!syncFile(temporary_)) {
         error_ = "cannot flush " + temporary_.native() + ": " + errnoText();
         return false;
     }
@@ -64,8 +65,7 @@ bool FileReplacement::commit() {
         return false;
     }
     temporary_.clear();
-    if (!syncPath(target_.parent_path(), O_RDONLY | O_DIRECTORY))
-        foundation::logError("cannot flush folder " + target_.parent_path().native(), errnoText());
+    foundation::paths::syncFolder(target_.parent_path());
     return true;
 }
 
