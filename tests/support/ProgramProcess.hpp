@@ -2,6 +2,8 @@
 // The program started as the desktop starts it, in a process of its own with fresh folders: the
 // environment it gets, and reading what it says as it comes up.
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -61,6 +63,23 @@ inline std::string readErrorsUntil(QProcess& program, const std::string& text) {
     while (read.find(text) == std::string::npos && program.waitForReadyRead(kProgramBoundMs))
         read += program.readAllStandardError().toStdString();
     return read;
+}
+
+// Ends the program as the desktop ends it (SIGTERM): a success when it ends in time, normally and
+// with code 0; otherwise what went wrong and what it said on its error output (a program that
+// does not end is killed).
+inline testing::AssertionResult terminatesCleanly(QProcess& program) {
+    program.terminate();
+    if (!program.waitForFinished(kProgramBoundMs)) {
+        program.kill();
+        program.waitForFinished(kProgramBoundMs);
+        return testing::AssertionFailure() << "still running after SIGTERM";
+    }
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        return testing::AssertionFailure()
+               << (program.exitStatus() == QProcess::NormalExit ? "ended with code " : "crashed, ")
+               << program.exitCode() << ": " << program.readAllStandardError().toStdString();
+    return testing::AssertionSuccess();
 }
 
 }  // namespace testsupport

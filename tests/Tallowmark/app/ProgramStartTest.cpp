@@ -61,8 +61,7 @@ TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfSoundPositionAndNetwork
         << program.readAllStandardError().toStdString();
     EXPECT_TRUE(mapsLibrary(program.processId(), "libQt6Widgets"));  // the maps are readable
     EXPECT_EQ(stackLibrariesMapped(program.processId()), "");
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(60000));
+    EXPECT_TRUE(testsupport::terminatesCleanly(program));
 }
 
 // With the location service on the system bus, its client's module is loaded once the first frame
@@ -87,9 +86,7 @@ TEST(ProgramStart, TheLocationClientLoadsAfterTheFirstFrameWhereTheServiceIsOnTh
         testsupport::pumpUntil([&] { return loaded() || program.state() != QProcess::Running; }));
     EXPECT_TRUE(loaded());
     EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(testsupport::terminatesCleanly(program));
 }
 
 // A second start while the program runs hands its request to it and ends; the running program
@@ -108,9 +105,7 @@ TEST(ProgramStart, ASecondStartHandsItsRequestOverAndEnds) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(60000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(testsupport::terminatesCleanly(first));
 }
 
 // The helper that reads and draws PDFs is the program itself: its first use of Qt PDF loads the
