@@ -21,11 +21,11 @@ std::optional<int> columnOptional(sqlite3_stmt* statement, int index) {
     return sqlite3_column_int(statement, index);
 }
 
+}  // namespace
+
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
-
-}  // namespace
 
 RequestStatement::RequestStatement(sqlite3* db, const std::string& sql) {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK)

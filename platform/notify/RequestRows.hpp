@@ -37,6 +37,8 @@ class RequestStatement {
 };
 
 std::string columnText(sqlite3_stmt* statement, int index);
+// Binds a copy of `text` to parameter `index`.
+void bindText(sqlite3_stmt* statement, int index, const std::string& text);
 
 // The request of the row `statement` stands on (its columns as kRequestColumns lists them).
 StoredRequest readRequestRow(sqlite3_stmt* statement);

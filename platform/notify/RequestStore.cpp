@@ -192,8 +192,6 @@ struct RequestStore::Impl {
         db = readable;
     }
 
-    bool step(sqlite3_stmt* statement) { return sqlite3_step(statement) == SQLITE_DONE; }
-
     bool insert(const StoredRequest& row) {
         return execute(std::string("INSERT OR REPLACE INTO requests (") + kRequestColumns +
                            ") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
@@ -205,7 +203,7 @@ struct RequestStore::Impl {
         if (!statement)
             return false;
         bind(statement.get());
-        return step(statement.get());
+        return sqlite3_step(statement.get()) == SQLITE_DONE;
     }
 };
 
@@ -271,11 +269,8 @@ void RequestStore::remove(std::vector<std::string> identifiers, Done done) {
     impl_->writer.submit([this, identifiers = std::move(identifiers), done = std::move(done)] {
         std::string error = impl_->transaction([&] {
             for (const auto& identifier : identifiers) {
-                bool removed = impl_->execute(
-                    "DELETE FROM requests WHERE identifier = ?", [&](sqlite3_stmt* s) {
-                        sqlite3_bind_text(s, 1, identifier.data(), int(identifier.size()),
-                                          SQLITE_TRANSIENT);
-                    });
+                bool removed = impl_->execute("DELETE FROM requests WHERE identifier = ?",
+                                              [&](sqlite3_stmt* s) { bindText(s, 1, identifier); });
                 if (!removed)
                     return false;
             }
@@ -309,8 +304,7 @@ void RequestStore::setDue(const std::string& identifier, std::int64_t revision, 
                         "UPDATE requests SET due = ? WHERE identifier = ? AND revision = ?",
                         [&](sqlite3_stmt* s) {
                             sqlite3_bind_double(s, 1, due);
-                            sqlite3_bind_text(s, 2, identifier.data(), int(identifier.size()),
-                                              SQLITE_TRANSIENT);
+                            bindText(s, 2, identifier);
                             sqlite3_bind_int64(s, 3, revision);
                         });
                 });
@@ -328,8 +322,7 @@ void RequestStore::removeIfRevision(const std::string& identifier, std::int64_t 
                     return impl->execute(
                         "DELETE FROM requests WHERE identifier = ? AND revision = ?",
                         [&](sqlite3_stmt* s) {
-                            sqlite3_bind_text(s, 1, identifier.data(), int(identifier.size()),
-                                              SQLITE_TRANSIENT);
+                            bindText(s, 1, identifier);
                             sqlite3_bind_int64(s, 2, revision);
                         });
                 });
