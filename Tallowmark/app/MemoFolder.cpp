@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "Tallowmark/audio/AudioHelper.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/media/ThumbnailFiles.hpp"
 
@@ -21,25 +22,7 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-class Handle {
-  public:
-    explicit Handle(int fd) : fd_(fd) {}
-    ~Handle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
+using foundation::FileDescriptor;
 
 std::string why() {
     return std::strerror(errno);
@@ -49,7 +32,7 @@ bool removeEntry(int parent, const char* name);
 
 // Empties the folder open at `folder` (taking over the handle), removing what it holds without
 // following links.
-bool emptyFolder(Handle& folder) {
+bool emptyFolder(FileDescriptor& folder) {
     DIR* listing = ::fdopendir(folder.get());
     if (!listing)
         return false;
@@ -76,7 +59,7 @@ bool removeEntry(int parent, const char* name) {
         foundation::logError("Could not remove a memo file", std::string(name) + ": " + why());
         return false;
     }
-    Handle folder(::openat(parent, name, kFolderFlags));
+    FileDescriptor folder(::openat(parent, name, kFolderFlags));
     if (folder.get() < 0) {
         foundation::logError("Could not open a memo folder", std::string(name) + ": " + why());
         return false;
@@ -92,28 +75,28 @@ bool removeEntry(int parent, const char* name) {
 
 namespace {
 
-// Opens Documents/Images without following a link in its place. -1 when there is nothing to
-// remove from (no such folder: `absent` is then true) or it cannot be opened (logged).
-int openImages(const std::string& root, bool& absent) {
+// Opens Documents/Images without following a link in its place. Nothing is open when there is
+// nothing to remove from (no such folder: `absent` is then true) or it cannot be opened (logged).
+FileDescriptor openImages(const std::string& root, bool& absent) {
     absent = false;
     if (root.empty()) {
         foundation::logError("Memo folders not removed", "the documents folder is unknown");
-        return -1;
+        return {};
     }
-    Handle documents(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor documents(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (documents.get() < 0) {
         foundation::logError("Memo folders not removed", root + ": " + why());
-        return -1;
+        return {};
     }
-    Handle opened(::openat(documents.get(), "Images", kFolderFlags));
+    FileDescriptor opened(::openat(documents.get(), "Images", kFolderFlags));
     if (opened.get() < 0) {
         absent = errno == ENOENT;
         // A link in place of "Images" would lead the removal elsewhere.
         if (!absent)
             foundation::logError("Memo folders not removed", root + "/Images: " + why());
-        return -1;
+        return {};
     }
-    return opened.release();
+    return opened;
 }
 
 // The names of the entries in the folder open at `folder` that `wanted` picks.
@@ -139,8 +122,8 @@ bool MemoFolder::remove(const std::vector<foundation::Uuid>& ids) {
         return true;
     const std::string root = AudioHelper::shared().rootPath();
     bool absent = false;
-    Handle images(openImages(root, absent));
-    if (images.get() < 0)
+    FileDescriptor images = openImages(root, absent);
+    if (!images.isOpen())
         return absent;
     const media::ThumbnailFiles thumbnails(media::ThumbnailFiles::defaultFolder());
     bool removedAll = true;
@@ -155,8 +138,8 @@ std::size_t MemoFolder::removeStrays(std::vector<foundation::Uuid> stored, times
     std::sort(stored.begin(), stored.end());
     const std::string root = AudioHelper::shared().rootPath();
     bool absent = false;
-    Handle images(openImages(root, absent));
-    if (images.get() < 0)
+    FileDescriptor images = openImages(root, absent);
+    if (!images.isOpen())
         return 0;
     auto isStray = [&](const char* name) {
         auto id = foundation::Uuid::parse(name);

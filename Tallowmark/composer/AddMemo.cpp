@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/composer/FreshMemo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -239,21 +240,7 @@ ui::Element AddMemo::actionArea() {
 }
 
 MemoItem AddMemo::newMemo(const std::string& type) const {
-    MemoItem memo;
-    memo.type = type;
-    memo.image = {""};
-    memo.backgroundColor = "";
-    memo.isFavourite = false;
-    memo.tag = {""};
-    memo.folderID = memoList_.folder.id.uuidString();
-    memo.latitude = "0";
-    memo.longitude = "0";
-    memo.address = "";
-    memo.editCheck = false;
-    memo.remindDate = foundation::Date::now();
-    memo.remindRepeate = 0;
-    memo.dateStr = MemoItem::currentDateStr();
-    return memo;
+    return freshMemo(type, memoList_.folder.id.uuidString());
 }
 
 void AddMemo::send() {

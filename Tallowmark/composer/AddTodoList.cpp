@@ -5,7 +5,9 @@
 
 #include "Tallowmark/bridges/CheckBoxCell.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/composer/FreshMemo.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/MemoKind.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -154,13 +156,9 @@ bool AddTodoList::done() {
         close();
         return true;
     }
-    MemoItem memo;
-    memo.type = "7";
+    MemoItem memo = freshMemo(kind::todoList, store.folder.id.uuidString());
     memo.text = foundation::localized("Todo");
-    memo.image = {""};
     memo.backgroundColor = "#5856D6";
-    memo.tag = {""};
-    memo.folderID = store.folder.id.uuidString();
     memo.todoList = std::move(kept);
     if (!store.addMemo(memo))
         return false;  // kept open with the rows as typed

@@ -299,9 +299,7 @@ void AddMemo::addFileMemo(const std::string& uuid, const std::string& pickedName
     MemoItem memo = newMemo(kind::file);
     memo.id = *foundation::Uuid::parse(uuid);
     memo.text = pickedName;
-    memo.image = {""};
     memo.fileName = fs::path(target).filename().string();
-    memo.address = "";
     if (!memoList_.addMemo(memo)) {
         std::error_code ignored;
         fs::remove(target, ignored);  // a memo never names a missing file, nor a file no memo

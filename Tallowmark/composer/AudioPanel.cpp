@@ -5,6 +5,8 @@
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/bridges/TextInputAlert.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
+#include "Tallowmark/composer/FreshMemo.hpp"
+#include "Tallowmark/model/MemoKind.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/audio/Mp3Info.hpp"
 #include "platform/foundation/Localization.hpp"
@@ -152,26 +154,10 @@ void AudioPanel::ended() {
 // The recording stays in its file whatever the store says; the panel always ends, so that a
 // refused memo cannot leave it open with nothing to close it.
 void AudioPanel::save(const std::string& name) {
-    const foundation::Date now = foundation::Date::now();
-    MemoItem memo;
-    memo.id = foundation::Uuid::make();
-    memo.type = "3";
+    MemoItem memo = freshMemo(kind::voice, memoList_.folder.id.uuidString());
     memo.text = name;
-    memo.image = {""};
     memo.fileName = AudioHelper::shared().audioPath();
-    memo.createDate = now;
-    memo.backgroundColor = "";
-    memo.isFavourite = false;
-    memo.tag = {""};
-    memo.folderID = memoList_.folder.id.uuidString();
-    memo.latitude = "0";
-    memo.longitude = "0";
     memo.address = audioDuration_;
-    memo.todoList = {};
-    memo.editCheck = false;
-    memo.remindDate = now;
-    memo.remindRepeate = 0;
-    memo.dateStr = MemoItem::currentDateStr();
     if (!memoList_.addMemo(memo))
         foundation::logError("Voice memo not added", memo.fileName);
     ended();

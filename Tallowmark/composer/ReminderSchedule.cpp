@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "Tallowmark/composer/FreshMemo.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "Tallowmark/model/MemoKind.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/IcuTime.hpp"
 #include "platform/foundation/Localization.hpp"
@@ -106,26 +108,18 @@ notify::CalendarTrigger trigger(foundation::Date date, std::int64_t repeatIndex)
 MemoItem reminderMemo(const Draft& draft, const MemoItem& memoItem, const foundation::Uuid& id,
                       const std::string& folderID) {
     bool editing = !memoItem.text.empty();
-    MemoItem memo;
+    MemoItem memo = freshMemo(kind::reminder, folderID);
     memo.id = id;
-    memo.type = "8";
     memo.text = draft.title;
-    memo.image = {""};
     memo.fileName = draft.note;
-    memo.createDate = foundation::Date::now();
     memo.backgroundColor = "#5856D6";
     // An edited reminder stays tagged and a favourite as the user left it.
     memo.isFavourite = editing && memoItem.isFavourite;
-    memo.tag = editing && !memoItem.tag.empty() ? memoItem.tag : std::vector<std::string>{""};
-    memo.folderID = folderID;
-    memo.latitude = "0";
-    memo.longitude = "0";
+    if (editing && !memoItem.tag.empty())
+        memo.tag = memoItem.tag;
     memo.address = label(draft.chooseDate, draft.repeatIndex);
-    memo.todoList = {};
-    memo.editCheck = false;
     memo.remindDate = draft.chooseDate;
     memo.remindRepeate = draft.repeatIndex;
-    memo.dateStr = MemoItem::currentDateStr();
     return memo;
 }
 

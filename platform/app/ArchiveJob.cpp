@@ -1,12 +1,10 @@
 #include "platform/app/ArchiveJob.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Paths.hpp"
 #include "platform/foundation/Uuid.hpp"
 
 namespace app {
@@ -17,14 +15,6 @@ struct ArchiveJob::Shared {
 };
 
 namespace {
-
-void syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
@@ -41,7 +31,7 @@ void moveIntoPlace(const fs::path& temporary, const fs::path& target, ZipOutcome
         removeQuietly(temporary);
         return;
     }
-    syncFolder(target.parent_path());
+    foundation::paths::syncFolder(target.parent_path());
 }
 
 }  // namespace

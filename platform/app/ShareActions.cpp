@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/app/Application.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
@@ -48,11 +49,9 @@ std::string copyFileWhole(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, error);
     if (!error) {
-        int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0)
+        foundation::FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.isOpen() || ::fsync(fd.get()) != 0)
             error = std::error_code(errno, std::generic_category());
-        if (fd >= 0)
-            ::close(fd);
     }
     if (!error)
         fs::rename(temporary, to, error);

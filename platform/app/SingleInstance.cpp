@@ -19,9 +19,13 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace app {
+
+using foundation::FileDescriptor;
+
 namespace {
 
 // Connections the system queues before the program takes them.
@@ -57,33 +61,28 @@ bool toSocketAddress(const QByteArray& path, sockaddr_un* address) {
     return true;
 }
 
-// A socket connected to the one at `path`, or -1 with errno set. Sends wait at most `timeoutMs`,
-// the connection too when the program's queue of connections is full.
-int connectedSocket(const QByteArray& path, int timeoutMs) {
+// A socket connected to the one at `path`, or none with errno set. Sends wait at most
+// `timeoutMs`, the connection too when the program's queue of connections is full.
+FileDescriptor connectedSocket(const QByteArray& path, int timeoutMs) {
     sockaddr_un address;
     if (!toSocketAddress(path, &address))
-        return -1;
-    int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0)
-        return -1;
+        return {};
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.isOpen())
+        return {};
     int waitMs = std::max(1, timeoutMs);  // no limit at all would be 0
     timeval limit{waitMs / 1000, (waitMs % 1000) * 1000};
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
-        ::close(socket);
+        socket.reset();
         errno = error;
-        return -1;
     }
     return socket;
 }
 
 bool answers(const QString& socketPath) {
-    int socket = connectedSocket(QFile::encodeName(socketPath), 1000);
-    if (socket < 0)
-        return false;
-    ::close(socket);
-    return true;
+    return connectedSocket(QFile::encodeName(socketPath), 1000).isOpen();
 }
 
 int remainingMs(const QDeadlineTimer& deadline) {
@@ -154,26 +153,24 @@ struct PrivateFolder {
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 };
 
-// A listening socket at `path` that only this user can connect to, or -1 and why not.
-int ownerOnlyListener(const QByteArray& path, std::string* why) {
+// A listening socket at `path` that only this user can connect to, or none and why not.
+FileDescriptor ownerOnlyListener(const QByteArray& path, std::string* why) {
     PrivateFolder folder(path);
     sockaddr_un address;
     if (folder.path.isEmpty() || !toSocketAddress(folder.path + "/s", &address)) {
         *why = systemError();
-        return -1;
+        return {};
     }
-    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     bool ready =
-        listener >= 0 &&
-        ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        listener.isOpen() &&
+        ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         ::chmod(address.sun_path, S_IRUSR | S_IWUSR) == 0 &&
-        ::listen(listener, kListenBacklog) == 0 &&
+        ::listen(listener.get(), kListenBacklog) == 0 &&
         ::rename(address.sun_path, path.constData()) == 0;
     if (!ready) {
         *why = systemError();
-        if (listener >= 0)
-            ::close(listener);
-        return -1;
+        return {};
     }
     return listener;
 }
@@ -182,15 +179,13 @@ int ownerOnlyListener(const QByteArray& path, std::string* why) {
 
 // One later start that connected, until its request line is in.
 struct SingleInstance::Connection {
-    int socket = -1;
+    FileDescriptor socket;
     std::unique_ptr<QSocketNotifier> notifier;
     std::string received;
     foundation::MainQueue::Ticket deadline = 0;
 
     ~Connection() {
-        notifier.reset();
-        if (socket >= 0)
-            ::close(socket);
+        notifier.reset();  // before the socket it watches is closed
     }
     // Ends the connection now. The notifier may be the one whose signal is running: it stops
     // watching at once and goes on a later turn of the main loop.
@@ -250,27 +245,26 @@ void SingleInstance::listen() {
     ::unlink(path.constData());
     std::string why;
     listener_ = ownerOnlyListener(path, &why);
-    if (listener_ < 0) {
+    if (!listener_.isOpen()) {
         foundation::logError("listening for later starts on " + socketPath_.toStdString(), why);
         return;  // run anyway; later starts find the store taken and say so
     }
-    listening_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
+    listening_ = std::make_unique<QSocketNotifier>(listener_.get(), QSocketNotifier::Read);
     QObject::connect(listening_.get(), &QSocketNotifier::activated, listening_.get(),
                      [this] { accept(); });
 }
 
 void SingleInstance::stopListening() {
-    if (listener_ < 0)
+    if (!listener_.isOpen())
         return;
     listening_.reset();
-    ::close(listener_);
-    listener_ = -1;
+    listener_.reset();
     ::unlink(QFile::encodeName(socketPath_).constData());
 }
 
 void SingleInstance::accept() {
     while (true) {
-        int socket = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int socket = ::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket >= 0) {
             if (pending_.size() >= kMaxPendingConnections)
                 dropOldest();
@@ -298,7 +292,7 @@ void SingleInstance::accept() {
 void SingleInstance::track(int socket) {
     auto connection = std::make_unique<Connection>();
     Connection* tracked = connection.get();
-    tracked->socket = socket;
+    tracked->socket.reset(socket);
     tracked->notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
     QObject::connect(tracked->notifier.get(), &QSocketNotifier::activated, tracked->notifier.get(),
                      [this, tracked] { readRequest(tracked); });
@@ -317,8 +311,8 @@ void SingleInstance::readRequest(Connection* connection) {
     while (connection->received.find('\n') == std::string::npos &&
            connection->received.size() < mostBytes) {
         char buffer[mostBytes];
-        ssize_t count = ::recv(connection->socket, buffer, mostBytes - connection->received.size(),
-                               MSG_DONTWAIT);
+        ssize_t count = ::recv(connection->socket.get(), buffer,
+                               mostBytes - connection->received.size(), MSG_DONTWAIT);
         if (count > 0) {
             connection->received.append(buffer, std::size_t(count));
             continue;
@@ -340,7 +334,7 @@ void SingleInstance::readRequest(Connection* connection) {
     }
     std::string request = withoutSurroundingSpace(connection->received.substr(0, end));
     std::unique_ptr<Connection> served = forget(connection);
-    sendAll(served->socket, "ok\n");
+    sendAll(served->socket.get(), "ok\n");
     Connection::retire(std::move(served));
     if (handler_)
         handler_(request);
@@ -374,10 +368,10 @@ void SingleInstance::drop(Connection* connection) {
 bool SingleInstance::sendToPrimary(const std::string& request, int timeoutMs) const {
     QDeadlineTimer deadline(timeoutMs);
     const QByteArray path = QFile::encodeName(socketPath_);
-    int socket = -1;
+    FileDescriptor socket;
     while (true) {
         socket = connectedSocket(path, remainingMs(deadline));
-        if (socket >= 0)
+        if (socket.isOpen())
             break;
         // The program holding the store may be a moment away from listening.
         bool notListeningYet = errno == ENOENT || errno == ECONNREFUSED;
@@ -385,10 +379,8 @@ bool SingleInstance::sendToPrimary(const std::string& request, int timeoutMs) co
             return false;
         QThread::msleep(std::min(50, remainingMs(deadline)));
     }
-    bool taken = sendAll(socket, request + "\n") &&
-                 withoutSurroundingSpace(firstLine(socket, deadline).value_or("")) == "ok";
-    ::close(socket);
-    return taken;
+    return sendAll(socket.get(), request + "\n") &&
+           withoutSurroundingSpace(firstLine(socket.get(), deadline).value_or("")) == "ok";
 }
 
 }  // namespace app

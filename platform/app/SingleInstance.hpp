@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/app/StoreLock.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/MainQueue.hpp"
 
 class QSocketNotifier;
@@ -53,7 +54,7 @@ class SingleInstance {
 
     const QString& socketPath() const { return socketPath_; }
     const std::filesystem::path& lockPath() const { return lock_.file(); }
-    bool isListening() const { return listener_ >= 0; }
+    bool isListening() const { return listener_.isOpen(); }
     // Connections accepted whose request line has not arrived yet.
     std::size_t pendingConnectionCount() const { return pending_.size(); }
     static QString defaultSocketPath();
@@ -76,7 +77,7 @@ class SingleInstance {
 
     QString socketPath_;
     StoreLock lock_;
-    int listener_ = -1;
+    foundation::FileDescriptor listener_;
     std::unique_ptr<QSocketNotifier> listening_;
     std::vector<std::unique_ptr<Connection>> pending_;  // oldest first
     std::function<void(const std::string&)> handler_;

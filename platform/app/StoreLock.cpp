@@ -12,6 +12,8 @@
 
 namespace app {
 
+using foundation::FileDescriptor;
+
 namespace {
 
 // Never waits: a named pipe in the lock file's place would hold an open for reading for ever.
@@ -23,17 +25,16 @@ int openWithoutWaiting(const std::filesystem::path& file, int flags) {
     return fd;
 }
 
-int openLockFile(const std::filesystem::path& file) {
-    int fd = openWithoutWaiting(file, O_RDWR | O_CREAT);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ENOSPC)) {
+FileDescriptor openLockFile(const std::filesystem::path& file) {
+    FileDescriptor fd(openWithoutWaiting(file, O_RDWR | O_CREAT));
+    if (!fd.isOpen() && (errno == EACCES || errno == EROFS || errno == ENOSPC)) {
         // An existing lock file can still be locked through a read-only descriptor.
-        fd = openWithoutWaiting(file, O_RDONLY);
+        fd.reset(openWithoutWaiting(file, O_RDONLY));
     }
     struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
+    if (fd.isOpen() && (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        fd.reset();
         errno = EINVAL;  // told as "not a regular file" by the caller
-        return -1;
     }
     return fd;
 }
@@ -51,11 +52,11 @@ std::filesystem::path StoreLock::defaultPath() {
 }
 
 StoreLock::Result StoreLock::tryLock() {
-    if (fd_ >= 0)
+    if (fd_.isOpen())
         return Result::taken;
     error_.clear();
-    int fd = openLockFile(file_);
-    if (fd < 0) {
+    FileDescriptor fd = openLockFile(file_);
+    if (!fd.isOpen()) {
         error_ = "cannot open " + file_.string() + ": " +
                  (errno == EINVAL ? "it is not a regular file" : std::strerror(errno));
         return Result::unavailable;
@@ -64,14 +65,14 @@ StoreLock::Result StoreLock::tryLock() {
     // process is refused too, which is what a second program would see.
     int status;
     do {
-        status = ::flock(fd, LOCK_EX | LOCK_NB);
+        status = ::flock(fd.get(), LOCK_EX | LOCK_NB);
     } while (status != 0 && errno == EINTR);
     if (status == 0) {
-        fd_ = fd;
+        fd_ = std::move(fd);
         return Result::taken;
     }
     int reason = errno;
-    ::close(fd);
+    fd.reset();
     if (reason == EWOULDBLOCK)
         return Result::heldElsewhere;
     error_ = "cannot lock " + file_.string() + ": " + std::strerror(reason);
@@ -79,10 +80,7 @@ StoreLock::Result StoreLock::tryLock() {
 }
 
 void StoreLock::unlock() {
-    if (fd_ < 0)
-        return;
-    ::close(fd_);  // closing the only descriptor releases the lock
-    fd_ = -1;
+    fd_.reset();  // closing the only descriptor releases the lock
 }
 
 }  // namespace app

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/foundation/FileDescriptor.hpp"
+
 namespace app {
 
 class StoreLock {
@@ -26,8 +28,8 @@ class StoreLock {
     void unlock();
     // The lock stays with the process until it exits, past this object: for files that are
     // still written while the program winds down.
-    void keepUntilExit() { fd_ = -1; }
-    bool isHeld() const { return fd_ >= 0; }
+    void keepUntilExit() { fd_.release(); }
+    bool isHeld() const { return fd_.isOpen(); }
     const std::string& error() const { return error_; }
     const std::filesystem::path& file() const { return file_; }
 
@@ -36,7 +38,7 @@ class StoreLock {
 
   private:
     std::filesystem::path file_;
-    int fd_ = -1;
+    foundation::FileDescriptor fd_;
     std::string error_;
 };
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/app/ZipEntryName.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Utf8.hpp"
 
@@ -45,20 +46,11 @@ unsigned helperThreads() {
     return std::clamp(cores == 0 ? 1u : cores, 1u, 4u);
 }
 
-class FileHandle {
-  public:
-    explicit FileHandle(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return fd_; }
+using foundation::FileDescriptor;
 
-  private:
-    int fd_;
-};
+FileDescriptor openForReading(const fs::path& path) {
+    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
 
 std::string errnoText() {
     return std::strerror(errno);
@@ -105,9 +97,10 @@ struct FileFacts {
 };
 
 // Opens a file for packing: regular files only.
-bool openForPacking(const fs::path& file, FileHandle& input, FileFacts& facts, std::string& error) {
+bool openForPacking(const fs::path& file, FileDescriptor& input, FileFacts& facts,
+                    std::string& error) {
     struct stat status {};
-    if (input.fd() < 0 || ::fstat(input.fd(), &status) != 0) {
+    if (input.get() < 0 || ::fstat(input.get(), &status) != 0) {
         error = "cannot read " + printableName(file) + ": " + errnoText();
         return false;
     }
@@ -132,7 +125,7 @@ struct Deflated {
 
 Deflated deflateAhead(const fs::path& file, const std::atomic<bool>& stop) {
     Deflated result;
-    FileHandle input(file);
+    FileDescriptor input = openForReading(file);
     if (!openForPacking(file, input, result.facts, result.error))
         return result;
     if (result.facts.size > kInMemoryLimit) {
@@ -156,7 +149,7 @@ Deflated deflateAhead(const fs::path& file, const std::atomic<bool>& stop) {
             result.state = Deflated::State::cancelled;
             return result;
         }
-        ssize_t got = ::read(input.fd(), in, sizeof in);
+        ssize_t got = ::read(input.get(), in, sizeof in);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -205,7 +198,7 @@ class ArchiveWriter {
     enum class Added { yes, unreadable, cancelled, writeFailed };
 
     Added add(const fs::path& file, const std::string& entryName, std::string& error) {
-        FileHandle input(file);
+        FileDescriptor input = openForReading(file);
         FileFacts facts;
         if (!openForPacking(file, input, facts, error))
             return Added::unreadable;
@@ -214,7 +207,7 @@ class ArchiveWriter {
             error = "cannot add an entry for " + printableName(file) + ": " + why;
             return Added::writeFailed;
         }
-        Added copied = copy(input.fd(), file, error);
+        Added copied = copy(input.get(), file, error);
         if (zipCloseFileInZip(zip_) != ZIP_OK && copied == Added::yes) {
             const std::string why = errnoText();
             error = "cannot finish the entry for " + printableName(file) + ": " + why;
@@ -381,8 +374,8 @@ std::uint64_t totalSize(const std::vector<fs::path>& files) {
 }
 
 bool flushToDisk(const fs::path& target, std::string& error) {
-    FileHandle written(target);
-    if (written.fd() < 0 || ::fsync(written.fd()) != 0) {
+    FileDescriptor written = openForReading(target);
+    if (written.get() < 0 || ::fsync(written.get()) != 0) {
         error = "cannot flush the archive to disk: " + errnoText();
         return false;
     }

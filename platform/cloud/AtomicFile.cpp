@@ -12,7 +12,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Paths.hpp"
 
 namespace cloud {
 
@@ -31,31 +33,8 @@ std::string errnoText() {
     return std::strerror(errno);
 }
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
+using foundation::FileDescriptor;
+using foundation::paths::syncFolder;
 
 // Writes `length` bytes; `written` counts what this file has received so far, so that an
 // injected failure strikes at the same place however the bytes arrive.
@@ -82,13 +61,6 @@ bool writeAll(int fd, const char* data, std::size_t length, std::size_t& written
         return false;
     }
     return true;
-}
-
-// The rename is in place either way; without this it may not survive a power cut.
-void syncFolder(const fs::path& folder) {
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
-        foundation::logError("cannot flush folder " + folder.native(), errnoText());
 }
 
 // A hidden temporary file beside `path`, filled by `fill` and flushed to disk; its path, or

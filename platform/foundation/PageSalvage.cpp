@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/StoreFiles.hpp"
 
@@ -72,28 +73,22 @@ class ScratchFolder {
 class PageFile {
   public:
     explicit PageFile(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR | O_CLOEXEC)) {}
-    ~PageFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    PageFile(const PageFile&) = delete;
-    PageFile& operator=(const PageFile&) = delete;
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.isOpen(); }
 
     std::string read(std::int64_t offset, std::size_t size) const {
         std::string bytes(size, '\0');
-        ssize_t got = ::pread(fd_, bytes.data(), size, offset);
+        ssize_t got = ::pread(fd_.get(), bytes.data(), size, offset);
         bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         return bytes;
     }
     bool write(std::int64_t offset, const std::string& bytes) const {
-        return ::pwrite(fd_, bytes.data(), bytes.size(), offset) ==
+        return ::pwrite(fd_.get(), bytes.data(), bytes.size(), offset) ==
                static_cast<ssize_t>(bytes.size());
     }
-    std::int64_t size() const { return ::lseek(fd_, 0, SEEK_END); }
+    std::int64_t size() const { return ::lseek(fd_.get(), 0, SEEK_END); }
 
   private:
-    int fd_;
+    FileDescriptor fd_;
 };
 
 bool copyFile(const fs::path& from, const fs::path& to) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace foundation::paths {
@@ -65,16 +66,13 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-void syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::fsync(fd) != 0)
-        logError("Could not sync folder " + folder.string(), std::strerror(errno));
-    ::close(fd);
-}
-
 }  // namespace
+
+void syncFolder(const fs::path& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen() || ::fsync(fd.get()) != 0)
+        logError("Could not flush folder " + folder.string(), std::strerror(errno));
+}
 
 fs::path dataDirectory() {
     return created(baseFolder("XDG_DATA_HOME", ".local/share") / "tallowmark");
@@ -126,12 +124,12 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes, std::st
     };
     fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd.isOpen())
         return fail(errnoText("cannot create a temporary file in " + folder.string()));
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
     std::string why = written ? "" : errnoText("cannot write " + pattern);
-    if (::close(fd) != 0 && written) {
+    if (!fd.close() && written) {
         written = false;
         why = errnoText("cannot close " + pattern);
     }

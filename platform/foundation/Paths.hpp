@@ -21,6 +21,10 @@ std::optional<std::string> plainFileName(const std::string& stored);
 std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& folder,
                                                   const std::string& name);
 
+// Flushes the folder's entries to disk, so that a file just renamed into it survives a power cut;
+// a failure is logged (the rename itself is in place either way).
+void syncFolder(const std::filesystem::path& folder);
+
 // Writes bytes to path atomically and durably: temporary file, fsync, rename, fsync of the folder.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes,
                          std::string* error = nullptr);

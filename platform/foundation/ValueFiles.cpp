@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Paths.hpp"
 
@@ -66,16 +67,16 @@ std::optional<std::string> ValueFiles::write(const std::string& key, const std::
 std::optional<std::string> ValueFiles::read(const std::string& name) const {
     fs::path path = folder_ / name;
     // Without waiting: a named pipe in a value file's place must not hold the reader for ever.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.isOpen())
         return std::nullopt;
     struct stat info {};
     std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
         std::string out(static_cast<std::size_t>(info.st_size), '\0');
         std::size_t done = 0;
         while (done < out.size()) {
-            ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            ssize_t n = ::read(fd.get(), out.data() + done, out.size() - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -85,7 +86,6 @@ std::optional<std::string> ValueFiles::read(const std::string& name) const {
         if (done == out.size())
             bytes = std::move(out);
     }
-    ::close(fd);
     return bytes;
 }
 

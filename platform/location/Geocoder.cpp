@@ -1,6 +1,5 @@
 #include "platform/location/Geocoder.hpp"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,26 +10,13 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/SharedInstance.hpp"
 #include "platform/location/BoundedReply.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
 
 namespace {
-
-std::unique_ptr<Geocoder>& sharedSlot() {
-    static std::unique_ptr<Geocoder> geocoder;
-    return geocoder;
-}
-
-// Network and positioning objects must go before the application object does.
-void releaseAtExit() {
-    static bool registered = false;
-    if (!registered && QCoreApplication::instance()) {
-        registered = true;
-        qAddPostRoutine([] { sharedSlot().reset(); });
-    }
-}
 
 QString decimal(double value) {
     return QString::number(value, 'f', 7);
@@ -70,16 +56,11 @@ struct Geocoder::Impl {
 };
 
 Geocoder& Geocoder::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        releaseAtExit();
-        slot.reset(new Geocoder);
-    }
-    return *slot;
+    return foundation::SharedInstance<Geocoder>::get([] { return new Geocoder; });
 }
 
 void Geocoder::resetForTests() {
-    sharedSlot().reset();
+    foundation::SharedInstance<Geocoder>::drop();
 }
 
 Geocoder::Geocoder() : impl_(std::make_unique<Impl>()) {}

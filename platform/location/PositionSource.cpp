@@ -1,6 +1,5 @@
 #include "platform/location/PositionSource.hpp"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <cstdlib>
@@ -9,26 +8,13 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/SharedInstance.hpp"
 #include "platform/foundation/StartGate.hpp"
 #include "platform/location/GeoClueSource.hpp"
 
 namespace location {
 
 namespace {
-
-std::unique_ptr<PositionSource>& sharedSlot() {
-    static std::unique_ptr<PositionSource> source;
-    return source;
-}
-
-// Network and positioning objects must go before the application object does.
-void releaseAtExit() {
-    static bool registered = false;
-    if (!registered && QCoreApplication::instance()) {
-        registered = true;
-        qAddPostRoutine([] { sharedSlot().reset(); });
-    }
-}
 
 // Qt's GeoClue source stays silent when the service is missing, so look for it first.
 bool geoClueReachable() {
@@ -45,23 +31,22 @@ bool geoClueReachable() {
 }  // namespace
 
 PositionSource& PositionSource::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        releaseAtExit();
-        slot.reset(new PositionSource);
-        // Opening GeoClue asks the system bus and loads Qt's positioning plugin: not for the
-        // program's first frame. Updates asked for meanwhile start once it is open.
-        foundation::StartGate::whenOpen([] {
-            auto& source = sharedSlot();
-            if (source && !source->opened_)
-                source->openSource();
-        });
-    }
-    return *slot;
+    using Shared = foundation::SharedInstance<PositionSource>;
+    if (auto* source = Shared::existing())
+        return *source;
+    auto& source = Shared::get([] { return new PositionSource; });
+    // Opening GeoClue asks the system bus and loads Qt's positioning plugin: not for the
+    // program's first frame. Updates asked for meanwhile start once it is open.
+    foundation::StartGate::whenOpen([] {
+        auto* source = Shared::existing();
+        if (source && !source->opened_)
+            source->openSource();
+    });
+    return source;
 }
 
 void PositionSource::resetForTests() {
-    sharedSlot().reset();
+    foundation::SharedInstance<PositionSource>::drop();
 }
 
 PositionSource::PositionSource() = default;

@@ -1,6 +1,5 @@
 #include "platform/location/TileLoader.hpp"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -10,26 +9,13 @@
 #include <unordered_map>
 
 #include "platform/foundation/Paths.hpp"
+#include "platform/foundation/SharedInstance.hpp"
 #include "platform/location/BoundedReply.hpp"
 #include "platform/location/Settings.hpp"
 
 namespace location {
 
 namespace {
-
-std::unique_ptr<TileLoader>& sharedSlot() {
-    static std::unique_ptr<TileLoader> loader;
-    return loader;
-}
-
-// Network and positioning objects must go before the application object does.
-void releaseAtExit() {
-    static bool registered = false;
-    if (!registered && QCoreApplication::instance()) {
-        registered = true;
-        qAddPostRoutine([] { sharedSlot().reset(); });
-    }
-}
 
 std::string substituted(std::string text, const std::string& name, int value) {
     for (auto at = text.find(name); at != std::string::npos; at = text.find(name))
@@ -55,16 +41,11 @@ struct TileLoader::Impl {
 };
 
 TileLoader& TileLoader::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        releaseAtExit();
-        slot.reset(new TileLoader);
-    }
-    return *slot;
+    return foundation::SharedInstance<TileLoader>::get([] { return new TileLoader; });
 }
 
 void TileLoader::resetForTests() {
-    sharedSlot().reset();
+    foundation::SharedInstance<TileLoader>::drop();
 }
 
 std::string TileLoader::cacheDirectory() {

@@ -10,32 +10,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Paths.hpp"
 #include "platform/media/Workers.hpp"
 
 namespace media {
 namespace {
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool closeChecked() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
+using foundation::FileDescriptor;
 
 bool fail(std::string* error, const std::string& what) {
     if (error)
@@ -81,7 +65,7 @@ bool copyBytes(int from, int to, off_t size) {
 }  // namespace
 
 bool copyFile(const std::string& source, const std::string& target, std::string* error) {
-    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (from.get() < 0)
         return fail(error, "cannot open " + source);
     struct stat facts {};
@@ -95,12 +79,11 @@ bool copyFile(const std::string& source, const std::string& target, std::string*
     std::string temporary = (targetPath.parent_path() /
                              (".tallowmark-copy-" + targetPath.filename().string() + "-XXXXXX"))
                                 .string();
-    Descriptor to(::mkostemp(temporary.data(), O_CLOEXEC));
+    FileDescriptor to(::mkostemp(temporary.data(), O_CLOEXEC));
     if (to.get() < 0)
         return fail(error, "cannot create a file beside " + target);
     auto removeTemporary = [&] { ::unlink(temporary.c_str()); };
-    if (!copyBytes(from.get(), to.get(), facts.st_size) || ::fsync(to.get()) != 0 ||
-        !to.closeChecked()) {
+    if (!copyBytes(from.get(), to.get(), facts.st_size) || ::fsync(to.get()) != 0 || !to.close()) {
         fail(error, "cannot copy " + source + " to " + target);
         removeTemporary();
         return false;
@@ -110,9 +93,7 @@ bool copyFile(const std::string& source, const std::string& target, std::string*
         removeTemporary();
         return false;
     }
-    Descriptor folder(::open(targetPath.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
+    foundation::paths::syncFolder(targetPath.parent_path());
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/FileDescriptor.hpp"
+
 class QSocketNotifier;
 
 namespace notify {
@@ -31,7 +33,7 @@ class ClockWatch : public QObject {
     void clockChanged();
 
     std::function<void()> changed_;
-    int timerFd_ = -1;
+    foundation::FileDescriptor timerFd_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "platform/cloud/AtomicFile.hpp"
+#include "platform/foundation/FileDescriptor.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Paths.hpp"
 
 namespace preview {
 
@@ -20,12 +22,12 @@ std::string errnoText() {
     return std::strerror(errno);
 }
 
-bool syncPath(const fs::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
+bool syncFile(const fs::path& path) {
+    foundation::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen())
         return false;
-    bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+    bool synced = ::fsync(fd.get()) == 0;
+    return fd.close() && synced;
 }
 
 }  // namespace
@@ -35,14 +37,14 @@ FileReplacement::FileReplacement(const fs::path& target) : target_(target) {
     std::string name = cloud::kTemporaryPrefix;
     name.append("XXXXXX").append(extension);
     std::string pattern = (target.parent_path() / name).native();
-    int fd = ::mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC);
-    if (fd < 0) {
+    foundation::FileDescriptor fd(
+        ::mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC));
+    if (!fd.isOpen()) {
         error_ = "cannot create a temporary file beside " + target.native() + ": " + errnoText();
         return;
     }
     struct stat info {};
-    ::fchmod(fd, ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644);
-    ::close(fd);
+    ::fchmod(fd.get(), ::stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644);
     temporary_ = pattern;
 }
 
@@ -54,7 +56,7 @@ FileReplacement::~FileReplacement() {
 bool FileReplacement::commit() {
     if (temporary_.empty())
         return false;
-    if (!syncPath(temporary_, O_RDONLY)) {
+    if (!syncFile(temporary_)) {
         error_ = "cannot flush " + temporary_.native() + ": " + errnoText();
         return false;
     }
@@ -63,8 +65,7 @@ bool FileReplacement::commit() {
         return false;
     }
     temporary_.clear();
-    if (!syncPath(target_.parent_path(), O_RDONLY | O_DIRECTORY))
-        foundation::logError("cannot flush folder " + target_.parent_path().native(), errnoText());
+    foundation::paths::syncFolder(target_.parent_path());
     return true;
 }
 

@@ -11,26 +11,11 @@
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/preview/PreviewFixtures.hpp"
 #include "support/PrivateSessionBus.hpp"
+#include "support/ProgramProcess.hpp"
 
 #ifdef TALLOWMARK_PROGRAM
 
 namespace {
-
-// The program's environment with fresh folders under `root`.
-QProcessEnvironment freshEnvironment(const std::filesystem::path& root) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"data", "cache", "config", "runtime"})
-        std::filesystem::create_directories(root / folder);
-    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
-    environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
-    environment.insert("XDG_CACHE_HOME", QString::fromStdString((root / "cache").string()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "runtime").string()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.remove("TALLOWMARK_CLOUD_DIR");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
-    return environment;
-}
 
 // The libraries of the stacks loaded on first use that a process has mapped: media, PDF and
 // sound, the MP3 encoder, the archive writer, the location service's client and the network
@@ -61,29 +46,22 @@ bool mapsLibrary(qint64 pid, const std::string& library) {
     return false;
 }
 
+using testsupport::programEnvironment;
+
 // Starts the program on `environment` and waits for its first frame; false when none came.
-bool startUntilTheFirstFrame(QProcess& program, QProcessEnvironment environment) {
-    environment.insert("TALLOWMARK_FIRST_FRAME_FD", "1");  // the time of the first frame
-    program.setProcessEnvironment(environment);
-    program.start(TALLOWMARK_PROGRAM, {});
-    if (!program.waitForStarted(60000))
-        return false;
-    bool drawn = false;
-    while (!drawn && program.waitForReadyRead(60000))
-        drawn = program.readAllStandardOutput().contains('\n');
-    return drawn;
+bool startUntilTheFirstFrame(QProcess& program, const QProcessEnvironment& environment) {
+    return testsupport::startUntilTheFirstFrame(program, TALLOWMARK_PROGRAM, environment);
 }
 
 TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfSoundPositionAndNetworkLibraries) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess program;
-    ASSERT_TRUE(startUntilTheFirstFrame(program, freshEnvironment(home.path().toStdString())))
+    ASSERT_TRUE(startUntilTheFirstFrame(program, programEnvironment(home.path().toStdString())))
         << program.readAllStandardError().toStdString();
     EXPECT_TRUE(mapsLibrary(program.processId(), "libQt6Widgets"));  // the maps are readable
     EXPECT_EQ(stackLibrariesMapped(program.processId()), "");
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(60000));
+    EXPECT_TRUE(testsupport::terminatesCleanly(program));
 }
 
 // With the location service on the system bus, its client's module is loaded once the first frame
@@ -95,7 +73,7 @@ TEST(ProgramStart, TheLocationClientLoadsAfterTheFirstFrameWhereTheServiceIsOnTh
     ASSERT_TRUE(service.registerService("org.freedesktop.GeoClue2"));
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+    QProcessEnvironment environment = programEnvironment(home.path().toStdString());
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());
     QProcess program;
     ASSERT_TRUE(startUntilTheFirstFrame(program, environment))
@@ -108,9 +86,7 @@ TEST(ProgramStart, TheLocationClientLoadsAfterTheFirstFrameWhereTheServiceIsOnTh
         testsupport::pumpUntil([&] { return loaded() || program.state() != QProcess::Running; }));
     EXPECT_TRUE(loaded());
     EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(testsupport::terminatesCleanly(program));
 }
 
 // A second start while the program runs hands its request to it and ends; the running program
@@ -119,19 +95,17 @@ TEST(ProgramStart, ASecondStartHandsItsRequestOverAndEnds) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess first;
-    ASSERT_TRUE(startUntilTheFirstFrame(first, freshEnvironment(home.path().toStdString())))
+    ASSERT_TRUE(startUntilTheFirstFrame(first, programEnvironment(home.path().toStdString())))
         << first.readAllStandardError().toStdString();
 
     QProcess second;
-    second.setProcessEnvironment(freshEnvironment(home.path().toStdString()));
+    second.setProcessEnvironment(programEnvironment(home.path().toStdString()));
     second.start(TALLOWMARK_PROGRAM, {"--action", "todo"});
     ASSERT_TRUE(second.waitForFinished(60000)) << "the second start did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
-    first.terminate();
-    EXPECT_TRUE(first.waitForFinished(60000));
-    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(testsupport::terminatesCleanly(first));
 }
 
 // The helper that reads and draws PDFs is the program itself: its first use of Qt PDF loads the
@@ -142,7 +116,7 @@ TEST(ProgramStart, TheStacksLoadOnFirstUse) {
     std::filesystem::path root = home.path().toStdString();
     std::filesystem::path pdf = previewtest::makePdf(root / "three.pdf", 3);
     QProcess program;
-    program.setProcessEnvironment(freshEnvironment(root));
+    program.setProcessEnvironment(programEnvironment(root));
     program.start(TALLOWMARK_PROGRAM,
                   {preview::kPdfHelperOption, QString::number(preview::kPdfHelperAddressSpace),
                    QString::fromStdString(pdf.string())});
@@ -162,7 +136,7 @@ TEST(ProgramStart, TheStacksLoadOnFirstUse) {
 TEST(ProgramStart, AnEnglishStartSaysItsActivationInEnglish) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+    QProcessEnvironment environment = programEnvironment(home.path().toStdString());
     environment.insert("LANG", "en_US.UTF-8");
     environment.insert("LC_ALL", "en_US.UTF-8");
     environment.remove("LANGUAGE");
@@ -192,7 +166,7 @@ TEST(ProgramStart, HelpAndUnknownOptionsEndNormally) {
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         QProcess program;
-        program.setProcessEnvironment(freshEnvironment(home.path().toStdString()));
+        program.setProcessEnvironment(programEnvironment(home.path().toStdString()));
         program.start(TALLOWMARK_PROGRAM, {given.argument});
         ASSERT_TRUE(program.waitForFinished(60000)) << given.argument;
         std::string output = program.readAllStandardOutput().toStdString();
@@ -213,7 +187,7 @@ TEST(ProgramStart, EveryModuleFindsInTheProgramWhatItCalls) {
          {"tallowmark-stacks.so", "tallowmark-position.so", "tallowmark-network.so"}) {
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
-        QProcessEnvironment environment = freshEnvironment(home.path().toStdString());
+        QProcessEnvironment environment = programEnvironment(home.path().toStdString());
         environment.insert("LD_PRELOAD", QString::fromStdString((folder / module).string()));
         environment.insert("LD_BIND_NOW", "1");
         // A program built with AddressSanitizer wants its runtime first; the module comes first
@@ -236,7 +210,7 @@ TEST(ProgramStart, AWindowlessStartWithNothingPendingEndsBeforeOpeningTheMemos) 
     ASSERT_TRUE(home.isValid());
     std::filesystem::path root = home.path().toStdString();
     QProcess program;
-    program.setProcessEnvironment(freshEnvironment(root));
+    program.setProcessEnvironment(programEnvironment(root));
     program.start(TALLOWMARK_PROGRAM, {"--windowless"});
     ASSERT_TRUE(program.waitForFinished(60000)) << "the windowless start did not end";
     std::string printed = program.readAllStandardError().toStdString();

@@ -20,6 +20,7 @@
 #include "platform/foundation/Preferences.hpp"
 #include "support/MemoBuilder.hpp"
 #include "support/PrivateSessionBus.hpp"
+#include "support/ProgramProcess.hpp"
 
 #ifdef TALLOWMARK_PROGRAM
 
@@ -32,35 +33,6 @@ namespace fs = std::filesystem;
 // collection as well.
 constexpr rlim_t kFileSizeLimit = 48 * 1024;
 constexpr int kArrivingMemos = 60;
-
-QProcessEnvironment environmentAt(const fs::path& root) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* folder : {"data", "cache", "config", "runtime"})
-        fs::create_directories(root / folder);
-    fs::permissions(root / "runtime", fs::perms::owner_all);
-    environment.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
-    environment.insert("XDG_CACHE_HOME", QString::fromStdString((root / "cache").string()));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "runtime").string()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.remove("TALLOWMARK_CLOUD_DIR");
-    environment.remove("DBUS_SESSION_BUS_ADDRESS");
-    return environment;
-}
-
-// Waits for the program's first frame (a line on its output; its SIGTERM handling is in place by
-// then), then reads its error output until `text` appears or it ends; all that was read.
-std::string readAfterFirstFrame(QProcess& program, const std::string& text) {
-    program.setReadChannel(QProcess::StandardOutput);
-    bool drawn = false;
-    while (!drawn && program.waitForReadyRead(60000))
-        drawn = program.readAllStandardOutput().contains('\n');
-    program.setReadChannel(QProcess::StandardError);
-    std::string read = program.readAllStandardError().toStdString();
-    while (read.find(text) == std::string::npos && program.waitForReadyRead(60000))
-        read += program.readAllStandardError().toStdString();
-    return drawn ? read : "no first frame\n" + read;
-}
 
 std::vector<std::string> storedTexts(const fs::path& root) {
     foundation::Preferences store(root / "data/tallowmark/preferences.sqlite3");
@@ -94,22 +66,21 @@ TEST(SessionEnd, SigtermEndsTheProgramWhileSavesFailAndTheNextStartHasTheMemos) 
     std::ofstream(cloudCopy, std::ios::binary) << tallowmark::encodeMemoItems(
         std::vector<tallowmark::MemoItem>(arriving.rbegin(), arriving.rend()));
 
-    QProcessEnvironment environment = environmentAt(root);
+    QProcessEnvironment environment = testsupport::programEnvironment(root);
     environment.insert("TALLOWMARK_CLOUD_DIR", QString::fromStdString((root / "cloud").string()));
-    environment.insert("TALLOWMARK_FIRST_FRAME_FD", "1");
     QProcess program;
-    program.setProcessEnvironment(environment);
     program.setChildProcessModifier([] {
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = kFileSizeLimit;
         setrlimit(RLIMIT_FSIZE, &limit);
     });
-    program.start(TALLOWMARK_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(60000));
+    // Its SIGTERM handling is in place once the first frame is drawn.
+    ASSERT_TRUE(testsupport::startUntilTheFirstFrame(program, TALLOWMARK_PROGRAM, environment))
+        << program.readAllStandardError().toStdString();
     const std::string failing = "Could not store preference \"" +
                                 std::string(tallowmark::Memo::kStorageKey) + "\"; trying again";
-    std::string output = readAfterFirstFrame(program, failing);
+    std::string output = testsupport::readErrorsUntil(program, failing);
     ASSERT_NE(output.find(failing), std::string::npos) << output;
     // The memos are in the program, not in its store: it has written its copy for the cloud.
     auto holdsTheMemos = [&] {
@@ -135,11 +106,10 @@ TEST(SessionEnd, SigtermEndsTheProgramWhileSavesFailAndTheNextStartHasTheMemos) 
 
     // The next start, with the limit gone and no cloud, ended once its window is drawn.
     QProcess again;
-    QProcessEnvironment plain = environmentAt(root);
-    plain.insert("TALLOWMARK_FIRST_FRAME_FD", "1");
-    again.setProcessEnvironment(plain);
-    again.start(TALLOWMARK_PROGRAM, {});
-    std::string said = readAfterFirstFrame(again, "are stored again");
+    ASSERT_TRUE(testsupport::startUntilTheFirstFrame(again, TALLOWMARK_PROGRAM,
+                                                     testsupport::programEnvironment(root)))
+        << again.readAllStandardError().toStdString();
+    std::string said = testsupport::readErrorsUntil(again, "are stored again");
     EXPECT_NE(said.find("are stored again"), std::string::npos) << said;
     again.terminate();
     ASSERT_TRUE(again.waitForFinished(30000));

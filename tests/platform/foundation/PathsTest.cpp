@@ -98,4 +98,22 @@ TEST_F(PathsTest, FailedWriteReportsWhyAndKeepsTheOldFile) {
     EXPECT_FALSE(paths::readFile(folder / "missing" / "x"));
 }
 
+// A folder flushed after a rename says nothing; one that cannot be flushed is logged with why.
+TEST_F(PathsTest, AFolderThatCannotBeFlushedIsLogged) {
+    struct Case {
+        fs::path folder;
+        bool logged;
+    } cases[] = {{folder / "media", false}, {folder / "missing", true}, {folder / "file", true}};
+    ASSERT_TRUE(paths::writeFileAtomically(folder / "file", "not a folder"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        testing::internal::CaptureStderr();
+        paths::syncFolder(c.folder);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("Could not flush folder " + c.folder.string()) != std::string::npos,
+                  c.logged)
+            << said;
+    }
+}
+
 }  // namespace

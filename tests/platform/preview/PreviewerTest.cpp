@@ -147,6 +147,47 @@ class PreviewerTest : public testsupport::ScratchFolder {
         return presenter;
     }
 
+    // Opens the video at `path`: its pane is `video` from then on.
+    void openVideo(const fs::path& path) {
+        presenter = &open(path);
+        // The pane of a video shown before, let go by the host, is gone before this one is found.
+        deleteLeftWidgets();
+        video = findWidget<preview::VideoView>(host);
+        ASSERT_NE(video, nullptr);
+    }
+    // The same, once the pane's player (whose start takes a moment) has come.
+    void openVideoWithPlayer(const fs::path& path) {
+        ASSERT_NO_FATAL_FAILURE(openVideo(path));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
+            << "no video player on this machine";
+    }
+    // The pane reads the file again once the trim is written.
+    void waitForTheTrim() {
+        presenter->previewer()->waitForWorkForTests();
+        host.pump();
+        video = findWidget<preview::VideoView>(host);
+        ASSERT_NE(video, nullptr);
+    }
+    QSlider* bar() const { return video->findChild<QSlider*>(); }
+    // A click on the video's bar, `along` its width from the left.
+    void clickBar(double along) {
+        ASSERT_NE(bar(), nullptr);
+        click(bar(), QPointF(bar()->width() * along, bar()->height() / 2.0));
+    }
+    // A click on the pane's Play button, which is `play` from then on (it offers Pause while the
+    // video plays).
+    void clickPlay() {
+        play = buttonOf(video, "Play");
+        ASSERT_NE(play, nullptr);
+        click(play);
+    }
+    // A click on the video pane's button that shows `text`.
+    void clickButton(const QString& text) {
+        QPushButton* button = buttonOf(video, text);
+        ASSERT_NE(button, nullptr) << text.toStdString();
+        click(button);
+    }
+
     // A pen stroke across the picture as the user's mouse, between two widget points.
     void stroke(QPointF from, QPointF to) {
         auto* view = findWidget<preview::PictureView>(host);
@@ -175,7 +216,33 @@ class PreviewerTest : public testsupport::ScratchFolder {
     ui::TestHost host;
     int dones = 0;
     int saves = 0;
+    Presenter* presenter = nullptr;       // what openVideo showed
+    preview::VideoView* video = nullptr;  // the pane openVideo found
+    QPushButton* play = nullptr;          // the button clickPlay clicked
 };
+
+// The points of a sparse grid over `shown` drawn in a strong colour: a test pattern's frame has
+// many, a black or grey pane none.
+int colouredPoints(const QImage& shown) {
+    int count = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4)
+            if (shown.pixelColor(x, y).saturation() > 80)
+                ++count;
+    return count;
+}
+
+// The part of the video pane above its controls, as it is drawn.
+QImage pictureOf(preview::VideoView* video) {
+    video->layout()->activate();
+    return video->grab(QRect(0, 0, video->width(), video->height() - 120)).toImage();
+}
+
+// The colour drawn at the middle of the video's picture.
+QColor middleOf(preview::VideoView* video) {
+    QImage shown = pictureOf(video);
+    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+}
 
 bool near(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
@@ -285,21 +352,16 @@ TEST_F(PreviewerTest, APictureIsShownAndSavedTheRightWayUp) {
 
 TEST_F(PreviewerTest, AVideoIsTrimmedInPlaceAndTheTrimAnnounced) {
     auto path = makeVideo(folder / "clip.mp4", 4);
-    auto& presenter = open(path);
-    auto* video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openVideo(path));
     EXPECT_NEAR(video->duration(), 4.0, 0.05);
     video->setTrimStart(1.0);
     video->setTrimEnd(2.5);
     EXPECT_EQ(host.textOf(byId("preview.video")), "0:00:01.0 – 0:00:02.5");
 
     video->requestTrim();
-    presenter.previewer()->waitForWorkForTests();
-    host.pump();
+    ASSERT_NO_FATAL_FAILURE(waitForTheTrim());
     EXPECT_EQ(saves, 1);
     EXPECT_NEAR(probedSeconds(path).value_or(0), 1.5, 1.0 / 25 + 1e-3);
-    video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
     EXPECT_NEAR(video->duration(), 1.5, 1.0 / 25 + 1e-3) << "the pane reads the file again";
     EXPECT_EQ(host.textOf(byId("preview.video")), "0:00:00.0 – 0:00:01.5");
     EXPECT_TRUE(leftovers(folder).empty());
@@ -495,14 +557,8 @@ TEST_F(PreviewerTest, AVideoOpensAtOnceShowingItsFirstFrame) {
     ASSERT_NE(video, nullptr);
     EXPECT_FALSE(video->hasPlayer());
     EXPECT_NEAR(video->duration(), 2.0, 0.05);
-    video->layout()->activate();
-    QImage shown = video->grab().toImage();
-    int coloured = 0;
-    for (int y = 0; y < shown.height() / 2; y += 4)
-        for (int x = 0; x < shown.width(); x += 4)
-            if (shown.pixelColor(x, y).saturation() > 80)
-                ++coloured;
-    EXPECT_GT(coloured, 50) << "the test pattern's first frame, not a black pane";
+    EXPECT_GT(colouredPoints(pictureOf(video)), 50)
+        << "the test pattern's first frame, not a black pane";
     host.pump();
     EXPECT_NE(findWidget<preview::VideoView>(host), nullptr);
 }
@@ -510,10 +566,8 @@ TEST_F(PreviewerTest, AVideoOpensAtOnceShowingItsFirstFrame) {
 // A click on the video's bar (not only a drag of its knob) takes the knob and the video to the
 // time under the pointer, and "Start Here" takes the time the bar shows.
 TEST_F(PreviewerTest, AClickOnTheBarTakesTheVideoThereAndStartHereTakesThatTime) {
-    open(makeVideo(folder / "clip.mp4", 8));
-    auto* video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
-    auto* bar = video->findChild<QSlider*>();
+    ASSERT_NO_FATAL_FAILURE(openVideo(makeVideo(folder / "clip.mp4", 8)));
+    QSlider* bar = this->bar();
     ASSERT_NE(bar, nullptr);
     auto knobCentre = [bar] {
         QStyleOptionSlider option;
@@ -531,15 +585,12 @@ TEST_F(PreviewerTest, AClickOnTheBarTakesTheVideoThereAndStartHereTakesThatTime)
     // Forward and back, far from the knob and just beside it.
     for (double along : {0.8, 0.3, 0.95, 0.5}) {
         SCOPED_TRACE(along);
-        const int x = static_cast<int>(bar->width() * along);
-        click(bar, QPointF(x, bar->height() / 2.0));
-        EXPECT_NEAR(knobCentre(), x, 2) << "the knob is under the pointer";
+        clickBar(along);
+        EXPECT_NEAR(knobCentre(), bar->width() * along, 2) << "the knob is under the pointer";
         EXPECT_NEAR(video->position(), bar->value() / 10.0, 1e-9);
         EXPECT_NEAR(video->position(), along * 8, 0.8);
     }
-    QPushButton* startHere = buttonOf(video, "Start Here");
-    ASSERT_NE(startHere, nullptr);
-    click(startHere);
+    ASSERT_NO_FATAL_FAILURE(clickButton("Start Here"));
     EXPECT_GT(video->trimStart(), 3.0);
     EXPECT_NEAR(video->trimStart(), video->position(), 1e-9);
 }
@@ -547,66 +598,31 @@ TEST_F(PreviewerTest, AClickOnTheBarTakesTheVideoThereAndStartHereTakesThatTime)
 // Paused, the pane shows the frame at the bar's position as a picture, not a black pane: a click
 // on the bar moves the test pattern's counter on while the video stays paused.
 TEST_F(PreviewerTest, APausedVideoShowsTheFrameWhereTheBarWasClicked) {
-    open(makeVideo(folder / "clip.mp4", 4));
-    auto* video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
-        << "no video player on this machine";
-    video->layout()->activate();
-    // The picture's part of the pane, above the controls.
-    auto picture = [&] { return video->grab(QRect(0, 0, video->width(), video->height() - 120)); };
-    auto coloured = [](const QImage& shown) {
-        int count = 0;
-        for (int y = 0; y < shown.height(); y += 4)
-            for (int x = 0; x < shown.width(); x += 4)
-                if (shown.pixelColor(x, y).saturation() > 80)
-                    ++count;
-        return count;
-    };
-    const QImage first = picture().toImage();
-    auto* bar = video->findChild<QSlider*>();
-    ASSERT_NE(bar, nullptr);
-    QPointF at(bar->width() * 0.9, bar->height() / 2.0);
-    send(bar, QEvent::MouseButtonPress, at);
-    send(bar, QEvent::MouseButtonRelease, at);
+    ASSERT_NO_FATAL_FAILURE(openVideoWithPlayer(makeVideo(folder / "clip.mp4", 4)));
+    const QImage first = pictureOf(video);
+    ASSERT_NE(bar(), nullptr);
+    QPointF at(bar()->width() * 0.9, bar()->height() / 2.0);
+    send(bar(), QEvent::MouseButtonPress, at);
+    send(bar(), QEvent::MouseButtonRelease, at);
     ASSERT_GT(video->position(), 0.5);
     EXPECT_TRUE(testsupport::pumpUntil([&] {
-        QImage now = picture().toImage();
-        return now != first && coloured(now) > 50;
+        QImage now = pictureOf(video);
+        return now != first && colouredPoints(now) > 50;
     })) << "the frame at the new position shows";
     EXPECT_FALSE(video->isPlaying());
-}
-
-// The part of the video pane above its controls, as it is drawn.
-QImage pictureOf(preview::VideoView* video) {
-    video->layout()->activate();
-    return video->grab(QRect(0, 0, video->width(), video->height() - 120)).toImage();
-}
-
-// The colour drawn at the middle of the video's picture.
-QColor middleOf(preview::VideoView* video) {
-    QImage shown = pictureOf(video);
-    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
 }
 
 // A video played to its end has stopped; a click on the bar then shows the frame there, as it
 // does while paused.
 TEST_F(PreviewerTest, AfterTheEndAClickOnTheBarShowsTheFrameThere) {
-    open(makeTwoColourVideo(folder / "clip.mp4", "red", 1, "blue", 1));
-    auto* video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
-        << "no video player on this machine";
-    QPushButton* play = buttonOf(video, "Play");
-    ASSERT_NE(play, nullptr);
-    click(play);
+    ASSERT_NO_FATAL_FAILURE(
+        openVideoWithPlayer(makeTwoColourVideo(folder / "clip.mp4", "red", 1, "blue", 1)));
+    ASSERT_NO_FATAL_FAILURE(clickPlay());
     ASSERT_TRUE(testsupport::pumpUntil([&] {
         return !video->isPlaying() && video->position() > 1.5 &&
                near(middleOf(video), QColor(0, 0, 255));
     })) << "played to its blue end";
-    auto* bar = video->findChild<QSlider*>();
-    ASSERT_NE(bar, nullptr);
-    click(bar, QPointF(bar->width() * 0.2, bar->height() / 2.0));
+    ASSERT_NO_FATAL_FAILURE(clickBar(0.2));
     ASSERT_LT(video->position(), 0.9);
     EXPECT_TRUE(testsupport::pumpUntil([&] { return near(middleOf(video), QColor(255, 0, 0)); }))
         << "the red frame where the bar was clicked";
@@ -637,19 +653,11 @@ TEST_F(PreviewerTest, AVideoPlaysItsPictureWhereNoSoundServerAnswers) {
                  {"without one", testsupport::makeVideo(folder / "mute.mp4", 3)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        open(c.file);
-        // The last case's pane, let go by the host, is gone before this one is looked for.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        auto* video = findWidget<preview::VideoView>(host);
-        ASSERT_NE(video, nullptr);
-        ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
-            << "no video player on this machine";
+        ASSERT_NO_FATAL_FAILURE(openVideoWithPlayer(c.file));
         EXPECT_EQ(video->playsSound(), !QMediaDevices::audioOutputs().isEmpty())
             << "a sound output only where a sound device is listed";
         const QImage first = pictureOf(video);
-        QPushButton* play = buttonOf(video, "Play");
-        ASSERT_NE(play, nullptr);
-        click(play);
+        ASSERT_NO_FATAL_FAILURE(clickPlay());
         EXPECT_EQ(play->text(), "Pause");
         EXPECT_TRUE(testsupport::pumpUntil([&] {
             return video->position() > 1.0 && pictureOf(video) != first;
@@ -680,14 +688,8 @@ void failPlayerOf(preview::VideoView* video) {
 // sound; when that one fails too, without sound; and nothing is said.
 TEST_F(PreviewerTest, AFailedPlayerIsReplacedAndTheVideoGoesOnWithoutSoundAtLast) {
     preview::VideoView::setSoundForTests(true);
-    open(makeVideo(folder / "clip.mp4", 6));
-    auto* video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
-        << "no video player on this machine";
-    QPushButton* play = buttonOf(video, "Play");
-    ASSERT_NE(play, nullptr);
-    click(play);
+    ASSERT_NO_FATAL_FAILURE(openVideoWithPlayer(makeVideo(folder / "clip.mp4", 6)));
+    ASSERT_NO_FATAL_FAILURE(clickPlay());
     ASSERT_TRUE(testsupport::pumpUntil([&] { return video->position() > 0.3; }));
     for (bool soundAfter : {true, false}) {
         SCOPED_TRACE(soundAfter ? "the first failure" : "the second failure");
@@ -708,14 +710,8 @@ TEST_F(PreviewerTest, AFailedPlayerIsReplacedAndTheVideoGoesOnWithoutSoundAtLast
 // still picture.
 TEST_F(PreviewerTest, AVideoThatCannotPlaySaysSoInTheNoticeBand) {
     preview::VideoView::setSoundForTests(false);
-    open(makeVideo(folder / "clip.mp4", 4));
-    auto* video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(testsupport::pumpUntil([&] { return video->hasPlayer(); }))
-        << "no video player on this machine";
-    QPushButton* play = buttonOf(video, "Play");
-    ASSERT_NE(play, nullptr);
-    click(play);
+    ASSERT_NO_FATAL_FAILURE(openVideoWithPlayer(makeVideo(folder / "clip.mp4", 4)));
+    ASSERT_NO_FATAL_FAILURE(clickPlay());
     const std::string notice = "This video cannot be played: Internal data stream error.";
     for (int failure = 1; failure <= 3; ++failure) {
         SCOPED_TRACE(failure);
@@ -736,25 +732,17 @@ TEST_F(PreviewerTest, AVideoThatCannotPlaySaysSoInTheNoticeBand) {
 // After a trim the pane shows the trimmed video's first frame, also while no frame has come from
 // the player (none is let through here: the Qt events that carry them are never run).
 TEST_F(PreviewerTest, ATrimmedVideoShowsItsNewFirstFrame) {
-    auto& presenter = open(makeTwoColourVideo(folder / "clip.mp4", "red", 0.4, "blue", 3.6));
-    auto* video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        openVideo(makeTwoColourVideo(folder / "clip.mp4", "red", 0.4, "blue", 3.6)));
     EXPECT_TRUE(near(middleOf(video), QColor(255, 0, 0))) << "the red first frame";
-    auto* bar = video->findChild<QSlider*>();
-    ASSERT_NE(bar, nullptr);
-    click(bar, QPointF(bar->width() * 0.75, bar->height() / 2.0));
+    ASSERT_NO_FATAL_FAILURE(clickBar(0.75));
     ASSERT_GT(video->position(), 0.9);
-    click(buttonOf(video, "Start Here"));
+    ASSERT_NO_FATAL_FAILURE(clickButton("Start Here"));
     QPushButton* trim = buttonOf(video, "Trim");
     ASSERT_NE(trim, nullptr);
     ASSERT_TRUE(trim->isEnabled());
     click(trim);
-    auto* previewer = presenter.previewer();
-    ASSERT_NE(previewer, nullptr);
-    previewer->waitForWorkForTests();
-    host.pump();
-    video = findWidget<preview::VideoView>(host);
-    ASSERT_NE(video, nullptr);
+    ASSERT_NO_FATAL_FAILURE(waitForTheTrim());
     ASSERT_LT(video->duration(), 3.2) << "the video was trimmed";
     EXPECT_TRUE(near(middleOf(video), QColor(0, 0, 255)))
         << "the blue first frame of what was kept, not the red one of the old file";
