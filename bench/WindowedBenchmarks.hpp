@@ -1,6 +1,8 @@
 #pragma once
 // The main function of a benchmark program that shows views: a Qt application on the offscreen
-// platform (unless another is chosen) and a data folder of the program's own.
+// platform (unless another is chosen), a data folder of the program's own, and the allocator
+// tuned as the program tunes it at start (freed blocks kept for reuse), so that a large buffer
+// costs what it costs the program rather than fresh pages each time.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "PrivateDataHome.hpp"
+#include "platform/foundation/Memory.hpp"
 
 namespace benchdata {
 
@@ -16,6 +19,7 @@ namespace benchdata {
 inline int runWindowedBenchmarks(int argc, char** argv,
                                  const std::function<void()>& beforeExit = {}) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    foundation::keepFreedMemoryForReuse();
     PrivateDataHome dataHome;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

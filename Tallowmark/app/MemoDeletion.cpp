@@ -33,7 +33,8 @@ bool MemoDeletion::deleteMemo(Memo& store, std::size_t index, const void* sender
     removed.told.push_back(store.items()[index]);
     removed.identifiers.push_back(removed.told.back().id);
     store.removeItem(index);
-    letGo(store, std::move(removed), sender);
+    std::vector<foundation::Uuid> gone = removed.identifiers;
+    letGo(store, std::move(removed), std::move(gone), sender);
     return true;
 }
 
@@ -42,12 +43,16 @@ std::size_t MemoDeletion::deleteMemos(Memo& store, const std::vector<std::string
     // Compared as identifiers, sixteen bytes each: a text of every stored memo's identifier
     // would cost a hundred thousand allocations in a large collection.
     std::vector<foundation::Uuid> chosen = identifiersNamedBy(ids);
+    std::vector<bool> found(chosen.size());
     std::vector<std::size_t> indices;
     const auto& items = store.items();
     std::size_t index = 0;
     for (const MemoItem& memo : items) {
-        if (std::binary_search(chosen.begin(), chosen.end(), memo.id))
+        auto at = std::lower_bound(chosen.begin(), chosen.end(), memo.id);
+        if (at != chosen.end() && *at == memo.id) {
             indices.push_back(index);
+            found[std::size_t(at - chosen.begin())] = true;
+        }
         ++index;
     }
     if (indices.empty())
@@ -62,13 +67,20 @@ std::size_t MemoDeletion::deleteMemos(Memo& store, const std::vector<std::string
             removed.told.push_back(items[at]);
         removed.identifiers.push_back(items[at].id);
     }
+    // The identifiers that went, sorted and each once, as they were chosen.
+    std::vector<foundation::Uuid> gone;
+    gone.reserve(indices.size());
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        if (found[i])
+            gone.push_back(chosen[i]);
+    }
     // One change of the collection, stored in one write of the chosen rows alone.
     if (indices.size() == 1)
         store.removeItem(indices[0]);
     else
         store.removeItems(std::move(indices));
     const std::size_t count = removed.identifiers.size();
-    letGo(store, std::move(removed), sender);
+    letGo(store, std::move(removed), std::move(gone), sender);
     return count;
 }
 
@@ -88,16 +100,15 @@ std::vector<foundation::Uuid> MemoDeletion::identifiersNamedBy(
             ids.push_back(*id);
     }
     std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
 // Whatever became of a folder, the memo is gone: its reminder must not fire for it. Stored or
 // synced data can hold two memos under one identifier; while one of them stays, the folder and
 // the reminder of that identifier stay with it.
-void MemoDeletion::letGo(const Memo& store, Removed removed, const void* sender) {
-    std::vector<foundation::Uuid> gone = removed.identifiers;
-    std::sort(gone.begin(), gone.end());
-    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+void MemoDeletion::letGo(const Memo& store, Removed removed, std::vector<foundation::Uuid> gone,
+                         const void* sender) {
     std::vector<foundation::Uuid> stillBorne;
     for (const MemoItem& memo : store.items()) {
         if (std::binary_search(gone.begin(), gone.end(), memo.id))
@@ -105,24 +116,28 @@ void MemoDeletion::letGo(const Memo& store, Removed removed, const void* sender)
     }
     std::sort(stillBorne.begin(), stillBorne.end());
     std::vector<foundation::Uuid> folders;
-    std::set_difference(gone.begin(), gone.end(), stillBorne.begin(), stillBorne.end(),
-                        std::back_inserter(folders));
+    if (stillBorne.empty()) {
+        folders = std::move(gone);
+    } else {
+        std::set_difference(gone.begin(), gone.end(), stillBorne.begin(), stillBorne.end(),
+                            std::back_inserter(folders));
+    }
     // The pictures go only once the store holds the deletion: a crash or a failing disk before
     // that brings the memo back, and it must come back whole. A store that could not be opened
     // never holds it: the memo store knows that from its load, while asking the preferences store
     // would wait for any write under way (a second and more for a large collection).
-    if (!folders.empty() && store.storeProblem().empty()) {
-        foundation::Preferences::standard().whenDurable(Memo::kStorageKey, [folders]() mutable {
-            MemoFolder::removeLater(std::move(folders));
+    // Shared by the two, so that a large deletion's identifiers are not copied on this thread.
+    auto unborne = std::make_shared<const std::vector<foundation::Uuid>>(std::move(folders));
+    if (!unborne->empty() && store.storeProblem().empty()) {
+        foundation::Preferences::standard().whenDurable(Memo::kStorageKey, [unborne] {
+            MemoFolder::removeLater(std::vector<foundation::Uuid>(*unborne));
         });
     }
     // A few reminders are withdrawn at once; many, on the next turn of the main queue.
-    if (folders.size() <= kTrashNoticesPerTurn) {
-        withdrawReminders(folders);
-    } else {
-        foundation::MainQueue::async(
-            [folders = std::move(folders)] { withdrawReminders(folders); });
-    }
+    if (unborne->size() <= kTrashNoticesPerTurn)
+        withdrawReminders(*unborne);
+    else
+        foundation::MainQueue::async([unborne] { withdrawReminders(*unborne); });
     tellTrashed(std::make_shared<Removed>(std::move(removed)), 0, sender);
 }
 

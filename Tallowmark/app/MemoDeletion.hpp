@@ -43,8 +43,11 @@ class MemoDeletion {
         std::vector<MemoItem> told;
         std::vector<foundation::Uuid> identifiers;
     };
+    // Sorted, each once.
     static std::vector<foundation::Uuid> identifiersNamedBy(const std::vector<std::string>& keys);
-    static void letGo(const Memo& store, Removed removed, const void* sender);
+    // `gone`: the identifiers of the removed memos, sorted, each once.
+    static void letGo(const Memo& store, Removed removed, std::vector<foundation::Uuid> gone,
+                      const void* sender);
     static void withdrawReminders(const std::vector<foundation::Uuid>& ids);
     static void tellTrashed(std::shared_ptr<Removed> removed, std::size_t from, const void* sender);
 };

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Tallowmark/model/DayHeaders.hpp"
+#include "Tallowmark/model/FreedMemos.hpp"
 #include "Tallowmark/model/MemoItem_Class.hpp"
 #include "Tallowmark/model/MemoRows.hpp"
 #include "Tallowmark/model/MemoSalvage.hpp"
@@ -175,7 +176,7 @@ void Memo::removeItems(std::vector<std::size_t> indices) {
     if (indices.empty())
         return;
     publishWillChange();
-    items_.erase(indices);
+    freeElsewhere(items_.erase(indices));
     searchIndex_.removed(indices);
     foundation::Preferences::standard().removeElementsLater(kStorageKey, std::move(indices));
     dayHeaders_.rebuild(items_);

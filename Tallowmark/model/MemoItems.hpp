@@ -87,11 +87,27 @@ class MemoItems {
         kept_.erase(kept_.end() - 1 - static_cast<std::ptrdiff_t>(index));
     }
     // Removes the memos at `indices` (any order; those past the end are skipped) in one pass.
-    void erase(const std::vector<std::size_t>& indices) {
+    // When most of the memos go, the ones that stay move to memory of their own instead, and the
+    // old memory, holding the removed memos, is returned for the caller to free where it costs
+    // the window nothing; otherwise the removed memos are freed here and nothing is returned.
+    std::vector<MemoItem> erase(const std::vector<std::size_t>& indices) {
         std::vector<bool> gone(kept_.size());
+        std::size_t goneCount = 0;
         for (std::size_t index : indices) {
-            if (index < kept_.size())
+            if (index < kept_.size() && !gone[kept_.size() - 1 - index]) {
                 gone[kept_.size() - 1 - index] = true;
+                ++goneCount;
+            }
+        }
+        if (goneCount * 2 > kept_.size()) {
+            std::vector<MemoItem> staying;
+            staying.reserve(capacityFor(kept_.size() - goneCount));
+            for (std::size_t i = 0; i < kept_.size(); ++i) {
+                if (!gone[i])
+                    staying.push_back(std::move(kept_[i]));
+            }
+            std::swap(staying, kept_);
+            return staying;
         }
         std::size_t kept = 0;
         for (std::size_t i = 0; i < kept_.size(); ++i) {
@@ -102,6 +118,7 @@ class MemoItems {
             }
         }
         kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(kept), kept_.end());
+        return {};
     }
     void clear() { kept_.clear(); }
 

@@ -13,6 +13,9 @@ void PendingWork::append(PendingWork later) {
         whole = std::move(later.whole);
         wholeKind = later.wholeKind;
         changes = std::move(later.changes);
+    } else if (changes.empty()) {
+        // Taken whole: a deletion of many elements hands over a change for each.
+        changes = std::move(later.changes);
     } else {
         changes.insert(changes.end(), std::make_move_iterator(later.changes.begin()),
                        std::make_move_iterator(later.changes.end()));

@@ -286,6 +286,49 @@ TEST_F(DeletionTest, ALargeBulkDeletionTellsOfEveryMemoOverSeveralTurns) {
     EXPECT_FALSE(reminderPending(memos.back()));
 }
 
+// Nearly all of a few thousand memos chosen (all, less the few on screen unticked again): exactly
+// the unticked ones stay, shown and stored, and the deleted ones leave the selection.
+TEST_F(DeletionTest, ABulkDeletionOfNearlyAllLeavesExactlyTheUntickedMemos) {
+    const std::size_t count = 2500;
+    std::vector<MemoItem> memos;
+    for (std::size_t i = 0; i < count; ++i)
+        memos.push_back(memo("1", "memo " + std::to_string(i), int(i)));
+    store(memos);
+    show();
+    screen->toggleEditMode();
+    host->pump();
+    ASSERT_TRUE(host->tap(ui::byId("edit.all")));
+    host->pump();
+    ASSERT_EQ(screen->editSelectArray().size(), count);
+    std::vector<std::string> unticked;
+    for (const MemoItem& m : memos) {
+        const ui::Query box = ui::byId("select." + m.id.uuidString());
+        if (unticked.size() < 3 && host->exists(box)) {
+            ASSERT_TRUE(host->tap(box));
+            unticked.push_back(m.text);
+        }
+    }
+    ASSERT_EQ(unticked.size(), 3u);
+    ASSERT_EQ(screen->editSelectArray().size(), count - 3);
+
+    ASSERT_TRUE(host->tap(ui::byId("edit.delete")));
+    ASSERT_TRUE(host->tapAlertButton("OK"));
+    host->pump();
+
+    std::vector<std::string> shown = shownTexts();
+    std::sort(shown.begin(), shown.end());
+    std::sort(unticked.begin(), unticked.end());
+    EXPECT_EQ(shown, unticked);
+    EXPECT_TRUE(screen->editSelectArray().empty());
+    ASSERT_TRUE(foundation::Preferences::standard().flush());
+    tallowmark::Memo again(tallowmark::FolderItem{});
+    std::vector<std::string> stored;
+    for (const MemoItem& m : again.items())
+        stored.push_back(m.text);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, unticked);
+}
+
 // What a run left behind when it ended between storing a deletion and removing the memo's
 // folder, as the next start finds it. Entries are dated an hour back unless made "now".
 class StrayFolderTest : public DeletionTest {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +353,61 @@ TEST_F(MemoStoreTest, ABulkDeletionStoresTheRemovalsOfTheChosenRowsAlone) {
     closeStandard();
     Memo reopened{tallowmark::FolderItem{}};
     EXPECT_EQ(idsOf(reopened.items()), idsOf(items));
+}
+
+// Whether a few memos go or nearly all of them (the memos that stay then move to memory of their
+// own and the rest is freed elsewhere), exactly the others stay, in order, shown, searched and
+// stored, and the collection takes new memos after it.
+TEST_F(MemoStoreTest, ABulkDeletionOfAFewOrOfNearlyAllLeavesExactlyTheOthers) {
+    struct Case {
+        const char* name;
+        std::size_t count;
+        std::function<bool(std::size_t)> goes;
+    };
+    const Case cases[] = {
+        {"a few", 3000, [](std::size_t i) { return i % 997 == 5; }},
+        {"about half", 3000, [](std::size_t i) { return i % 2 == 0 || i == 2999; }},
+        {"all but three", 3000, [](std::size_t i) { return i != 0 && i != 1500 && i != 2999; }},
+        {"all", 3000, [](std::size_t) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto items = mixedCollection(c.count);
+        Memo store{tallowmark::FolderItem{}};
+        store.setItems(items);
+        ASSERT_TRUE(Preferences::standard().flush());
+        // A search made before, so that its index follows the removal.
+        store.search("memo", "");
+        std::vector<std::size_t> chosen;
+        std::vector<MemoItem> staying;
+        for (std::size_t i = items.size(); i-- > 0;) {
+            if (c.goes(i))
+                chosen.push_back(i);
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!c.goes(i))
+                staying.push_back(items[i]);
+        }
+        store.removeItems(chosen);
+        EXPECT_EQ(idsOf(store.items()), idsOf(staying));
+        store.search("", "");
+        EXPECT_EQ(store.itemsTemp.size(), staying.size());
+        if (!staying.empty()) {
+            store.search(staying.back().text, "");
+            ASSERT_EQ(store.itemsTemp.size(), 1u);
+            EXPECT_EQ(store.itemsTemp.front().id, staying.back().id);
+            store.search("", "");
+        }
+        MemoItem added = testsupport::memoOf("1", "after the deletion", 1800000000.0);
+        store.insertItem(added, 0);
+        staying.insert(staying.begin(), added);
+        EXPECT_EQ(idsOf(store.items()), idsOf(staying));
+        closeStandard();
+        Memo reopened{tallowmark::FolderItem{}};
+        EXPECT_EQ(idsOf(reopened.items()), idsOf(staying));
+        reopened.setItems({});
+        ASSERT_TRUE(Preferences::standard().flush());
+    }
 }
 
 }  // namespace
