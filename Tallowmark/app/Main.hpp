@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tallowmark/app/ShownRowIds.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -167,10 +168,8 @@ class Main : public ui::View {
     ui::Element playbackPanel(double width);
     void applyEmptyRule();
     void search(const std::string& text, const std::string& type);
-    const ui::RowIds& rowIds();
     void followRowChange(const foundation::CollectionChange& change);
     void revealAddedMemo(const foundation::Uuid& id);
-    void applyRowInsertions();
     std::uint64_t rowRevision(std::size_t index, double width);
     std::uint64_t memoRevision(const MemoItem& memo) const;
 
@@ -213,16 +212,8 @@ class Main : public ui::View {
     ui::State<std::optional<MemoItem>> editTodoItem_{std::nullopt};
     ui::State<std::optional<MemoItem>> tagMemoItem_{std::nullopt};
     ui::State<std::string> tagName_{""};
-    // Identifier texts of the shown memos, kept with the collection (a memo added or removed
-    // changes one of them) and made again after a search or a change of everything; the list
-    // borrows them.
-    std::shared_ptr<ui::RowIds> rowIds_ = std::make_shared<ui::RowIds>();
-    bool rowIdsStale_ = true;
-    bool rowIdsOfAll_ = false;   // made while every memo was shown
-    bool rowIdsShared_ = false;  // some memos share an identifier
-    // Rows inserted since the ids were last asked for, at ascending positions: a batch of
-    // insertions changes the ids once.
-    std::vector<std::pair<std::size_t, std::string>> rowInsertions_;
+    // Identifier texts of the shown memos, kept with the collection; the list borrows them.
+    ShownRowIds rowIds_;
     ui::RowRevisions rowRevisions_;
     foundation::Subscription storeChanges_;
     foundation::Subscription rowChanges_;
