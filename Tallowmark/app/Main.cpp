@@ -7,6 +7,7 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/app/RowPreparation.hpp"
+#include "Tallowmark/app/StoreProblemAlert.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/bubbles/CheckBoxCellList.hpp"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr const char* kComposerKey = "composer";
 constexpr const char* kSharingKey = "sharing";
+constexpr const char* kStoreProblemKey = "store-problem";
 
 ui::Font pingFang17() {
     return uiFont(uiFontPingFang17());
@@ -203,8 +205,8 @@ ui::Element Main::body() {
         .fullScreenCover(
             showSettingView_.binding(),
             [this](const ui::DismissAction& dismiss) { return settingsSheet(dismiss); })
-        .alert(isShowDeleteView_.binding(), bulkDeleteAlert())
-        .alert(isShowStoreProblem_.binding(), storeProblemAlert());
+        .overlay(ui::Element(child<StoreProblemAlert>(kStoreProblemKey, *memoList_)))
+        .alert(isShowDeleteView_.binding(), bulkDeleteAlert());
 }
 
 ui::Element Main::column(double width, double /*height*/) {
@@ -411,13 +413,8 @@ void Main::applyEmptyRule() {
 
 // A save that failed, or a store that could not be opened, is told over the conversation.
 void Main::registerObservers() {
-    registerStoreProblemObserver();
-    // What a later load keeps aside is told as it happens; what the first did, now.
-    observers_.observe(Memo::kStoreNoticeNotification, [](const foundation::Notification& n) {
-        ui::presentAlert({Memo::kStoreNoticeTitle, n.objectText()});
-    });
-    if (!memoList_->storeNotice().empty())
-        ui::presentAlert({Memo::kStoreNoticeTitle, memoList_->storeNotice()});
+    if (auto* storeProblems = findChild<StoreProblemAlert>(kStoreProblemKey))
+        storeProblems->startObserving();
     registerSelectionObservers();
     registerEvents(*this, observers_, screenEvents());
     registerEvents(*this, observers_, quickActionEvents());

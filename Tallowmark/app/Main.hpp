@@ -155,11 +155,6 @@ class Main : public ui::View {
     ui::Element settingsSheet(const ui::DismissAction& dismiss);
     void registerSelectionObservers();
     void selectionChanged();
-    // Store problems (MainStoreProblems.cpp): one alert per run of failed saves.
-    void registerStoreProblemObserver();
-    void showStoreProblem(const std::string& title, const std::string& text, bool retried);
-    ui::Alert storeProblemAlert();
-    static void showFailedDownloads(std::size_t count, const std::string& why);
     void registerObservers();
     void registerListObservers();
     void startCloudPass();
@@ -198,11 +193,6 @@ class Main : public ui::View {
     ui::State<MemoItem> memoItem_;
     ui::State<bool> isShowDeleteAlert_{false};
     ui::State<bool> isShowDeleteView_{false};
-    ui::State<bool> isShowStoreProblem_{false};
-    ui::State<std::pair<std::string, std::string>> storeProblem_;  // title, message
-    // Whether a run of failed saves was told, and whether the alert on screen tells of it.
-    bool savesFailing_ = false;
-    bool showsRetriedProblem_ = false;
     bool strayFoldersChecked_ = false;
     ui::ScrollProxy scrollProxy_;
     // The composer's draft while the search panel or the edit bar stands in its place.
