@@ -209,16 +209,20 @@ ui::Element Main::body() {
         .alert(isShowDeleteView_.binding(), bulkDeleteAlert());
 }
 
+// The audio panels sit above the rest with no spacing of their own: they bring the stack's gap
+// below them only while one is shown.
 ui::Element Main::column(double width, double /*height*/) {
     using namespace ui;
+    Element rest;
     if (*isSearching_) {
         keepComposerDraft();
-        return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
-                       searchPanel().layoutPriority(1)});
+        rest = VStack({searchRow(), Spacer(5), searchPanel().layoutPriority(1)});
+    } else {
+        rest = VStack({searchRow(), Spacer(5),
+                       when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
+                       composerElement()});
     }
-    return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
-                   when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
-                   composerElement()});
+    return VStack({.spacing = 0}, {audioPanels(width), rest.layoutPriority(1)});
 }
 
 ui::Element Main::searchRow() {

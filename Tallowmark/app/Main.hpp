@@ -27,6 +27,7 @@
 
 namespace tallowmark {
 
+class AudioPanels;
 class SharePresenter;
 
 class Main : public ui::View {
@@ -121,11 +122,9 @@ class Main : public ui::View {
     // composer's place: that mode ends and the composer acts once it is back (MainQuickActions).
     void quickActionWithoutComposer(const foundation::Notification& notice);
 
-    bool isRecording() const { return isRecording_.get(); }
-    bool isPlaying() const { return isPlaying_.get(); }
-    const std::shared_ptr<MemoItem_Class>& playMemoItemClass() const {
-        return playMemoItemClass_.get();
-    }
+    bool isRecording() const;
+    bool isPlaying() const;
+    const std::shared_ptr<MemoItem_Class>& playMemoItemClass() const;
     // The memo the row edit and delete actions chose last; a rename applies to it.
     void setEditMemoItem(MemoItem memo) { editMemoItem_.set(std::move(memo)); }
     CloudManager& cloudM() { return cloudM_; }
@@ -159,8 +158,8 @@ class Main : public ui::View {
     void registerListObservers();
     void startCloudPass();
     void noteCountChange();
-    ui::Element recordingPanel(double width);
-    ui::Element playbackPanel(double width);
+    ui::Element audioPanels(double width);
+    AudioPanels* audio() const;
     void applyEmptyRule();
     void search(const std::string& text, const std::string& type);
     void followRowChange(const foundation::CollectionChange& change);
@@ -176,11 +175,7 @@ class Main : public ui::View {
     ui::State<bool> isEdit_{false};
     ui::State<std::vector<std::string>> editSelectArray_;
     ui::State<std::string> editText_{"Edit"};
-    ui::State<bool> isRecording_{false};
-    ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
-    ui::State<std::shared_ptr<MemoItem_Class>> playMemoItemClass_{
-        std::make_shared<MemoItem_Class>()};
     CloudManager cloudM_;
     // The memo count the cloud copy was last refreshed for; a refresh is due at the end of a
     // main-loop turn that left a different count.
