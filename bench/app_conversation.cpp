@@ -306,8 +306,8 @@ void BM_RowIdsInsertAtTop(benchmark::State& state) {
     std::size_t added = 0;
     for (auto _ : state)
         rows.insert(0, "row-of-a-memo-added-on-top-" + std::to_string(added++));
-    if (rows.find("row-of-a-memo-kept-in-the-list-0") != std::size_t(state.range(0)) + added - 1)
-        state.SkipWithError("the rows below moved");
+    if (rows.find("row-of-a-memo-kept-in-the-list-0") != added)
+        state.SkipWithError("the rows below are not where the new ones put them");
 }
 BENCHMARK(BM_RowIdsInsertAtTop)
     ->Arg(1000)
