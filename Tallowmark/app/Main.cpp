@@ -7,6 +7,7 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/app/RowPreparation.hpp"
+#include "Tallowmark/app/SearchRow.hpp"
 #include "Tallowmark/app/StoreProblemAlert.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
@@ -180,14 +181,6 @@ ui::Element Main::body() {
                                             Image("illustrate_Blank")});
                          }),
                     column(w, h)})
-                .onChange<std::string>(
-                    *searchText_, [this](const std::string& text) { search(text, *searchType_); })
-                .onChange<std::string>(*searchType_,
-                                       [this](const std::string& type) {
-                                           search(*searchText_, type);
-                                           if (type.size() >= 3)
-                                               endSearchEditing();
-                                       })
                 .onChange<std::size_t>(memoList_->itemsTemp.size(),
                                        [this](const std::size_t&) { applyEmptyRule(); })
                 .onAppear([this] {
@@ -214,31 +207,16 @@ ui::Element Main::body() {
 ui::Element Main::column(double width, double /*height*/) {
     using namespace ui;
     Element rest;
-    if (*isSearching_) {
+    Element search = searchRow();  // made before its state is read
+    if (isSearching()) {
         keepComposerDraft();
-        rest = VStack({searchRow(), Spacer(5), searchPanel().layoutPriority(1)});
+        rest = VStack({std::move(search), Spacer(5), searchPanel().layoutPriority(1)});
     } else {
-        rest = VStack({searchRow(), Spacer(5),
+        rest = VStack({std::move(search), Spacer(5),
                        when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
                        composerElement()});
     }
     return VStack({.spacing = 0}, {audioPanels(width), rest.layoutPriority(1)});
-}
-
-ui::Element Main::searchRow() {
-    using namespace ui;
-    Element field = when(!*showBKImage_, [this] {
-        return YY_SearchBar::titled(foundation::localized("Search"), searchText_.binding(),
-                                    isSearching_.binding(), [] {})
-            .showsCancelButton(*isSearching_)
-            .onCancel([this] { cancelSearch(); })
-            .returnKeyType(YY_SearchBar::ReturnKey::search)
-            .element()
-            .frame(std::nullopt, 60)
-            .accessibilityIdentifier("search.field")
-            .layoutPriority(1);
-    });
-    return HStack({Spacer(5), searchTokenPicture(), field});
 }
 
 ui::Element Main::list(double width) {
@@ -409,7 +387,8 @@ void Main::applyEmptyRule() {
     if (!memoList_->itemsTemp.empty()) {
         if (*showBKImage_)
             showBKImage_.set(false);
-    } else if (searchText_->empty() && searchType_->empty()) {
+    } else if (const SearchRow* bar = searchBar();
+               !bar || (bar->text().empty() && bar->kind().empty())) {
         if (!*showBKImage_)
             showBKImage_.set(true);
     }

@@ -28,6 +28,7 @@
 namespace tallowmark {
 
 class AudioPanels;
+class SearchRow;
 class SharePresenter;
 
 class Main : public ui::View {
@@ -48,7 +49,7 @@ class Main : public ui::View {
     Memo& memoList() { return *memoList_; }
     bool isEdit() const { return isEdit_.get(); }
     bool showBKImage() const { return showBKImage_.get(); }
-    bool isSearching() const { return isSearching_.get(); }
+    bool isSearching() const;
     bool showSettingView() const { return showSettingView_.get(); }
     // Scrolls the memo list (valid once the list has been built).
     const ui::ScrollProxy& listScroller() const { return scrollProxy_; }
@@ -80,12 +81,12 @@ class Main : public ui::View {
     // folders of memos it no longer holds go, on the removals' worker.
     void removeStrayFolders();
 
-    // Search by kind and tag (MainSearch.cpp).
+    // Search by kind and tag (MainSearch.cpp), kept by the search row.
     std::string searchTokenImage() const;
     void clearSearch();
     void cancelSearch();
     void endSearchEditing();
-    const std::string& searchType() const { return searchType_.get(); }
+    const std::string& searchType() const;
 
     // Sharing: the row's share button calls shareMemo; the observer of
     // "ShareCheckAllhNotificationName" calls shareSelection, which packs editSelectArray.
@@ -150,7 +151,7 @@ class Main : public ui::View {
     ui::Element editBarElement();
     ui::Element selectionBox(ui::View& owner, const MemoItem& memo);
     ui::Element searchPanel();
-    ui::Element searchTokenPicture();
+    SearchRow* searchBar() const;
     ui::Element settingsSheet(const ui::DismissAction& dismiss);
     void registerSelectionObservers();
     void selectionChanged();
@@ -167,9 +168,6 @@ class Main : public ui::View {
     std::uint64_t rowRevision(std::size_t index, double width);
     std::uint64_t memoRevision(const MemoItem& memo) const;
 
-    ui::State<std::string> searchText_{""};
-    ui::State<std::string> searchType_{""};
-    ui::State<bool> isSearching_{false};
     ui::State<bool> showSettingView_{false};
     std::unique_ptr<Memo> memoList_;
     ui::State<bool> isEdit_{false};
