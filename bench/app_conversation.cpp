@@ -26,6 +26,7 @@
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/ui/host/Host.hpp"
+#include "platform/ui/layout/RowIds.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 
 namespace {
@@ -257,6 +258,64 @@ void BM_BulkDeleteAllLongestTurn(benchmark::State& state) {
     state.counters["all_turns_ms"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BulkDeleteAllLongestTurn)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- Row changes under an active search ------------------------------------------------------
+
+// Adding one memo the active search keeps, at 1,000 to 1,000,000 stored memos: the store's change,
+// the shown list and the rows' ids following it, and the window brought up to date, all on the
+// main thread. The search ("longer") keeps a third of the stored memos.
+void BM_AddUnderSearch(benchmark::State& state) {
+    storeMemos(static_cast<int>(state.range(0)));
+    ui::TestHost host;
+    auto& group = host.show<tallowmark::WindowGroup>();
+    host.pump();
+    const ui::Query field = ui::byId("search.field");
+    if (!host.type(field, "longer") || !host.pressReturn(field))
+        state.SkipWithError("no search field");
+    host.pump();
+    tallowmark::Memo& store = group.main().memoList();
+    const std::size_t shownBefore = store.itemsTemp.size();
+    std::size_t added = 0;
+    for (auto _ : state) {
+        tallowmark::MemoItem memo;
+        memo.type = "1";
+        memo.text = "Added under the search, a longer text <" + std::to_string(added++) + ">";
+        store.addMemo(memo);
+        host.pump();
+    }
+    if (store.itemsTemp.size() != shownBefore + added)
+        state.SkipWithError("the added memos are not all shown");
+    state.counters["shown"] = double(store.itemsTemp.size());
+}
+BENCHMARK(BM_AddUnderSearch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+
+// The list's own ids taking one row at the top, their look-up made: what the rows of a list
+// that grows at its top cost per new row.
+void BM_RowIdsInsertAtTop(benchmark::State& state) {
+    std::vector<std::string> ids;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        ids.push_back("row-of-a-memo-kept-in-the-list-" + std::to_string(i));
+    ui::RowIds rows(std::move(ids));
+    rows.find("row-of-a-memo-kept-in-the-list-0");
+    std::size_t added = 0;
+    for (auto _ : state)
+        rows.insert(0, "row-of-a-memo-added-on-top-" + std::to_string(added++));
+    if (rows.find("row-of-a-memo-kept-in-the-list-0") != added)
+        state.SkipWithError("the rows below are not where the new ones put them");
+}
+BENCHMARK(BM_RowIdsInsertAtTop)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 }  // namespace
 

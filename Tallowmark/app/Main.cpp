@@ -7,6 +7,8 @@
 #include "Tallowmark/app/BubbleChoice.hpp"
 #include "Tallowmark/app/ConversationEvents.hpp"
 #include "Tallowmark/app/RowPreparation.hpp"
+#include "Tallowmark/app/SearchRow.hpp"
+#include "Tallowmark/app/StoreProblemAlert.hpp"
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/bubbles/CheckBoxCellList.hpp"
@@ -38,18 +40,10 @@ namespace {
 
 constexpr const char* kComposerKey = "composer";
 constexpr const char* kSharingKey = "sharing";
+constexpr const char* kStoreProblemKey = "store-problem";
 
 ui::Font pingFang17() {
     return uiFont(uiFontPingFang17());
-}
-
-// The shown memos' identifiers, in their order: the memos themselves are read once.
-std::vector<foundation::Uuid> identifiersOf(const ShownMemos& shown) {
-    std::vector<foundation::Uuid> ids;
-    ids.reserve(shown.size());
-    for (const MemoItem& memo : shown)
-        ids.push_back(memo.id);
-    return ids;
 }
 
 ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignment) {
@@ -68,6 +62,7 @@ ui::FrameLimits maxFrame(double maxWidth, double maxHeight, ui::Alignment alignm
 Main::Main()
     : memoList_(std::make_unique<Memo>(FolderItem{})),
       showBKImage_(memoList_->itemsTemp.empty()),
+      rowIds_(memoList_->itemsTemp, MemoRowsAhead::takeIdentifierTexts),
       rowRevisions_(memoList_->changes()) {
     observe(*memoList_);
     cloudCount_ = memoList_->items().size();
@@ -78,79 +73,16 @@ Main::Main()
 
 void Main::search(const std::string& text, const std::string& type) {
     memoList_->search(text, type);
-    rowIdsStale_ = true;
+    rowIds_.forget();
 }
 
-const ui::RowIds& Main::rowIds() {
-    applyRowInsertions();
-    const ShownMemos& shown = memoList_->itemsTemp;
-    if (rowIdsStale_ || rowIds_->size() != shown.size()) {
-        const std::vector<foundation::Uuid> identifiers = identifiersOf(shown);
-        // At start, the texts of the memos read then were made while the window was built.
-        std::optional<IdentifierTexts> madeAhead = MemoRowsAhead::takeIdentifierTexts(identifiers);
-        IdentifierTexts made = madeAhead ? std::move(*madeAhead) : identifierTextsOf(identifiers);
-        std::vector<std::string>& ids = made.texts;
-        rowIdsShared_ = made.anIdentifierRepeats;
-        if (rowIdsShared_) {
-            // Stored or synced data can hold two memos with one identifier: each keeps a row of
-            // its own, the later ones keyed by their position as well.
-            std::unordered_set<std::string> seen;
-            for (std::size_t row = 0; row < ids.size(); ++row) {
-                if (!seen.insert(ids[row]).second)
-                    ids[row] += "#" + std::to_string(row);
-            }
-        }
-        // The look-up from id to row waits for the first change that needs it, after the rows
-        // are on screen.
-        rowIds_->assign(std::move(ids));
-        rowIdsStale_ = false;
-        rowIdsOfAll_ = shown.showsAll();
-    }
-    return *rowIds_;
-}
-
-// One memo added or removed while every memo is shown changes one id; anything else makes them
-// all again when next asked for.
+// The ids follow the store's change first; a memo the user has just made is then brought into
+// view.
 void Main::followRowChange(const foundation::CollectionChange& change) {
-    using Kind = foundation::CollectionChange::Kind;
-    const ShownMemos& shown = memoList_->itemsTemp;
-    if (change.kind == Kind::inserted && memoList_->adding() &&
+    rowIds_.follow(change);
+    if (change.kind == foundation::CollectionChange::Kind::inserted && memoList_->adding() &&
         memoList_->adding() == foundation::Uuid::parse(change.id))
         revealAddedMemo(*memoList_->adding());
-    // Keys of rows sharing an identifier hold positions, which shift: those are made again.
-    if (rowIdsStale_ || rowIdsShared_ || !rowIdsOfAll_ || !shown.showsAll() ||
-        change.kind == Kind::reset) {
-        rowIdsStale_ = true;
-        rowInsertions_.clear();
-        return;
-    }
-    if (change.kind == Kind::inserted) {
-        std::optional<foundation::Uuid> id = foundation::Uuid::parse(change.id);
-        std::size_t at = change.index;
-        if (!id || at >= shown.size() || shown[at].id != *id) {
-            auto found = std::find_if(shown.begin(), shown.end(),
-                                      [&](const MemoItem& memo) { return id && memo.id == *id; });
-            if (found == shown.end()) {
-                rowIdsStale_ = true;
-                rowInsertions_.clear();
-                return;
-            }
-            at = std::size_t(found - shown.begin());
-        }
-        if (!rowInsertions_.empty() && rowInsertions_.back().first >= at)
-            applyRowInsertions();
-        rowInsertions_.emplace_back(at, change.id);
-        return;
-    }
-    applyRowInsertions();
-    if (rowIdsStale_)
-        return;
-    if (change.kind == Kind::removed) {
-        if (std::optional<std::size_t> at = rowIds_->find(change.id))
-            rowIds_->erase(*at);
-        else
-            rowIdsStale_ = true;
-    }
 }
 
 // A memo the user has just made is brought into view wherever the list stood: the row at the top
@@ -160,27 +92,10 @@ void Main::revealAddedMemo(const foundation::Uuid& id) {
     foundation::MainQueue::async([this, id, alive = alive()] {
         if (alive.expired())
             return;
-        const ShownMemos& shown = memoList_->itemsTemp;
-        if (std::any_of(shown.begin(), shown.end(),
-                        [&](const MemoItem& memo) { return memo.id == id; }))
-            scrollProxy_.scrollTo(id.uuidString(), std::nullopt, true);
+        const std::string key = id.uuidString();
+        if (rowIds_.current().find(key))
+            scrollProxy_.scrollTo(key, std::nullopt, true);
     });
-}
-
-// The insertions waiting, in one pass. A memo whose identifier is already shown (stored or synced
-// data can hold two) makes the ids again.
-void Main::applyRowInsertions() {
-    if (rowInsertions_.empty())
-        return;
-    std::unordered_set<std::string_view> arriving;
-    for (const auto& [at, id] : rowInsertions_) {
-        if (!arriving.insert(id).second || rowIds_->find(id)) {
-            rowIdsStale_ = true;
-            rowInsertions_.clear();
-            return;
-        }
-    }
-    rowIds_->insert(std::exchange(rowInsertions_, {}));
 }
 
 // The memo identifier a row key stands for.
@@ -190,7 +105,7 @@ std::string Main::memoKeyOf(const std::string& rowKey) {
 
 // What a row shows: its memo's revision, whether it opens a day, and the width it is built for.
 std::uint64_t Main::rowRevision(std::size_t index, double width) {
-    const ui::RowIds& ids = rowIds();
+    const ui::RowIds& ids = rowIds_.current();
     if (index >= ids.size())
         return 0;
     const auto& shown = memoList_->itemsTemp;
@@ -266,14 +181,6 @@ ui::Element Main::body() {
                                             Image("illustrate_Blank")});
                          }),
                     column(w, h)})
-                .onChange<std::string>(
-                    *searchText_, [this](const std::string& text) { search(text, *searchType_); })
-                .onChange<std::string>(*searchType_,
-                                       [this](const std::string& type) {
-                                           search(*searchText_, type);
-                                           if (type.size() >= 3)
-                                               endSearchEditing();
-                                       })
                 .onChange<std::size_t>(memoList_->itemsTemp.size(),
                                        [this](const std::size_t&) { applyEmptyRule(); })
                 .onAppear([this] {
@@ -291,36 +198,25 @@ ui::Element Main::body() {
         .fullScreenCover(
             showSettingView_.binding(),
             [this](const ui::DismissAction& dismiss) { return settingsSheet(dismiss); })
-        .alert(isShowDeleteView_.binding(), bulkDeleteAlert())
-        .alert(isShowStoreProblem_.binding(), storeProblemAlert());
+        .overlay(ui::Element(child<StoreProblemAlert>(kStoreProblemKey, *memoList_)))
+        .alert(isShowDeleteView_.binding(), bulkDeleteAlert());
 }
 
+// The audio panels sit above the rest with no spacing of their own: they bring the stack's gap
+// below them only while one is shown.
 ui::Element Main::column(double width, double /*height*/) {
     using namespace ui;
-    if (*isSearching_) {
+    Element rest;
+    Element search = searchRow();  // made before its state is read
+    if (isSearching()) {
         keepComposerDraft();
-        return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
-                       searchPanel().layoutPriority(1)});
+        rest = VStack({std::move(search), Spacer(5), searchPanel().layoutPriority(1)});
+    } else {
+        rest = VStack({std::move(search), Spacer(5),
+                       when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
+                       composerElement()});
     }
-    return VStack({recordingPanel(width), playbackPanel(width), searchRow(), Spacer(5),
-                   when(!*showBKImage_, [&] { return list(width).layoutPriority(1); }),
-                   composerElement()});
-}
-
-ui::Element Main::searchRow() {
-    using namespace ui;
-    Element field = when(!*showBKImage_, [this] {
-        return YY_SearchBar::titled(foundation::localized("Search"), searchText_.binding(),
-                                    isSearching_.binding(), [] {})
-            .showsCancelButton(*isSearching_)
-            .onCancel([this] { cancelSearch(); })
-            .returnKeyType(YY_SearchBar::ReturnKey::search)
-            .element()
-            .frame(std::nullopt, 60)
-            .accessibilityIdentifier("search.field")
-            .layoutPriority(1);
-    });
-    return HStack({Spacer(5), searchTokenPicture(), field});
+    return VStack({.spacing = 0}, {audioPanels(width), rest.layoutPriority(1)});
 }
 
 ui::Element Main::list(double width) {
@@ -330,18 +226,18 @@ ui::Element Main::list(double width) {
         cloudArrivals_.get();  // rows drawn again when files arrive
         // The rows are read from the store when built; a row asked for after the list shrank
         // (before the next rebuild) is left out.
-        rowIds();
-        return ScrollView(
-                   LazyVStack(
-                       {}, rowIds_, [this, width](std::size_t i) { return rowRevision(i, width); },
-                       [this, width](std::size_t i) {
-                           const auto& items = memoList_->itemsTemp;
-                           const ui::RowIds& keys = *rowIds_;
-                           return i < items.size() && i < keys.size()
-                                      ? row(items[i], keys[i], opensDay(i), width)
-                                      : Element();
-                       }),
-                   ScrollOptions())
+        rowIds_.current();
+        return ScrollView(LazyVStack(
+                              {}, rowIds_.borrowed(),
+                              [this, width](std::size_t i) { return rowRevision(i, width); },
+                              [this, width](std::size_t i) {
+                                  const auto& items = memoList_->itemsTemp;
+                                  const ui::RowIds& keys = rowIds_.asBorrowed();
+                                  return i < items.size() && i < keys.size()
+                                             ? row(items[i], keys[i], opensDay(i), width)
+                                             : Element();
+                              }),
+                          ScrollOptions())
             .background(Fill(Color::named("Main-BG")).ignoresSafeArea())
             .onAppear([this] {
                 applyEmptyRule();
@@ -491,7 +387,8 @@ void Main::applyEmptyRule() {
     if (!memoList_->itemsTemp.empty()) {
         if (*showBKImage_)
             showBKImage_.set(false);
-    } else if (searchText_->empty() && searchType_->empty()) {
+    } else if (const SearchRow* bar = searchBar();
+               !bar || (bar->text().empty() && bar->kind().empty())) {
         if (!*showBKImage_)
             showBKImage_.set(true);
     }
@@ -499,13 +396,8 @@ void Main::applyEmptyRule() {
 
 // A save that failed, or a store that could not be opened, is told over the conversation.
 void Main::registerObservers() {
-    registerStoreProblemObserver();
-    // What a later load keeps aside is told as it happens; what the first did, now.
-    observers_.observe(Memo::kStoreNoticeNotification, [](const foundation::Notification& n) {
-        ui::presentAlert({Memo::kStoreNoticeTitle, n.objectText()});
-    });
-    if (!memoList_->storeNotice().empty())
-        ui::presentAlert({Memo::kStoreNoticeTitle, memoList_->storeNotice()});
+    if (auto* storeProblems = findChild<StoreProblemAlert>(kStoreProblemKey))
+        storeProblems->startObserving();
     registerSelectionObservers();
     registerEvents(*this, observers_, screenEvents());
     registerEvents(*this, observers_, quickActionEvents());

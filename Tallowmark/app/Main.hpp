@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Tallowmark/app/ShownRowIds.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/CloudManager.hpp"
 #include "Tallowmark/model/Memo.hpp"
@@ -26,6 +27,8 @@
 
 namespace tallowmark {
 
+class AudioPanels;
+class SearchRow;
 class SharePresenter;
 
 class Main : public ui::View {
@@ -46,7 +49,7 @@ class Main : public ui::View {
     Memo& memoList() { return *memoList_; }
     bool isEdit() const { return isEdit_.get(); }
     bool showBKImage() const { return showBKImage_.get(); }
-    bool isSearching() const { return isSearching_.get(); }
+    bool isSearching() const;
     bool showSettingView() const { return showSettingView_.get(); }
     // Scrolls the memo list (valid once the list has been built).
     const ui::ScrollProxy& listScroller() const { return scrollProxy_; }
@@ -78,12 +81,12 @@ class Main : public ui::View {
     // folders of memos it no longer holds go, on the removals' worker.
     void removeStrayFolders();
 
-    // Search by kind and tag (MainSearch.cpp).
+    // Search by kind and tag (MainSearch.cpp), kept by the search row.
     std::string searchTokenImage() const;
     void clearSearch();
     void cancelSearch();
     void endSearchEditing();
-    const std::string& searchType() const { return searchType_.get(); }
+    const std::string& searchType() const;
 
     // Sharing: the row's share button calls shareMemo; the observer of
     // "ShareCheckAllhNotificationName" calls shareSelection, which packs editSelectArray.
@@ -120,11 +123,9 @@ class Main : public ui::View {
     // composer's place: that mode ends and the composer acts once it is back (MainQuickActions).
     void quickActionWithoutComposer(const foundation::Notification& notice);
 
-    bool isRecording() const { return isRecording_.get(); }
-    bool isPlaying() const { return isPlaying_.get(); }
-    const std::shared_ptr<MemoItem_Class>& playMemoItemClass() const {
-        return playMemoItemClass_.get();
-    }
+    bool isRecording() const;
+    bool isPlaying() const;
+    const std::shared_ptr<MemoItem_Class>& playMemoItemClass() const;
     // The memo the row edit and delete actions chose last; a rename applies to it.
     void setEditMemoItem(MemoItem memo) { editMemoItem_.set(std::move(memo)); }
     CloudManager& cloudM() { return cloudM_; }
@@ -150,43 +151,29 @@ class Main : public ui::View {
     ui::Element editBarElement();
     ui::Element selectionBox(ui::View& owner, const MemoItem& memo);
     ui::Element searchPanel();
-    ui::Element searchTokenPicture();
+    SearchRow* searchBar() const;
     ui::Element settingsSheet(const ui::DismissAction& dismiss);
     void registerSelectionObservers();
     void selectionChanged();
-    // Store problems (MainStoreProblems.cpp): one alert per run of failed saves.
-    void registerStoreProblemObserver();
-    void showStoreProblem(const std::string& title, const std::string& text, bool retried);
-    ui::Alert storeProblemAlert();
-    static void showFailedDownloads(std::size_t count, const std::string& why);
     void registerObservers();
     void registerListObservers();
     void startCloudPass();
     void noteCountChange();
-    ui::Element recordingPanel(double width);
-    ui::Element playbackPanel(double width);
+    ui::Element audioPanels(double width);
+    AudioPanels* audio() const;
     void applyEmptyRule();
     void search(const std::string& text, const std::string& type);
-    const ui::RowIds& rowIds();
     void followRowChange(const foundation::CollectionChange& change);
     void revealAddedMemo(const foundation::Uuid& id);
-    void applyRowInsertions();
     std::uint64_t rowRevision(std::size_t index, double width);
     std::uint64_t memoRevision(const MemoItem& memo) const;
 
-    ui::State<std::string> searchText_{""};
-    ui::State<std::string> searchType_{""};
-    ui::State<bool> isSearching_{false};
     ui::State<bool> showSettingView_{false};
     std::unique_ptr<Memo> memoList_;
     ui::State<bool> isEdit_{false};
     ui::State<std::vector<std::string>> editSelectArray_;
     ui::State<std::string> editText_{"Edit"};
-    ui::State<bool> isRecording_{false};
-    ui::State<bool> isPlaying_{false};
     ui::State<bool> showBKImage_{false};
-    ui::State<std::shared_ptr<MemoItem_Class>> playMemoItemClass_{
-        std::make_shared<MemoItem_Class>()};
     CloudManager cloudM_;
     // The memo count the cloud copy was last refreshed for; a refresh is due at the end of a
     // main-loop turn that left a different count.
@@ -199,11 +186,6 @@ class Main : public ui::View {
     ui::State<MemoItem> memoItem_;
     ui::State<bool> isShowDeleteAlert_{false};
     ui::State<bool> isShowDeleteView_{false};
-    ui::State<bool> isShowStoreProblem_{false};
-    ui::State<std::pair<std::string, std::string>> storeProblem_;  // title, message
-    // Whether a run of failed saves was told, and whether the alert on screen tells of it.
-    bool savesFailing_ = false;
-    bool showsRetriedProblem_ = false;
     bool strayFoldersChecked_ = false;
     ui::ScrollProxy scrollProxy_;
     // The composer's draft while the search panel or the edit bar stands in its place.
@@ -213,16 +195,8 @@ class Main : public ui::View {
     ui::State<std::optional<MemoItem>> editTodoItem_{std::nullopt};
     ui::State<std::optional<MemoItem>> tagMemoItem_{std::nullopt};
     ui::State<std::string> tagName_{""};
-    // Identifier texts of the shown memos, kept with the collection (a memo added or removed
-    // changes one of them) and made again after a search or a change of everything; the list
-    // borrows them.
-    std::shared_ptr<ui::RowIds> rowIds_ = std::make_shared<ui::RowIds>();
-    bool rowIdsStale_ = true;
-    bool rowIdsOfAll_ = false;   // made while every memo was shown
-    bool rowIdsShared_ = false;  // some memos share an identifier
-    // Rows inserted since the ids were last asked for, at ascending positions: a batch of
-    // insertions changes the ids once.
-    std::vector<std::pair<std::size_t, std::string>> rowInsertions_;
+    // Identifier texts of the shown memos, kept with the collection; the list borrows them.
+    ShownRowIds rowIds_;
     ui::RowRevisions rowRevisions_;
     foundation::Subscription storeChanges_;
     foundation::Subscription rowChanges_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Tallowmark/app/AudioPanels.hpp"
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "platform/foundation/MainQueue.hpp"
@@ -50,7 +51,8 @@ void Main::scrollToReminder(const foundation::Notification& notice) {
 }
 
 void Main::finishRecording() {
-    isRecording_.set(false);
+    if (AudioPanels* panels = audio())
+        panels->finishRecording();
     scrollToNewest(0.1);
 }
 

@@ -13,7 +13,7 @@ void Main::quickActionWithoutComposer(const foundation::Notification& notice) {
         return;
     if (*isEdit_)
         toggleEditMode();
-    if (*isSearching_)
+    if (isSearching())
         clearSearch();
     AddMemo::Fields draft = composerDraft_.value_or(AddMemo::Fields{});
     draft.pendingAction = notice.name;

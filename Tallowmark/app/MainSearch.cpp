@@ -1,65 +1,64 @@
-// Searching the conversation by kind and tag: the kind picture in the search row, the search
-// panel in the list's place while the field is edited, and clearing or cancelling a search.
-// Everything searches the screen's own store; nothing here writes to it.
+// Searching the conversation by kind and tag: the search row keeps the search and asks for it,
+// and the search panel stands in the list's place while the field is edited. Everything searches
+// the screen's own store; nothing here writes to it.
+
+#include <string>
 
 #include "Tallowmark/app/Main.hpp"
+#include "Tallowmark/app/SearchRow.hpp"
 #include "Tallowmark/app/SearchView.hpp"
-#include "Tallowmark/composer/AddMemo.hpp"
-#include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/host/Animation.hpp"
 
 namespace tallowmark {
 
-// The location code has a picture of its own here too, the one of its button in the panel.
+namespace {
+constexpr const char* kSearchRowKey = "search-row";
+}  // namespace
+
+ui::Element Main::searchRow() {
+    return embed<SearchRow>(kSearchRowKey,
+                            {.showsField = !*showBKImage_,
+                             .search = [this](const std::string& text, const std::string& kind) {
+                                 search(text, kind);
+                             }});
+}
+
+SearchRow* Main::searchBar() const {
+    return findChild<SearchRow>(kSearchRowKey);
+}
+
+bool Main::isSearching() const {
+    const SearchRow* bar = searchBar();
+    return bar && bar->isSearching();
+}
+
+const std::string& Main::searchType() const {
+    static const std::string none;
+    const SearchRow* bar = searchBar();
+    return bar ? bar->kind() : none;
+}
+
 std::string Main::searchTokenImage() const {
-    static constexpr std::pair<const char*, const char*> kPictures[] = {
-        {"1", "Search_Text"},    {"3", "Search_Reccording"}, {"7", "Search_Todo"},
-        {"8", "Search_Remaind"}, {"5", "Search_File"},       {"9", "Search_Tag"},
-        {"6", "Search_Location"}};
-    const std::string& type = *searchType_;
-    for (const auto& [code, picture] : kPictures) {
-        if (type.find(code) != std::string::npos)
-            return picture;
-    }
-    return type.size() >= 3 ? type : std::string();
+    const SearchRow* bar = searchBar();
+    return bar ? bar->tokenImage() : std::string();
 }
 
 void Main::clearSearch() {
-    searchType_.set("");
-    searchText_.set("");
-    search(*searchText_, *searchType_);
-    AddMemo::hideKeyboard();
-    isSearching_.set(false);
+    if (SearchRow* bar = searchBar())
+        bar->clear();
 }
 
-// A chosen tag ends the search's editing as the search key would, so that the next tap on the
-// field opens the panel again.
 void Main::endSearchEditing() {
-    isSearching_.set(false);
-    AddMemo::hideKeyboard();
+    if (SearchRow* bar = searchBar())
+        bar->endEditing();
 }
 
 void Main::cancelSearch() {
-    searchText_.set("");
-    searchType_.set("");
-    search(*searchText_, *searchType_);
-}
-
-ui::Element Main::searchTokenPicture() {
-    using namespace ui;
-    if (searchType_->empty())
-        return {};
-    return Image(searchTokenImage())
-        .resizable()
-        .scaledToFill()
-        .frame(20, 20)
-        .offset(5, 0)
-        .onTapGesture([this] { withAnimation([this] { clearSearch(); }); })
-        .accessibilityIdentifier("search.token");
+    if (SearchRow* bar = searchBar())
+        bar->cancel();
 }
 
 ui::Element Main::searchPanel() {
-    SearchView& panel = child<SearchView>("searchpanel", searchType_.binding(), false, "");
+    SearchView& panel = child<SearchView>("searchpanel", searchBar()->kindBinding(), false, "");
     return ui::Element(panel);
 }
 

@@ -12,6 +12,7 @@
 #include "Tallowmark/model/MemoRows.hpp"
 #include "Tallowmark/model/MemoSalvage.hpp"
 #include "Tallowmark/model/RecordCoding.hpp"
+#include "Tallowmark/model/SearchMatch.hpp"
 #include "Tallowmark/model/StoreNotices.hpp"
 #include "Tallowmark/model/StoreTrouble.hpp"
 #include "Tallowmark/model/TextSearch.hpp"
@@ -122,7 +123,7 @@ void Memo::insertItem(MemoItem item, std::size_t index) {
                                                            encodeMemoItem(items_[index]));
     searchIndex_.inserted(items_, index);
     dayHeaders_.inserted(items_, index);
-    showChange(showsAllItems());
+    showChange(ShownChange::inserted, index);
     changes_.announce(change(foundation::CollectionChange::Kind::inserted, items_[index], index));
 }
 
@@ -152,7 +153,8 @@ void Memo::insertByDate(std::vector<MemoItem> memos) {
         searchIndex_.inserted(items_, index);  // ascending: each lands where it ends up
     }
     dayHeaders_.inserted(items_, at);
-    showChange(showsAllItems());
+    for (std::size_t index : at)
+        showChange(ShownChange::inserted, index);
     for (std::size_t index : at)
         changes_.announce(
             change(foundation::CollectionChange::Kind::inserted, items_[index], index));
@@ -167,7 +169,7 @@ void Memo::removeItem(std::size_t index) {
     foundation::Preferences::standard().removeElementLater(kStorageKey, index);
     searchIndex_.removed(index);
     dayHeaders_.removed(items_, index);
-    showChange(showsAllItems());
+    showChange(ShownChange::removed, index);
     changes_.announce(removed);
 }
 
@@ -194,7 +196,7 @@ void Memo::replaceItem(std::size_t index, MemoItem item) {
                                                             encodeMemoItem(items_[index]));
     searchIndex_.replaced(items_, index);
     dayHeaders_.replaced(items_, index);
-    showChange(showsAllItems());
+    showChange(ShownChange::replaced, index);
     auto after = change(foundation::CollectionChange::Kind::replaced, items_[index], index);
     if (before.id != after.id) {
         changes_.announce(before);
@@ -444,6 +446,26 @@ void Memo::showChange(bool shownListUpdated) {
         search(searchText, searchType);
 }
 
+// One memo changed under a search: the shown list gains or loses that memo alone, and the search
+// it shows stays current.
+void Memo::showChange(ShownChange kind, std::size_t index) {
+    if (showsAllItems())
+        return;
+    if (!previousSearch_) {
+        showChange(false);
+        return;
+    }
+    if (kind == ShownChange::removed) {
+        itemsTemp.removed(index);
+        return;
+    }
+    bool shown = SearchMatch(searchText, searchType)(items_[index]);
+    if (kind == ShownChange::inserted)
+        itemsTemp.inserted(index, shown);
+    else
+        itemsTemp.replaced(index, shown);
+}
+
 bool Memo::showsAllItems() const {
     return itemsTemp.showsAll() && searchText.empty() && searchType.empty();
 }
@@ -464,27 +486,20 @@ void Memo::search(const std::string& text, const std::string& type) {
         searchIndex_.clear();
         return;
     }
-    bool typeIsTag = !type.empty() && perceivedLength(type) >= 3;
-    TextMatcher textMatcher(text);
-    TextMatcher typeMatcher(type);
-    auto matches = [&](const MemoItem& item) {
-        if (typeIsTag)
-            return !item.tag.empty() && typeMatcher.foundIn(item.tag.front());
-        return (type.empty() || typeMatcher.foundIn(item.type)) &&
-               (text.empty() || textMatcher.foundIn(item.text));
-    };
+    const SearchMatch matches(text, type);
+    const TextMatcher& textMatcher = matches.text();
     bool narrows = narrowsPreviousSearch(textMatcher.needle(), type);
     std::vector<std::size_t> kept;
-    if (!typeIsTag && !text.empty()) {
+    if (!matches.typeIsTag() && matches.hasText()) {
         // The text decides first, from the memo texts laid side by side; the kind then only
         // for the memos whose text matched.
         if (!searchIndex_.isBuilt())
             searchIndex_.build(items_);
         kept = narrows ? searchIndex_.find(textMatcher.needle(), itemsTemp.positions())
                        : searchIndex_.find(textMatcher.needle());
-        if (!type.empty())
+        if (matches.hasType())
             std::erase_if(kept,
-                          [&](std::size_t i) { return !typeMatcher.foundIn(items_[i].type); });
+                          [&](std::size_t i) { return !matches.type().foundIn(items_[i].type); });
     } else if (narrows) {
         for (std::size_t i : itemsTemp.positions()) {
             if (matches(items_[i]))

@@ -107,6 +107,8 @@ class Memo : public foundation::Observable {
     static void reportDroppedSave(const std::string& key, const std::string& problem);
     void reportOpenProblem(const std::string& problem);
     void showChange(bool shownListUpdated);
+    enum class ShownChange { inserted, removed, replaced };
+    void showChange(ShownChange kind, std::size_t index);
     bool showsAllItems() const;
     bool narrowsPreviousSearch(const std::string& needle, const std::string& type) const;
 

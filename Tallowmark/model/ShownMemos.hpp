@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "Tallowmark/model/MemoItem.hpp"
@@ -75,6 +76,14 @@ class ShownMemos {
 
     void showAll();
     void show(std::vector<std::size_t> positions);
+
+    // One memo of the store changed while a search is shown: the positions below it follow the
+    // store, and the memo is shown or not as `shown` says. Nothing to do while showing them all.
+    void inserted(std::size_t position, bool shown);
+    void removed(std::size_t position);
+    void replaced(std::size_t position, bool shown);
+    // Where the memo at `position` of the store is shown, if it is.
+    std::optional<std::size_t> indexOf(std::size_t position) const;
 
     friend bool operator==(const ShownMemos& shown, const std::vector<MemoItem>& items);
     friend bool operator==(const ShownMemos& shown, const MemoItems& items);
