@@ -35,7 +35,7 @@ class CountingReader : public foundation::ElementsReader {
     std::size_t elements = 0;
 };
 
-std::string arrayOf(std::size_t count) {
+std::string arrayOfLongTexts(std::size_t count) {
     std::string out = "[";
     for (std::size_t i = 0; i < count; ++i) {
         out += (i ? ",\"" : "\"") + std::string(300, char('a' + i % 26)) + "\"";
@@ -51,7 +51,7 @@ class PreferencesIntegrityTest : public testsupport::ScratchFolder {
         file = folder / "preferences.sqlite3";
         Preferences prefs(file);
         prefs.setString("setting", "kept");
-        prefs.setData(kRowsKey, arrayOf(600));
+        prefs.setData(kRowsKey, arrayOfLongTexts(600));
         prefs.keepAsElementsLater(kRowsKey);
         ASSERT_TRUE(prefs.flush());
     }

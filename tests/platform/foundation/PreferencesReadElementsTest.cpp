@@ -78,7 +78,7 @@ class RecordingReader : public foundation::ElementsReader {
 };
 
 // Elements holding what an array's syntax is made of, long enough for several batches.
-std::string arrayOf(std::size_t count) {
+std::string arrayOfTrickyElements(std::size_t count) {
     std::string out = "[";
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0)
@@ -105,9 +105,9 @@ class PreferencesReadElementsTest : public testsupport::ScratchFolder {
 };
 
 TEST_F(PreferencesReadElementsTest, EveryElementIsHandedOverOnceInBatchesThatJoinToTheArray) {
-    const std::string many = arrayOf(3000);
+    const std::string many = arrayOfTrickyElements(3000);
     for (std::size_t workers : {0u, 1u, 3u}) {
-        for (const std::string& array : {std::string("[]"), arrayOf(1), many}) {
+        for (const std::string& array : {std::string("[]"), arrayOfTrickyElements(1), many}) {
             SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(array.size()) +
                          " bytes");
             Preferences prefs(file);
@@ -151,7 +151,7 @@ TEST_F(PreferencesReadElementsTest, ValuesNotKeptAsRowsOrWithChangesNotYetStored
 }
 
 TEST_F(PreferencesReadElementsTest, ARefusedBatchEndsTheReadingAndTheStoreReadsOn) {
-    const std::string array = arrayOf(3000);
+    const std::string array = arrayOfTrickyElements(3000);
     Preferences prefs(file);
     storeAsRows(prefs, "list", array);
     for (std::size_t workers : {0u, 2u}) {
@@ -160,7 +160,7 @@ TEST_F(PreferencesReadElementsTest, ARefusedBatchEndsTheReadingAndTheStoreReadsO
         EXPECT_FALSE(prefs.readElements("list", refusing));
         if (workers == 0) {
             EXPECT_EQ(refusing.taken.size(), 1u);  // nothing read past the refusal
-        EXPECT_EQ(prefs.data("list"), array);
+            EXPECT_EQ(prefs.data("list"), array);
         }
         RecordingReader reader(workers);
         ASSERT_TRUE(prefs.readElements("list", reader));
@@ -183,7 +183,7 @@ class ThrowingReader : public foundation::ElementsReader {
 };
 
 TEST_F(PreferencesReadElementsTest, WhatATakeThrowsReachesTheCallerAndTheStoreReadsOn) {
-    const std::string array = arrayOf(3000);
+    const std::string array = arrayOfTrickyElements(3000);
     Preferences prefs(file);
     storeAsRows(prefs, "list", array);
     for (std::size_t workers : {0u, 2u}) {
