@@ -1,7 +1,8 @@
 // The memo store at 1,000, 10,000 and 100,000 memos: creating the store, one add through to a
 // durable store (against a raw durable write of the collection and of the one memo) and the main
-// thread's share of it, a bulk deletion at 100,000 memos (main thread and to durable), one search
-// keystroke, and the memory the loaded store takes against its stored bytes.
+// thread's share of it, the first add after opening against a later one (also at 1,000,000), a bulk
+// deletion at 100,000 memos (main thread and to durable), one search keystroke, and the memory the
+// loaded store takes against its stored bytes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -138,10 +139,28 @@ void runAdds(benchmark::State& state, bool untilDurable) {
     }
 }
 
-// One add through to a durable store made right after the store was opened and its memos loaded
-// (`settleFirst` 0), or that many seconds later: whether the first write waits for anything the
-// opening started (its integrity check, the read-ahead).
-void runAddAfterOpening(benchmark::State& state, double settleFirst) {
+// Adds one memo and waits until it is durable.
+void addDurably(benchmark::State& state, Memo& store, int n) {
+    store.addMemo(addedMemo(n));
+    foundation::MainQueue::runPending();
+    if (!foundation::Preferences::standard().flush())
+        state.SkipWithError("write failed");
+}
+
+// The program's event loop for `seconds`: what the opening left to the main queue runs.
+void runMainQueueFor(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        foundation::MainQueue::runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A session as a user has it: the store opened and its memos loaded, one memo added at once, and
+// another four seconds later. Each iteration opens the store anew and times the first add
+// (`timeSecond` false) or the second: whatever the first write after opening does once shows as
+// the difference. Both adds are taken back before the next iteration.
+void runAddsAfterOpening(benchmark::State& state, bool timeSecond) {
     storeCollection(static_cast<std::size_t>(state.range(0)));
     { Memo migrated{tallowmark::FolderItem{}}; }
     foundation::Preferences::standard().flush();
@@ -150,26 +169,28 @@ void runAddAfterOpening(benchmark::State& state, double settleFirst) {
         state.PauseTiming();
         foundation::Preferences::resetStandardForTests();
         auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
-        if (settleFirst > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(settleFirst));
-        state.ResumeTiming();
-        store->addMemo(addedMemo(n++));
-        foundation::MainQueue::runPending();
-        if (!foundation::Preferences::standard().flush())
-            state.SkipWithError("write failed");
+        if (!timeSecond)
+            state.ResumeTiming();
+        addDurably(state, *store, n++);
+        if (timeSecond) {
+            runMainQueueFor(4);
+            state.ResumeTiming();
+            addDurably(state, *store, n++);
+        }
         state.PauseTiming();
-        store->removeItem(0);
+        store->removeItems(timeSecond ? std::vector<std::size_t>{0, 1}
+                                      : std::vector<std::size_t>{0});
         foundation::Preferences::standard().flush();
         state.ResumeTiming();
     }
 }
 
 void BM_AddDurableRightAfterOpening(benchmark::State& state) {
-    runAddAfterOpening(state, 0);
+    runAddsAfterOpening(state, false);
 }
 
 void BM_AddDurableFourSecondsAfterOpening(benchmark::State& state) {
-    runAddAfterOpening(state, 4);
+    runAddsAfterOpening(state, true);
 }
 
 // One add through to a durable store: the main thread's turn and the writer's durable write.
@@ -397,12 +418,16 @@ BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RawDurableWriteOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableAppendOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+// Compare the two in interleaved runs (--benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true): the disk's sync time drifts on a shared machine.
 BENCHMARK(BM_AddDurableRightAfterOpening)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDurableFourSecondsAfterOpening)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystrokeAfterAdd)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
