@@ -6,13 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
-#include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/foundation/Clock.hpp"
@@ -23,6 +20,7 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
+#include "platform/foundation/PreferencesWriter.hpp"
 #include "platform/foundation/StartGate.hpp"
 #include "platform/foundation/StoreFiles.hpp"
 #include "platform/foundation/StoreRecovery.hpp"
@@ -42,7 +40,6 @@ using stored::kInFile;
 constexpr int kPageSize = 4096;
 // Free pages beyond this are given back to the file system when the store opens.
 constexpr std::int64_t kMostFreeBytes = 1 << 20;
-constexpr auto kRetryInterval = std::chrono::seconds(5);
 constexpr std::size_t kFileThreshold = 256 * 1024;
 
 struct Value {
@@ -51,8 +48,7 @@ struct Value {
     std::int64_t number = 0;
 };
 
-// What became of one write: stored, worth trying again (the disk may free up), or impossible.
-enum class Outcome { Stored, Retry, Drop };
+using Outcome = WriteOutcome;
 
 enum class Opened { Yes, Corrupt, Failed };
 
@@ -189,7 +185,7 @@ struct Preferences::Impl {
     }
 
     ~Impl() {
-        stopWriter();
+        writer.stop();
         close();
     }
 
@@ -244,45 +240,19 @@ struct Preferences::Impl {
             logError("Could not open an in-memory preferences store", why);
     }
 
-    // Deferred writes: work by key, the order keys were queued, and the key the writer is storing
-    // now. All under pendingMutex.
-    mutable std::mutex pendingMutex;
-    std::condition_variable pendingChanged;
-    std::map<std::string, PendingWork> queued;
-    std::deque<std::string> queueOrder;
-    std::string writingKey;
-    PendingWork writing;
-    bool isWriting = false;
-    bool stopping = false;
-    bool retryNow = false;
-    std::string failingKey;  // the key whose write failed last, while writes fail
-    std::uint64_t failedWrites = 0;
-    bool reportingRecovery = false;
-    WriteProblemHandler problemHandler;
-    WriteProblemHandler droppedHandler;
-    std::uint64_t droppedWrites = 0;
-    std::uint64_t droppedToldByFlush = 0;
-    std::thread writer;
-    // Per key: how many deferred changes were handed over, and how many of them are durable.
-    // Actions waiting for a key's changes to be durable run on the writer thread, and a flush
-    // returns only after those that became due have run.
-    std::map<std::string, std::uint64_t> handedOver;
+    // Deferred writes go to the writer; its store() makes them durable.
+    PreferencesWriter writer{[this](const std::string& key, PendingWork& work, std::string& why,
+                                    const std::function<void()>& committed) {
+                                 return storeWork(key, work, why, committed);
+                             },
+                             [this] { moveLayout(); }};
     mutable std::mutex revisionMutex;
     std::map<std::string, std::uint64_t> revisions;
-    std::map<std::string, std::uint64_t> durable;
-    // Per key: the last change handed over that will never be stored. An action asked for after
-    // its key's last change was dropped must not take the drop for durability.
-    std::map<std::string, std::uint64_t> neverStored;
-    std::uint64_t writingUpTo = 0;  // of writingKey, what `writing` holds
-    std::multimap<std::string, std::pair<std::uint64_t, std::function<void()>>> waitingForDurable;
-    bool runningDurableActions = false;
 
     // The rows of a store of the earlier layout move into their compact table once the window
     // has drawn its first frame (the start gate, on the main thread): at a million memos the
     // move takes many seconds. Until then, and while it runs, the earlier table is read and
-    // written as it is. Under pendingMutex.
-    bool layoutMoveDue = false;
-    bool movingLayout = false;
+    // written as it is.
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 
     void moveLayoutAfterStart() {
@@ -290,40 +260,23 @@ struct Preferences::Impl {
         MainQueue::async([this, alive] {
             StartGate::whenOpen([this, alive] {
                 if (alive.lock())
-                    askWriterToMoveLayout();
+                    writer.moveLayoutSoon();
             });
         });
     }
 
-    void askWriterToMoveLayout() {
-        std::lock_guard lock(pendingMutex);
-        if (!writer.joinable())
-            writer = std::thread([this] { writeQueued(); });
-        layoutMoveDue = true;
-        pendingChanged.notify_all();
-    }
-
-    // On the writer thread, with `lock` (of pendingMutex) held on entry and exit. The move runs on
-    // a connection of its own, so that reads through the store's connection go on meanwhile;
-    // writes wait for it as for any write before them. Its free pages are given back as well.
-    void moveLayout(std::unique_lock<std::mutex>& lock) {
-        layoutMoveDue = false;
-        movingLayout = true;
-        lock.unlock();
+    // On the writer thread. The move runs on a connection of its own, so that reads through the
+    // store's connection go on meanwhile. Its free pages are given back as well.
+    void moveLayout() {
+        std::lock_guard oneWriter(writeMutex);
+        bool open = false;
         {
-            std::lock_guard oneWriter(writeMutex);
-            bool open = false;
-            {
-                std::lock_guard dbLock(mutex);
-                settleIntegrity();
-                open = upsert != nullptr;
-            }
-            if (open)
-                moveLayoutOnOwnConnection();
+            std::lock_guard dbLock(mutex);
+            settleIntegrity();
+            open = upsert != nullptr;
         }
-        lock.lock();
-        movingLayout = false;
-        pendingChanged.notify_all();
+        if (open)
+            moveLayoutOnOwnConnection();
     }
 
     void moveLayoutOnOwnConnection() {
@@ -350,18 +303,7 @@ struct Preferences::Impl {
     }
 
     void later(const std::string& key, PendingWork work) {
-        {
-            std::lock_guard lock(pendingMutex);
-            if (!writer.joinable())
-                writer = std::thread([this] { writeQueued(); });
-            auto [slot, added] = queued.try_emplace(key);
-            slot->second.append(std::move(work));
-            if (added)
-                queueOrder.push_back(key);
-            ++handedOver[key];
-            retryNow = true;
-            pendingChanged.notify_all();
-        }
+        writer.handOver(key, std::move(work));
         changed(key);
     }
 
@@ -381,216 +323,7 @@ struct Preferences::Impl {
     // Everything handed over for the key and not yet stored, oldest first. Called with `mutex`
     // held: the writer stores and clears its work under it, so the stored value and this work
     // never both hold the same change.
-    PendingWork pending(const std::string& key) const {
-        std::lock_guard lock(pendingMutex);
-        PendingWork work;
-        if (isWriting && writingKey == key)
-            work = writing;
-        auto found = queued.find(key);
-        if (found != queued.end())
-            work.append(found->second);
-        return work;
-    }
-
-    // A direct set or removal replaces work still waiting, and lands after work being written.
-    void supersedePending(const std::string& key) {
-        std::unique_lock lock(pendingMutex);
-        if (queued.erase(key))
-            std::erase(queueOrder, key);
-        pendingChanged.wait(lock, [&] { return !isWriting || writingKey != key; });
-        forgetWaitingFor(key, handedOver[key]);
-    }
-
-    // The key's changes handed over up to `upTo` will never be stored (dropped or superseded):
-    // what waited for them never runs, and what waits for later changes waits for those alone.
-    void forgetWaitingFor(const std::string& key, std::uint64_t upTo) {
-        auto [first, last] = waitingForDurable.equal_range(key);
-        for (auto it = first; it != last;)
-            it = it->second.first <= upTo ? waitingForDurable.erase(it) : std::next(it);
-        durable[key] = std::max(durable[key], upTo);
-        neverStored[key] = std::max(neverStored[key], upTo);
-    }
-
-    bool flush(std::optional<std::chrono::milliseconds> within = std::nullopt) {
-        std::unique_lock lock(pendingMutex);
-        std::uint64_t failuresBefore = failedWrites;
-        retryNow = true;
-        pendingChanged.notify_all();
-        auto settled = [&] {
-            return (queueOrder.empty() && !isWriting && !reportingRecovery &&
-                    !runningDurableActions && !layoutMoveDue && !movingLayout) ||
-                   failedWrites != failuresBefore || !writer.joinable();
-        };
-        if (within)
-            pendingChanged.wait_for(lock, *within, settled);
-        else
-            pendingChanged.wait(lock, settled);
-        bool stored = queueOrder.empty() && !isWriting && droppedWrites == droppedToldByFlush;
-        droppedToldByFlush = droppedWrites;
-        return stored;
-    }
-
-    void writeQueued() {
-        std::unique_lock lock(pendingMutex);
-        bool lastFailed = false;
-        for (;;) {
-            auto ready = [&] { return stopping || retryNow || layoutMoveDue; };
-            if (lastFailed) {
-                // The disk is given time to free up, unless new work or a flush asks sooner.
-                pendingChanged.wait_for(lock, kRetryInterval, ready);
-            } else {
-                pendingChanged.wait(
-                    lock, [&] { return stopping || !queueOrder.empty() || layoutMoveDue; });
-            }
-            retryNow = false;
-            if (layoutMoveDue) {
-                // A store being closed keeps its earlier table for the next start to move.
-                if (stopping)
-                    layoutMoveDue = false;
-                else
-                    moveLayout(lock);
-                continue;
-            }
-            if (queueOrder.empty()) {
-                if (stopping)
-                    return;
-                continue;
-            }
-            writingKey = std::move(queueOrder.front());
-            queueOrder.pop_front();
-            auto found = queued.find(writingKey);
-            writing = std::move(found->second);
-            queued.erase(found);
-            writingUpTo = handedOver[writingKey];
-            isWriting = true;
-            lock.unlock();
-            std::string why;
-            Outcome outcome = storeWork(writingKey, writing, why);
-            lock.lock();
-            lastFailed = outcome == Outcome::Retry;
-            if (outcome == Outcome::Stored) {
-                runDurableActions(lock);
-                if (reportingRecovery) {
-                    reportProblem(lock, std::exchange(failingKey, {}), "");
-                    reportingRecovery = false;
-                    pendingChanged.notify_all();
-                }
-                continue;
-            }
-            std::string key = std::exchange(writingKey, {});
-            PendingWork failed = std::exchange(writing, {});
-            isWriting = false;
-            if (outcome == Outcome::Drop) {
-                logError("Could not store preference \"" + key + "\"", why);
-                forgetWaitingFor(key, writingUpTo);
-                ++droppedWrites;
-                reportWith(lock, droppedHandler, key, why);
-                pendingChanged.notify_all();
-                continue;
-            }
-            logError("Could not store preference \"" + key + "\"; trying again", why);
-            keepForRetry(key, std::move(failed));
-            failingKey = key;
-            reportProblem(lock, key, why);  // told before a flush returns with the failure
-            ++failedWrites;
-            pendingChanged.notify_all();
-            if (stopping) {
-                logError("Closing the preferences store with values not stored");
-                return;
-            }
-        }
-    }
-
-    // The failed work goes back in front of whatever was handed over for its key meanwhile.
-    void keepForRetry(const std::string& key, PendingWork failed) {
-        auto [slot, added] = queued.try_emplace(key);
-        failed.append(std::move(slot->second));
-        slot->second = std::move(failed);
-        if (!added)
-            std::erase(queueOrder, key);
-        queueOrder.push_front(key);
-    }
-
-    void reportProblem(std::unique_lock<std::mutex>& lock, const std::string& key,
-                       const std::string& why) {
-        reportWith(lock, problemHandler, key, why);
-    }
-
-    void reportWith(std::unique_lock<std::mutex>& lock, const WriteProblemHandler& told,
-                    const std::string& key, const std::string& why) {
-        WriteProblemHandler handler = told;
-        if (!handler)
-            return;
-        lock.unlock();
-        handler(key, why);
-        lock.lock();
-    }
-
-    // Called by the writer with `mutex` held, once its work is stored.
-    void finishWriting() {
-        std::lock_guard lock(pendingMutex);
-        // The recovery is told before a flush waiting for this write returns.
-        reportingRecovery = !failingKey.empty() && queueOrder.empty();
-        durable[writingKey] = writingUpTo;
-        runningDurableActions = hasDueActions(writingKey);
-        isWriting = false;
-        writing = {};
-        writingKey.clear();
-        pendingChanged.notify_all();
-    }
-
-    bool hasDueActions(const std::string& key) const {
-        auto [first, last] = waitingForDurable.equal_range(key);
-        auto stored = durable.find(key);
-        return std::any_of(first, last, [&](const auto& entry) {
-            return stored != durable.end() && stored->second >= entry.second.first;
-        });
-    }
-
-    // Runs, outside the lock, the actions whose changes the last write made durable.
-    void runDurableActions(std::unique_lock<std::mutex>& lock) {
-        if (!runningDurableActions)
-            return;
-        std::vector<std::function<void()>> due;
-        for (auto it = waitingForDurable.begin(); it != waitingForDurable.end();) {
-            auto stored = durable.find(it->first);
-            if (stored != durable.end() && stored->second >= it->second.first) {
-                due.push_back(std::move(it->second.second));
-                it = waitingForDurable.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        lock.unlock();
-        for (auto& action : due)
-            action();
-        lock.lock();
-        runningDurableActions = false;
-        pendingChanged.notify_all();
-    }
-
-    void whenDurable(const std::string& key, std::function<void()> action) {
-        std::unique_lock lock(pendingMutex);
-        std::uint64_t target = handedOver[key];
-        if (target > 0 && neverStored[key] >= target)
-            return;
-        if (durable[key] >= target) {
-            lock.unlock();
-            action();
-            return;
-        }
-        waitingForDurable.emplace(key, std::make_pair(target, std::move(action)));
-    }
-
-    void stopWriter() {
-        {
-            std::lock_guard lock(pendingMutex);
-            stopping = true;
-            pendingChanged.notify_all();
-        }
-        if (writer.joinable())
-            writer.join();
-    }
+    PendingWork pending(const std::string& key) const { return writer.pending(key); }
 
     Opened open(const fs::path& file, std::string& why) {
         files.reset();
@@ -825,19 +558,19 @@ struct Preferences::Impl {
     // ---- Writing
 
     void set(const std::string& key, const Value& value) {
-        supersedePending(key);
+        writer.supersede(key);
         std::string why;
         if (store(key, &value, {}, false, why) != Outcome::Stored)
             logError("Could not store preference \"" + key + "\"", why);
         changed(key);
     }
 
-    Outcome storeWork(const std::string& key, PendingWork& work, std::string& why) {
+    Outcome storeWork(const std::string& key, PendingWork& work, std::string& why,
+                      const std::function<void()>& committed) {
         std::optional<Value> whole;
         if (work.whole)
             whole = wholeValue(work);
-        return store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why,
-                     [this] { finishWriting(); });
+        return store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why, committed);
     }
 
     bool belongsInFile(const std::string& key, Kind kind, const std::string& bytes) const {
@@ -1040,7 +773,7 @@ struct Preferences::Impl {
     }
 
     void removeKey(const std::string& key) {
-        supersedePending(key);
+        writer.supersede(key);
         std::lock_guard oneWriter(writeMutex);
         std::lock_guard lock(mutex);
         settleIntegrity();
@@ -1119,7 +852,7 @@ struct Preferences::Impl {
     }
 
     bool renameKey(const std::string& from, const std::string& to) {
-        flush();
+        writer.flush();
         std::lock_guard oneWriter(writeMutex);
         std::lock_guard lock(mutex);
         settleIntegrity();
@@ -1287,8 +1020,7 @@ std::optional<Preferences::Recovery> Preferences::takeRecovery() {
 }
 
 void Preferences::setWriteDroppedHandler(WriteProblemHandler handler) {
-    std::lock_guard lock(impl_->pendingMutex);
-    impl_->droppedHandler = std::move(handler);
+    impl_->writer.setDroppedHandler(std::move(handler));
 }
 
 void Preferences::keepAsElementsLater(const std::string& key) {
@@ -1296,28 +1028,23 @@ void Preferences::keepAsElementsLater(const std::string& key) {
 }
 
 bool Preferences::flush() {
-    return impl_->flush();
+    return impl_->writer.flush();
 }
 
 bool Preferences::flush(std::chrono::milliseconds within) {
-    return impl_->flush(within);
+    return impl_->writer.flush(within);
 }
 
 void Preferences::whenDurable(const std::string& key, std::function<void()> action) {
-    impl_->whenDurable(key, std::move(action));
+    impl_->writer.whenDurable(key, std::move(action));
 }
 
 std::size_t Preferences::unsavedChanges() const {
-    std::lock_guard lock(impl_->pendingMutex);
-    std::size_t count = impl_->isWriting ? impl_->writing.changeCount() : 0;
-    for (const auto& [key, work] : impl_->queued)
-        count += work.changeCount();
-    return count;
+    return impl_->writer.unsavedChanges();
 }
 
 void Preferences::setWriteProblemHandler(WriteProblemHandler handler) {
-    std::lock_guard lock(impl_->pendingMutex);
-    impl_->problemHandler = std::move(handler);
+    impl_->writer.setProblemHandler(std::move(handler));
 }
 
 std::optional<std::string> Preferences::string(const std::string& key) const {
