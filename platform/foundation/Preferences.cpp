@@ -20,6 +20,7 @@
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
+#include "platform/foundation/PreferencesDatabase.hpp"
 #include "platform/foundation/PreferencesWriter.hpp"
 #include "platform/foundation/StartGate.hpp"
 #include "platform/foundation/StoreFiles.hpp"
@@ -36,10 +37,6 @@ namespace {
 using stored::kElements;
 using stored::Kind;
 using stored::kInFile;
-// Small pages: a change of one memo commits the page or two that hold its row.
-constexpr int kPageSize = 4096;
-// Free pages beyond this are given back to the file system when the store opens.
-constexpr std::int64_t kMostFreeBytes = 1 << 20;
 constexpr std::size_t kFileThreshold = 256 * 1024;
 
 struct Value {
@@ -50,8 +47,6 @@ struct Value {
 
 using Outcome = WriteOutcome;
 
-enum class Opened { Yes, Corrupt, Failed };
-
 // What the row of a key says before a write changes it.
 struct Row {
     bool present = false;
@@ -61,7 +56,7 @@ struct Row {
 };
 
 fs::path valuesFolder(const fs::path& file) {
-    return file.parent_path() / (file.stem().string() + ".values");
+    return PreferencesDatabase::valuesFolder(file);
 }
 
 // The database, its write-ahead companions and its value files go aside together, never deleted.
@@ -127,29 +122,21 @@ Value wholeValue(const PendingWork& work) {
 }  // namespace
 
 struct Preferences::Impl {
-    mutable std::mutex mutex;  // the database and the value files named by its rows
-    std::mutex writeMutex;     // one write at a time, from its file through to its row
-    std::optional<ValueFiles> files;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* erase = nullptr;
-    std::unique_ptr<ElementRows> elements;
+    PreferencesDatabase database;
     std::optional<std::string> openProblem;
     // The integrity check of the store as opened, running beside the first reads; its verdict is
     // acted on (settleIntegrity) before the first write and before a read hands anything out.
     std::unique_ptr<IntegrityCheck> check;
-    bool mapped = true;  // the store's pages are mapped until its first large read is done
 
     fs::path storePath;  // the store as named when opened
 
     explicit Impl(const fs::path& file) : storePath(file) {
         std::string why;
-        Opened opened = open(file, why);
+        Opened opened = database.open(file, why);
         if (opened == Opened::Yes) {
             if (file != ":memory:")
                 check = std::make_unique<IntegrityCheck>(file);
-            if (ElementRows::hasEarlierLayout(db))
+            if (ElementRows::hasEarlierLayout(database.db))
                 moveLayoutAfterStart();
             return;
         }
@@ -161,8 +148,8 @@ struct Preferences::Impl {
     void recover(const fs::path& file, Opened opened, const std::string& problem) {
         std::string why = problem;
         logError("Could not open the preferences store " + file.string(), why);
-        int openCode = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
-        close();
+        int openCode = database.errorCode();
+        database.close();
         if (opened == Opened::Failed) {
             // Readable or not, the store may hold everything: it stays as it is, untouched.
             openProblem = why;
@@ -174,19 +161,19 @@ struct Preferences::Impl {
             return;
         }
         MovedAside moved = moveAside(file);
-        if (open(file, why) == Opened::Yes) {
+        if (database.open(file, why) == Opened::Yes) {
             recoverFrom(moved, file);
             return;
         }
         logError("Could not start a fresh preferences store; keeping values in memory only", why);
         openProblem = why;
-        close();
+        database.close();
         openInMemory();
     }
 
     ~Impl() {
         writer.stop();
-        close();
+        database.close();
     }
 
     std::optional<Recovery> recovery;
@@ -196,7 +183,8 @@ struct Preferences::Impl {
     void recoverFrom(const MovedAside& moved, const fs::path& file) {
         Recovery told{moved.database.empty() ? file : moved.database};
         if (!moved.database.empty()) {
-            RecoveredRows rows = recoverStore(moved.database, moved.values, db, valuesFolder(file));
+            RecoveredRows rows =
+                recoverStore(moved.database, moved.values, database.db, valuesFolder(file));
             told.values = rows.rows;
             told.complete = rows.complete;
             logError("Recovered " + std::to_string(rows.rows) +
@@ -205,8 +193,8 @@ struct Preferences::Impl {
         recovery = told;
     }
 
-    // Called with `mutex` held. True when the store was replaced: whatever was read from it
-    // before does not count.
+    // Called with `database.mutex` held. True when the store was replaced: whatever was read from
+    // it before does not count.
     bool settleIntegrity() {
         if (!check)
             return false;
@@ -214,7 +202,7 @@ struct Preferences::Impl {
         check.reset();
         if (verdict.result == IntegrityCheck::Result::ok) {
             removeRetired();
-            reclaimFreePages();
+            database.reclaimFreePages();
             return false;
         }
         recover(
@@ -224,19 +212,9 @@ struct Preferences::Impl {
         return true;
     }
 
-    // Once the first large read is done the store's pages are read as they are needed, instead
-    // of staying mapped (and resident) for the rest of the run.
-    void releaseMapping() {
-        if (!mapped)
-            return;
-        mapped = false;
-        if (sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
-            logError("Could not stop mapping the preferences store", sqlite3_errmsg(db));
-    }
-
     void openInMemory() {
         std::string why;
-        if (open(":memory:", why) != Opened::Yes)
+        if (database.open(":memory:", why) != Opened::Yes)
             logError("Could not open an in-memory preferences store", why);
     }
 
@@ -268,12 +246,12 @@ struct Preferences::Impl {
     // On the writer thread. The move runs on a connection of its own, so that reads through the
     // store's connection go on meanwhile. Its free pages are given back as well.
     void moveLayout() {
-        std::lock_guard oneWriter(writeMutex);
+        std::lock_guard oneWriter(database.writeMutex);
         bool open = false;
         {
-            std::lock_guard dbLock(mutex);
+            std::lock_guard dbLock(database.mutex);
             settleIntegrity();
-            open = upsert != nullptr;
+            open = database.isOpen();
         }
         if (open)
             moveLayoutOnOwnConnection();
@@ -320,121 +298,15 @@ struct Preferences::Impl {
         return found == revisions.end() ? 0 : found->second;
     }
 
-    // Everything handed over for the key and not yet stored, oldest first. Called with `mutex`
-    // held: the writer stores and clears its work under it, so the stored value and this work
-    // never both hold the same change.
+    // Everything handed over for the key and not yet stored, oldest first. Called with
+    // `database.mutex` held: the writer stores and clears its work under it, so the stored value
+    // and this work never both hold the same change.
     PendingWork pending(const std::string& key) const { return writer.pending(key); }
-
-    Opened open(const fs::path& file, std::string& why) {
-        files.reset();
-        bool inMemory = file == ":memory:";
-        if (!inMemory) {
-            if (std::string problem = storeFilesProblem(file); !problem.empty()) {
-                why = problem;
-                return Opened::Failed;
-            }
-            std::error_code error;
-            fs::create_directories(file.parent_path(), error);
-            files.emplace(valuesFolder(file));
-        }
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            why = db ? sqlite3_errmsg(db) : "out of memory";
-            return failure();
-        }
-        sqlite3_busy_timeout(db, 2000);
-        std::string setup = std::string("PRAGMA page_size=") + std::to_string(kPageSize) +
-                            ";"
-                            "PRAGMA journal_mode=WAL;"
-                            "PRAGMA synchronous=FULL;"
-                            "PRAGMA mmap_size=1073741824;"
-                            "CREATE TABLE IF NOT EXISTS preferences("
-                            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-                            "CREATE TABLE IF NOT EXISTS retired_files(name TEXT PRIMARY KEY);"
-                            "SELECT count(*) FROM preferences;";
-        char* message = nullptr;
-        if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            why = message ? message : sqlite3_errmsg(db);
-            sqlite3_free(message);
-            return failure();
-        }
-        if (!ElementRows::create(db, why))
-            return failure();
-        elements = std::make_unique<ElementRows>(db);
-        if (!prepare("SELECT kind, rowid, length(value), CASE WHEN length(value) > 65536 THEN NULL "
-                     "ELSE value END FROM preferences WHERE key = ?1",
-                     &select, why) ||
-            !prepare("INSERT OR REPLACE INTO preferences(key, kind, value) VALUES (?1, ?2, ?3)",
-                     &upsert, why) ||
-            !prepare("DELETE FROM preferences WHERE key = ?1", &erase, why) ||
-            !elements->prepared(why)) {
-            return failure();
-        }
-        return Opened::Yes;
-    }
-
-    // Only damage SQLite can see is corruption; anything else (a full disk, an I/O error, no
-    // permission, a lock) says nothing about the bytes in the file.
-    Opened failure() const {
-        int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
-        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Corrupt : Opened::Failed;
-    }
-
-    std::int64_t pragma(const char* name) {
-        sqlite3_stmt* statement = nullptr;
-        std::int64_t value = 0;
-        std::string sql = std::string("PRAGMA ") + name;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            value = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
-        return value;
-    }
-
-    // A store whose large values moved out, or whose pages are of an older size, is rewritten
-    // once: free pages go back to the file system. A failure (no room for the copy) only means
-    // the store stays as large as it was.
-    void reclaimFreePages() {
-        std::int64_t pageSize = pragma("page_size");
-        if (pageSize == kPageSize && pragma("freelist_count") * pageSize < kMostFreeBytes)
-            return;
-        std::string vacuum =
-            "PRAGMA journal_mode=DELETE; PRAGMA page_size=" + std::to_string(kPageSize) +
-            "; VACUUM;";
-        char* message = nullptr;
-        if (sqlite3_exec(db, vacuum.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            logError("Could not give the free space of the preferences store back",
-                     message ? message : sqlite3_errmsg(db));
-        }
-        sqlite3_free(message);
-        if (sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
-            logError("Could not return the preferences store to its journal", sqlite3_errmsg(db));
-    }
-
-    bool prepare(const char* sql, sqlite3_stmt** statement, std::string& why) {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) ==
-            SQLITE_OK) {
-            return true;
-        }
-        why = sqlite3_errmsg(db);
-        return false;
-    }
-
-    void close() {
-        elements.reset();
-        for (auto** statement : {&select, &upsert, &erase}) {
-            sqlite3_finalize(*statement);
-            *statement = nullptr;
-        }
-        sqlite3_close_v2(db);
-        db = nullptr;
-    }
 
     // ---- Reading
 
     std::optional<Value> get(const std::string& key, std::string& problem) {
-        std::unique_lock lock(mutex);
+        std::unique_lock lock(database.mutex);
         settleIntegrity();
         PendingWork ahead = pending(key);
         std::optional<Value> value;
@@ -453,17 +325,17 @@ struct Preferences::Impl {
     // The rows are read while the integrity check runs; they are handed on only once it found
     // the store sound.
     bool readElements(const std::string& key, ElementsReader& reader) {
-        std::lock_guard lock(mutex);
-        if (!select)
+        std::lock_guard lock(database.mutex);
+        if (!database.select)
             return false;
         PendingWork ahead = pending(key);
         if (ahead.whole || !ahead.changes.empty() || !row(key).elements())
             return false;
         std::string why;
-        bool read = elements->readInBatches(key, reader, why);
+        bool read = database.elements->readInBatches(key, reader, why);
         if (settleIntegrity())
             return false;
-        releaseMapping();
+        database.releaseMapping();
         if (read)
             return true;
         if (!why.empty())
@@ -471,37 +343,38 @@ struct Preferences::Impl {
         return false;
     }
 
-    // The value as stored. Called with `mutex` held.
+    // The value as stored. Called with `database.mutex` held.
     std::optional<Value> stored(const std::string& key, std::string& problem) const {
-        if (!select)
+        if (!database.select)
             return std::nullopt;
-        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(database.select, 1, key.data(), static_cast<int>(key.size()),
+                          SQLITE_STATIC);
         std::optional<Value> value;
-        int rc = sqlite3_step(select);
+        int rc = sqlite3_step(database.select);
         if (rc == SQLITE_ROW) {
-            int stored = sqlite3_column_int(select, 0);
+            int stored = sqlite3_column_int(database.select, 0);
             Value v{static_cast<Kind>(stored & ~(kInFile | kElements)), {}, 0};
             if (stored & kElements) {
-                if (elements->readJoined(key, v.bytes, problem))
+                if (database.elements->readJoined(key, v.bytes, problem))
                     value = std::move(v);
             } else if (stored & kInFile) {
-                value = readFile(select, problem);
+                value = readFile(database.select, problem);
             } else if (v.kind == Kind::Integer) {
-                v.number = sqlite3_column_int64(select, 3);
+                v.number = sqlite3_column_int64(database.select, 3);
                 value = std::move(v);
-            } else if (sqlite3_column_type(select, 3) != SQLITE_NULL) {
-                auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 3));
-                v.bytes.assign(bytes ? bytes : "", sqlite3_column_bytes(select, 3));
+            } else if (sqlite3_column_type(database.select, 3) != SQLITE_NULL) {
+                auto* bytes = static_cast<const char*>(sqlite3_column_blob(database.select, 3));
+                v.bytes.assign(bytes ? bytes : "", sqlite3_column_bytes(database.select, 3));
                 value = std::move(v);
-            } else if (readLarge(sqlite3_column_int64(select, 1), sqlite3_column_int64(select, 2),
-                                 v.bytes, problem)) {
+            } else if (readLarge(sqlite3_column_int64(database.select, 1),
+                                 sqlite3_column_int64(database.select, 2), v.bytes, problem)) {
                 value = std::move(v);
             }
         } else if (rc != SQLITE_DONE) {
-            problem = sqlite3_errmsg(db);
+            problem = sqlite3_errmsg(database.db);
         }
-        sqlite3_reset(select);
-        sqlite3_clear_bindings(select);
+        sqlite3_reset(database.select);
+        sqlite3_clear_bindings(database.select);
         if (!problem.empty())
             logError("Could not read preference \"" + key + "\"", problem);
         return value;
@@ -511,8 +384,8 @@ struct Preferences::Impl {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
         std::string name = text ? text : "";
         std::optional<std::string> bytes;
-        if (files)
-            bytes = files->read(name);
+        if (database.files)
+            bytes = database.files->read(name);
         if (!bytes) {
             problem = "its file " + name + " is missing or unreadable";
             return std::nullopt;
@@ -525,7 +398,7 @@ struct Preferences::Impl {
     bool readLarge(sqlite3_int64 rowid, sqlite3_int64 length, std::string& out,
                    std::string& problem) const {
         sqlite3_blob* blob = nullptr;
-        int rc = sqlite3_blob_open(db, "main", "preferences", "value", rowid, 0, &blob);
+        int rc = sqlite3_blob_open(database.db, "main", "preferences", "value", rowid, 0, &blob);
         if (rc == SQLITE_OK) {
             out.resize(static_cast<std::size_t>(length));
             rc = sqlite3_blob_read(blob, out.data(), static_cast<int>(length), 0);
@@ -533,25 +406,26 @@ struct Preferences::Impl {
         sqlite3_blob_close(blob);
         if (rc == SQLITE_OK)
             return true;
-        problem = sqlite3_errmsg(db);
+        problem = sqlite3_errmsg(database.db);
         return false;
     }
 
     Row row(const std::string& key) const {
         Row row;
-        if (!select)
+        if (!database.select)
             return row;
-        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (sqlite3_step(select) == SQLITE_ROW) {
+        sqlite3_bind_text(database.select, 1, key.data(), static_cast<int>(key.size()),
+                          SQLITE_STATIC);
+        if (sqlite3_step(database.select) == SQLITE_ROW) {
             row.present = true;
-            row.stored = sqlite3_column_int(select, 0);
+            row.stored = sqlite3_column_int(database.select, 0);
             if ((row.stored & kInFile) && !(row.stored & kElements)) {
-                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(database.select, 3));
                 row.fileName = text ? text : "";
             }
         }
-        sqlite3_reset(select);
-        sqlite3_clear_bindings(select);
+        sqlite3_reset(database.select);
+        sqlite3_clear_bindings(database.select);
         return row;
     }
 
@@ -574,15 +448,8 @@ struct Preferences::Impl {
     }
 
     bool belongsInFile(const std::string& key, Kind kind, const std::string& bytes) const {
-        return files && kind != Kind::Integer && bytes.size() >= kFileThreshold &&
+        return database.files && kind != Kind::Integer && bytes.size() >= kFileThreshold &&
                ValueFiles::canHold(key);
-    }
-
-    bool exec(const char* sql, std::string& why) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return true;
-        why = sqlite3_errmsg(db);
-        return false;
     }
 
     // One durable transaction: the whole value (when given), then the element changes. A value
@@ -591,12 +458,12 @@ struct Preferences::Impl {
     Outcome store(const std::string& key, const Value* whole,
                   const std::vector<ElementChange>& changes, bool asElements, std::string& why,
                   const std::function<void()>& whileCommitted = {}) {
-        std::lock_guard oneWriter(writeMutex);
+        std::lock_guard oneWriter(database.writeMutex);
         Row old;
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(database.mutex);
             settleIntegrity();
-            if (!upsert) {
+            if (!database.upsert) {
                 why = "the store is not open";
                 return Outcome::Drop;
             }
@@ -604,7 +471,7 @@ struct Preferences::Impl {
         }
         if (!whole && changes.empty() && (old.elements() || !old.present)) {
             // Already kept as elements, or nothing stored: no transaction, nothing written.
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(database.mutex);
             if (whileCommitted)
                 whileCommitted();
             return Outcome::Stored;
@@ -621,14 +488,14 @@ struct Preferences::Impl {
         }
         std::optional<std::string> newFile;
         if (whole && !slices && belongsInFile(key, whole->kind, whole->bytes)) {
-            newFile = files->write(key, whole->bytes, why);
+            newFile = database.files->write(key, whole->bytes, why);
             if (!newFile)
                 return Outcome::Retry;
         }
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(database.mutex);
         Outcome outcome = Outcome::Stored;
         bool replacedOld = false;
-        if (!exec("BEGIN IMMEDIATE", why)) {
+        if (!database.exec("BEGIN IMMEDIATE", why)) {
             outcome = Outcome::Retry;
         } else {
             outcome =
@@ -636,21 +503,21 @@ struct Preferences::Impl {
             bool retiring = replacedOld && !old.fileName.empty() && old.fileName != newFile;
             if (outcome == Outcome::Stored && retiring && !retire(old.fileName, why))
                 outcome = Outcome::Retry;
-            if (outcome == Outcome::Stored && !exec("COMMIT", why))
+            if (outcome == Outcome::Stored && !database.exec("COMMIT", why))
                 outcome = Outcome::Retry;
             if (outcome != Outcome::Stored) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                elements->forget();
+                sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
+                database.elements->forget();
             }
         }
         if (outcome != Outcome::Stored) {
             if (newFile)
-                files->remove(*newFile);
+                database.files->remove(*newFile);
             return outcome;
         }
-        if (files) {
+        if (database.files) {
             removeRetired();
-            files->removeHalfWritten(key);
+            database.files->removeHalfWritten(key);
         }
         if (whileCommitted)
             whileCommitted();
@@ -668,13 +535,13 @@ struct Preferences::Impl {
         if (whole) {
             replacedOld = true;
             if (slices) {
-                if (!elements->replaceAll(key, *slices, why) ||
+                if (!database.elements->replaceAll(key, *slices, why) ||
                     !upsertRow(key, kElementsKind, {}, 0, why)) {
                     return Outcome::Retry;
                 }
                 isElements = true;
             } else {
-                if (old.elements() && !elements->removeKey(key, why))
+                if (old.elements() && !database.elements->removeKey(key, why))
                     return Outcome::Retry;
                 int kind = static_cast<int>(whole->kind) | (newFile ? kInFile : 0);
                 if (!upsertRow(key, kind, newFile ? *newFile : whole->bytes, whole->number, why))
@@ -698,7 +565,7 @@ struct Preferences::Impl {
                 why = "its value is not an array";
                 return changes.empty() ? Outcome::Stored : Outcome::Drop;
             }
-            if (!elements->replaceAll(key, *parts, why) ||
+            if (!database.elements->replaceAll(key, *parts, why) ||
                 !upsertRow(key, kElementsKind, {}, 0, why)) {
                 return Outcome::Retry;
             }
@@ -715,13 +582,13 @@ struct Preferences::Impl {
             bool ok = true;
             switch (change.op) {
                 case ElementChange::Op::Insert:
-                    ok = elements->insert(key, change.index, change.bytes, why);
+                    ok = database.elements->insert(key, change.index, change.bytes, why);
                     break;
                 case ElementChange::Op::Replace:
-                    ok = elements->replace(key, change.index, change.bytes, why);
+                    ok = database.elements->replace(key, change.index, change.bytes, why);
                     break;
                 case ElementChange::Op::Remove:
-                    ok = elements->remove(key, change.index, why);
+                    ok = database.elements->remove(key, change.index, why);
                     break;
             }
             if (!ok)
@@ -748,51 +615,55 @@ struct Preferences::Impl {
         indices.reserve(run);
         for (std::size_t i = at; i < at + run; ++i)
             indices.push_back(changes[i].index);
-        return elements->removeDescending(key, indices, why);
+        return database.elements->removeDescending(key, indices, why);
     }
 
     bool upsertRow(const std::string& key, int storedKind, const std::string& bytes,
                    std::int64_t number, std::string& why) {
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert, 2, storedKind);
+        sqlite3_bind_text(database.upsert, 1, key.data(), static_cast<int>(key.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_int(database.upsert, 2, storedKind);
         if (storedKind & kElements) {
-            sqlite3_bind_null(upsert, 3);
+            sqlite3_bind_null(database.upsert, 3);
         } else if (storedKind == static_cast<int>(Kind::Integer)) {
-            sqlite3_bind_int64(upsert, 3, number);
+            sqlite3_bind_int64(database.upsert, 3, number);
         } else if (storedKind & kInFile) {
-            sqlite3_bind_text64(upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_text64(database.upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
         } else {
-            sqlite3_bind_blob64(upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC);
+            sqlite3_bind_blob64(database.upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC);
         }
-        bool ok = sqlite3_step(upsert) == SQLITE_DONE;
+        bool ok = sqlite3_step(database.upsert) == SQLITE_DONE;
         if (!ok)
-            why = sqlite3_errmsg(db);
-        sqlite3_reset(upsert);
-        sqlite3_clear_bindings(upsert);
+            why = sqlite3_errmsg(database.db);
+        sqlite3_reset(database.upsert);
+        sqlite3_clear_bindings(database.upsert);
         return ok;
     }
 
     void removeKey(const std::string& key) {
         writer.supersede(key);
-        std::lock_guard oneWriter(writeMutex);
-        std::lock_guard lock(mutex);
+        std::lock_guard oneWriter(database.writeMutex);
+        std::lock_guard lock(database.mutex);
         settleIntegrity();
-        if (!erase)
+        if (!database.erase)
             return;
         Row old = row(key);
         std::string why;
-        bool ok = exec("BEGIN IMMEDIATE", why);
+        bool ok = database.exec("BEGIN IMMEDIATE", why);
         if (ok) {
-            sqlite3_bind_text(erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            ok = sqlite3_step(erase) == SQLITE_DONE;
+            sqlite3_bind_text(database.erase, 1, key.data(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            ok = sqlite3_step(database.erase) == SQLITE_DONE;
             if (!ok)
-                why = sqlite3_errmsg(db);
-            sqlite3_reset(erase);
-            sqlite3_clear_bindings(erase);
-            ok = ok && elements->removeKey(key, why) &&
-                 (old.fileName.empty() || retire(old.fileName, why)) && exec("COMMIT", why);
+                why = sqlite3_errmsg(database.db);
+            sqlite3_reset(database.erase);
+            sqlite3_clear_bindings(database.erase);
+            ok = ok && database.elements->removeKey(key, why) &&
+                 (old.fileName.empty() || retire(old.fileName, why)) &&
+                 database.exec("COMMIT", why);
             if (!ok)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         if (!ok) {
             logError("Could not remove preference \"" + key + "\"", why);
@@ -806,27 +677,28 @@ struct Preferences::Impl {
     // ever gave up is never removed: it may be the only copy of a value whose store was lost.
     bool retire(const std::string& name, std::string& why) {
         sqlite3_stmt* statement = nullptr;
-        bool ok = sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO retired_files(name) VALUES (?1)",
-                                     -1, &statement, nullptr) == SQLITE_OK;
+        bool ok =
+            sqlite3_prepare_v2(database.db, "INSERT OR IGNORE INTO retired_files(name) VALUES (?1)",
+                               -1, &statement, nullptr) == SQLITE_OK;
         if (ok) {
             sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
                               SQLITE_STATIC);
             ok = sqlite3_step(statement) == SQLITE_DONE;
         }
         if (!ok)
-            why = sqlite3_errmsg(db);
+            why = sqlite3_errmsg(database.db);
         sqlite3_finalize(statement);
         return ok;
     }
 
-    // Called with `mutex` held.
+    // Called with `database.mutex` held.
     void removeRetired() {
-        if (!files)
+        if (!database.files)
             return;
         sqlite3_stmt* statement = nullptr;
         std::vector<std::string> names;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM retired_files", -1, &statement, nullptr) ==
-            SQLITE_OK) {
+        if (sqlite3_prepare_v2(database.db, "SELECT name FROM retired_files", -1, &statement,
+                               nullptr) == SQLITE_OK) {
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
                 if (name && fs::path(name).filename() == name)
@@ -834,18 +706,19 @@ struct Preferences::Impl {
             }
         }
         sqlite3_finalize(statement);
-        if (names.empty() || sqlite3_prepare_v2(db, "DELETE FROM retired_files WHERE name = ?1", -1,
-                                                &statement, nullptr) != SQLITE_OK) {
+        if (names.empty() ||
+            sqlite3_prepare_v2(database.db, "DELETE FROM retired_files WHERE name = ?1", -1,
+                               &statement, nullptr) != SQLITE_OK) {
             return;
         }
         for (const std::string& name : names) {
-            if (!files->remove(name))
+            if (!database.files->remove(name))
                 continue;  // tried again at the next start
             sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
                               SQLITE_STATIC);
             if (sqlite3_step(statement) != SQLITE_DONE)
                 logError("Could not clear the record of a removed preference file",
-                         sqlite3_errmsg(db));
+                         sqlite3_errmsg(database.db));
             sqlite3_reset(statement);
         }
         sqlite3_finalize(statement);
@@ -853,17 +726,17 @@ struct Preferences::Impl {
 
     bool renameKey(const std::string& from, const std::string& to) {
         writer.flush();
-        std::lock_guard oneWriter(writeMutex);
-        std::lock_guard lock(mutex);
+        std::lock_guard oneWriter(database.writeMutex);
+        std::lock_guard lock(database.mutex);
         settleIntegrity();
-        if (!upsert || row(to).present || !row(from).present)
+        if (!database.upsert || row(to).present || !row(from).present)
             return false;
         std::string why;
-        bool ok = exec("BEGIN IMMEDIATE", why);
+        bool ok = database.exec("BEGIN IMMEDIATE", why);
         if (ok) {
             sqlite3_stmt* statement = nullptr;
-            ok = sqlite3_prepare_v2(db, "UPDATE preferences SET key = ?2 WHERE key = ?1", -1,
-                                    &statement, nullptr) == SQLITE_OK;
+            ok = sqlite3_prepare_v2(database.db, "UPDATE preferences SET key = ?2 WHERE key = ?1",
+                                    -1, &statement, nullptr) == SQLITE_OK;
             if (ok) {
                 sqlite3_bind_text(statement, 1, from.data(), static_cast<int>(from.size()),
                                   SQLITE_STATIC);
@@ -872,11 +745,11 @@ struct Preferences::Impl {
                 ok = sqlite3_step(statement) == SQLITE_DONE;
             }
             if (!ok)
-                why = sqlite3_errmsg(db);
+                why = sqlite3_errmsg(database.db);
             sqlite3_finalize(statement);
-            ok = ok && elements->renameKey(from, to, why) && exec("COMMIT", why);
+            ok = ok && database.elements->renameKey(from, to, why) && database.exec("COMMIT", why);
             if (!ok)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         if (!ok)
             logError("Could not move preference \"" + from + "\" to \"" + to + "\"", why);
@@ -943,7 +816,7 @@ Preferences::Preferences(const fs::path& file) : impl_(std::make_unique<Impl>(fi
 Preferences::~Preferences() = default;
 
 std::optional<std::string> Preferences::openProblem() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->database.mutex);
     impl_->settleIntegrity();
     return impl_->openProblem;
 }
@@ -1004,17 +877,17 @@ void Preferences::removeElementsLater(const std::string& key, std::vector<std::s
 }
 
 bool Preferences::keptAsElements(const std::string& key) const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->database.mutex);
     return impl_->row(key).elements();
 }
 
 bool Preferences::contains(const std::string& key) const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->database.mutex);
     return impl_->row(key).present || !impl_->pending(key).empty();
 }
 
 std::optional<Preferences::Recovery> Preferences::takeRecovery() {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->database.mutex);
     impl_->settleIntegrity();
     return std::exchange(impl_->recovery, std::nullopt);
 }
