@@ -21,6 +21,7 @@
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
 #include "platform/foundation/PreferencesDatabase.hpp"
+#include "platform/foundation/PreferencesRows.hpp"
 #include "platform/foundation/PreferencesWriter.hpp"
 #include "platform/foundation/StartGate.hpp"
 #include "platform/foundation/StoreFiles.hpp"
@@ -39,21 +40,10 @@ using stored::Kind;
 using stored::kInFile;
 constexpr std::size_t kFileThreshold = 256 * 1024;
 
-struct Value {
-    Kind kind;
-    std::string bytes;
-    std::int64_t number = 0;
-};
+using Value = PreferenceValue;
+using Row = PreferenceRow;
 
 using Outcome = WriteOutcome;
-
-// What the row of a key says before a write changes it.
-struct Row {
-    bool present = false;
-    int stored = 0;
-    std::string fileName;
-    bool elements() const { return present && (stored & kElements); }
-};
 
 fs::path valuesFolder(const fs::path& file) {
     return PreferencesDatabase::valuesFolder(file);
@@ -123,6 +113,7 @@ Value wholeValue(const PendingWork& work) {
 
 struct Preferences::Impl {
     PreferencesDatabase database;
+    PreferencesRows storedRows{database};
     std::optional<std::string> openProblem;
     // The integrity check of the store as opened, running beside the first reads; its verdict is
     // acted on (settleIntegrity) before the first write and before a read hands anything out.
@@ -311,7 +302,7 @@ struct Preferences::Impl {
         PendingWork ahead = pending(key);
         std::optional<Value> value;
         if (!ahead.whole)
-            value = stored(key, problem);
+            value = storedRows.value(key, problem);
         lock.unlock();
         if (ahead.whole)
             value = wholeValue(ahead);
@@ -329,7 +320,7 @@ struct Preferences::Impl {
         if (!database.select)
             return false;
         PendingWork ahead = pending(key);
-        if (ahead.whole || !ahead.changes.empty() || !row(key).elements())
+        if (ahead.whole || !ahead.changes.empty() || !storedRows.row(key).elements())
             return false;
         std::string why;
         bool read = database.elements->readInBatches(key, reader, why);
@@ -341,92 +332,6 @@ struct Preferences::Impl {
         if (!why.empty())
             logError("Could not read the rows of preference \"" + key + "\"", why);
         return false;
-    }
-
-    // The value as stored. Called with `database.mutex` held.
-    std::optional<Value> stored(const std::string& key, std::string& problem) const {
-        if (!database.select)
-            return std::nullopt;
-        sqlite3_bind_text(database.select, 1, key.data(), static_cast<int>(key.size()),
-                          SQLITE_STATIC);
-        std::optional<Value> value;
-        int rc = sqlite3_step(database.select);
-        if (rc == SQLITE_ROW) {
-            int stored = sqlite3_column_int(database.select, 0);
-            Value v{static_cast<Kind>(stored & ~(kInFile | kElements)), {}, 0};
-            if (stored & kElements) {
-                if (database.elements->readJoined(key, v.bytes, problem))
-                    value = std::move(v);
-            } else if (stored & kInFile) {
-                value = readFile(database.select, problem);
-            } else if (v.kind == Kind::Integer) {
-                v.number = sqlite3_column_int64(database.select, 3);
-                value = std::move(v);
-            } else if (sqlite3_column_type(database.select, 3) != SQLITE_NULL) {
-                auto* bytes = static_cast<const char*>(sqlite3_column_blob(database.select, 3));
-                v.bytes.assign(bytes ? bytes : "", sqlite3_column_bytes(database.select, 3));
-                value = std::move(v);
-            } else if (readLarge(sqlite3_column_int64(database.select, 1),
-                                 sqlite3_column_int64(database.select, 2), v.bytes, problem)) {
-                value = std::move(v);
-            }
-        } else if (rc != SQLITE_DONE) {
-            problem = sqlite3_errmsg(database.db);
-        }
-        sqlite3_reset(database.select);
-        sqlite3_clear_bindings(database.select);
-        if (!problem.empty())
-            logError("Could not read preference \"" + key + "\"", problem);
-        return value;
-    }
-
-    std::optional<Value> readFile(sqlite3_stmt* row, std::string& problem) const {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
-        std::string name = text ? text : "";
-        std::optional<std::string> bytes;
-        if (database.files)
-            bytes = database.files->read(name);
-        if (!bytes) {
-            problem = "its file " + name + " is missing or unreadable";
-            return std::nullopt;
-        }
-        return Value{static_cast<Kind>(sqlite3_column_int(row, 0) & ~kInFile), std::move(*bytes)};
-    }
-
-    // Large values are read straight from the database pages into the result, without the copy
-    // that a column value would first make.
-    bool readLarge(sqlite3_int64 rowid, sqlite3_int64 length, std::string& out,
-                   std::string& problem) const {
-        sqlite3_blob* blob = nullptr;
-        int rc = sqlite3_blob_open(database.db, "main", "preferences", "value", rowid, 0, &blob);
-        if (rc == SQLITE_OK) {
-            out.resize(static_cast<std::size_t>(length));
-            rc = sqlite3_blob_read(blob, out.data(), static_cast<int>(length), 0);
-        }
-        sqlite3_blob_close(blob);
-        if (rc == SQLITE_OK)
-            return true;
-        problem = sqlite3_errmsg(database.db);
-        return false;
-    }
-
-    Row row(const std::string& key) const {
-        Row row;
-        if (!database.select)
-            return row;
-        sqlite3_bind_text(database.select, 1, key.data(), static_cast<int>(key.size()),
-                          SQLITE_STATIC);
-        if (sqlite3_step(database.select) == SQLITE_ROW) {
-            row.present = true;
-            row.stored = sqlite3_column_int(database.select, 0);
-            if ((row.stored & kInFile) && !(row.stored & kElements)) {
-                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(database.select, 3));
-                row.fileName = text ? text : "";
-            }
-        }
-        sqlite3_reset(database.select);
-        sqlite3_clear_bindings(database.select);
-        return row;
     }
 
     // ---- Writing
@@ -467,7 +372,7 @@ struct Preferences::Impl {
                 why = "the store is not open";
                 return Outcome::Drop;
             }
-            old = row(key);
+            old = storedRows.row(key);
         }
         if (!whole && changes.empty() && (old.elements() || !old.present)) {
             // Already kept as elements, or nothing stored: no transaction, nothing written.
@@ -552,7 +457,8 @@ struct Preferences::Impl {
         if (!isElements && (asElements || !changes.empty())) {
             // The value written by a program that kept it whole becomes rows, read first.
             std::string problem;
-            std::optional<Value> current = old.present ? stored(key, problem) : std::nullopt;
+            std::optional<Value> current =
+                old.present ? storedRows.value(key, problem) : std::nullopt;
             if (!problem.empty()) {
                 why = problem;
                 return Outcome::Drop;
@@ -648,7 +554,7 @@ struct Preferences::Impl {
         settleIntegrity();
         if (!database.erase)
             return;
-        Row old = row(key);
+        Row old = storedRows.row(key);
         std::string why;
         bool ok = database.exec("BEGIN IMMEDIATE", why);
         if (ok) {
@@ -729,7 +635,7 @@ struct Preferences::Impl {
         std::lock_guard oneWriter(database.writeMutex);
         std::lock_guard lock(database.mutex);
         settleIntegrity();
-        if (!database.upsert || row(to).present || !row(from).present)
+        if (!database.upsert || storedRows.row(to).present || !storedRows.row(from).present)
             return false;
         std::string why;
         bool ok = database.exec("BEGIN IMMEDIATE", why);
@@ -878,12 +784,12 @@ void Preferences::removeElementsLater(const std::string& key, std::vector<std::s
 
 bool Preferences::keptAsElements(const std::string& key) const {
     std::lock_guard lock(impl_->database.mutex);
-    return impl_->row(key).elements();
+    return impl_->storedRows.row(key).elements();
 }
 
 bool Preferences::contains(const std::string& key) const {
     std::lock_guard lock(impl_->database.mutex);
-    return impl_->row(key).present || !impl_->pending(key).empty();
+    return impl_->storedRows.row(key).present || !impl_->pending(key).empty();
 }
 
 std::optional<Preferences::Recovery> Preferences::takeRecovery() {
