@@ -15,12 +15,13 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/ElementRows.hpp"
 #include "platform/foundation/IntegrityCheck.hpp"
-#include "platform/foundation/JsonArraySlices.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
 #include "platform/foundation/PreferencesDatabase.hpp"
+#include "platform/foundation/PreferencesRetiredFiles.hpp"
+#include "platform/foundation/PreferencesRowWrites.hpp"
 #include "platform/foundation/PreferencesRows.hpp"
 #include "platform/foundation/PreferencesWriter.hpp"
 #include "platform/foundation/StartGate.hpp"
@@ -38,7 +39,6 @@ namespace {
 using stored::kElements;
 using stored::Kind;
 using stored::kInFile;
-constexpr std::size_t kFileThreshold = 256 * 1024;
 
 using Value = PreferenceValue;
 using Row = PreferenceRow;
@@ -114,6 +114,9 @@ Value wholeValue(const PendingWork& work) {
 struct Preferences::Impl {
     PreferencesDatabase database;
     PreferencesRows storedRows{database};
+    PreferencesRetiredFiles retiredFiles{database};
+    PreferencesRowWrites rowWrites{database, storedRows, retiredFiles,
+                                   [this] { settleIntegrity(); }};
     std::optional<std::string> openProblem;
     // The integrity check of the store as opened, running beside the first reads; its verdict is
     // acted on (settleIntegrity) before the first write and before a read hands anything out.
@@ -192,7 +195,7 @@ struct Preferences::Impl {
         IntegrityCheck::Verdict verdict = check->verdict();
         check.reset();
         if (verdict.result == IntegrityCheck::Result::ok) {
-            removeRetired();
+            retiredFiles.removeAll();
             database.reclaimFreePages();
             return false;
         }
@@ -339,7 +342,7 @@ struct Preferences::Impl {
     void set(const std::string& key, const Value& value) {
         writer.supersede(key);
         std::string why;
-        if (store(key, &value, {}, false, why) != Outcome::Stored)
+        if (rowWrites.store(key, &value, {}, false, why) != Outcome::Stored)
             logError("Could not store preference \"" + key + "\"", why);
         changed(key);
     }
@@ -349,317 +352,18 @@ struct Preferences::Impl {
         std::optional<Value> whole;
         if (work.whole)
             whole = wholeValue(work);
-        return store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why, committed);
-    }
-
-    bool belongsInFile(const std::string& key, Kind kind, const std::string& bytes) const {
-        return database.files && kind != Kind::Integer && bytes.size() >= kFileThreshold &&
-               ValueFiles::canHold(key);
-    }
-
-    // One durable transaction: the whole value (when given), then the element changes. A value
-    // kept as elements stays so. A large whole value's file is complete and durable before the
-    // row names it; the file the row named before goes once the new row is committed.
-    Outcome store(const std::string& key, const Value* whole,
-                  const std::vector<ElementChange>& changes, bool asElements, std::string& why,
-                  const std::function<void()>& whileCommitted = {}) {
-        std::lock_guard oneWriter(database.writeMutex);
-        Row old;
-        {
-            std::lock_guard lock(database.mutex);
-            settleIntegrity();
-            if (!database.upsert) {
-                why = "the store is not open";
-                return Outcome::Drop;
-            }
-            old = storedRows.row(key);
-        }
-        if (!whole && changes.empty() && (old.elements() || !old.present)) {
-            // Already kept as elements, or nothing stored: no transaction, nothing written.
-            std::lock_guard lock(database.mutex);
-            if (whileCommitted)
-                whileCommitted();
-            return Outcome::Stored;
-        }
-        bool keepElements = old.elements() || asElements || !changes.empty();
-        std::optional<std::vector<std::string_view>> slices;
-        if (whole && keepElements) {
-            if (whole->kind == Kind::Data)
-                slices = jsonArraySlices(whole->bytes);
-            if (!slices && !changes.empty()) {
-                why = "its value is not an array";
-                return Outcome::Drop;
-            }
-        }
-        std::optional<std::string> newFile;
-        if (whole && !slices && belongsInFile(key, whole->kind, whole->bytes)) {
-            newFile = database.files->write(key, whole->bytes, why);
-            if (!newFile)
-                return Outcome::Retry;
-        }
-        std::lock_guard lock(database.mutex);
-        Outcome outcome = Outcome::Stored;
-        bool replacedOld = false;
-        if (!database.exec("BEGIN IMMEDIATE", why)) {
-            outcome = Outcome::Retry;
-        } else {
-            outcome =
-                storeRows(key, old, whole, slices, newFile, changes, asElements, replacedOld, why);
-            bool retiring = replacedOld && !old.fileName.empty() && old.fileName != newFile;
-            if (outcome == Outcome::Stored && retiring && !retire(old.fileName, why))
-                outcome = Outcome::Retry;
-            if (outcome == Outcome::Stored && !database.exec("COMMIT", why))
-                outcome = Outcome::Retry;
-            if (outcome != Outcome::Stored) {
-                sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
-                database.elements->forget();
-            }
-        }
-        if (outcome != Outcome::Stored) {
-            if (newFile)
-                database.files->remove(*newFile);
-            return outcome;
-        }
-        if (database.files) {
-            removeRetired();
-            database.files->removeHalfWritten(key);
-        }
-        if (whileCommitted)
-            whileCommitted();
-        return Outcome::Stored;
-    }
-
-    // The rows of one store(), inside its transaction.
-    Outcome storeRows(const std::string& key, const Row& old, const Value* whole,
-                      const std::optional<std::vector<std::string_view>>& slices,
-                      const std::optional<std::string>& newFile,
-                      const std::vector<ElementChange>& changes, bool asElements, bool& replacedOld,
-                      std::string& why) {
-        constexpr int kElementsKind = static_cast<int>(Kind::Data) | kElements;
-        bool isElements = old.elements();
-        if (whole) {
-            replacedOld = true;
-            if (slices) {
-                if (!database.elements->replaceAll(key, *slices, why) ||
-                    !upsertRow(key, kElementsKind, {}, 0, why)) {
-                    return Outcome::Retry;
-                }
-                isElements = true;
-            } else {
-                if (old.elements() && !database.elements->removeKey(key, why))
-                    return Outcome::Retry;
-                int kind = static_cast<int>(whole->kind) | (newFile ? kInFile : 0);
-                if (!upsertRow(key, kind, newFile ? *newFile : whole->bytes, whole->number, why))
-                    return Outcome::Retry;
-                isElements = false;
-            }
-        }
-        if (!isElements && (asElements || !changes.empty())) {
-            // The value written by a program that kept it whole becomes rows, read first.
-            std::string problem;
-            std::optional<Value> current =
-                old.present ? storedRows.value(key, problem) : std::nullopt;
-            if (!problem.empty()) {
-                why = problem;
-                return Outcome::Drop;
-            }
-            if (!old.present && changes.empty())
-                return Outcome::Stored;  // nothing stored to convert; nothing is written
-            std::vector<std::string_view> none;
-            auto parts = current ? jsonArraySlices(current->bytes) : std::optional(none);
-            if (!parts || (current && current->kind != Kind::Data)) {
-                why = "its value is not an array";
-                return changes.empty() ? Outcome::Stored : Outcome::Drop;
-            }
-            if (!database.elements->replaceAll(key, *parts, why) ||
-                !upsertRow(key, kElementsKind, {}, 0, why)) {
-                return Outcome::Retry;
-            }
-            replacedOld = true;
-        }
-        for (std::size_t at = 0; at < changes.size(); ++at) {
-            const ElementChange& change = changes[at];
-            if (std::size_t run = descendingRemovals(changes, at); run > 1) {
-                if (!removeRun(key, changes, at, run, why))
-                    return Outcome::Retry;
-                at += run - 1;
-                continue;
-            }
-            bool ok = true;
-            switch (change.op) {
-                case ElementChange::Op::Insert:
-                    ok = database.elements->insert(key, change.index, change.bytes, why);
-                    break;
-                case ElementChange::Op::Replace:
-                    ok = database.elements->replace(key, change.index, change.bytes, why);
-                    break;
-                case ElementChange::Op::Remove:
-                    ok = database.elements->remove(key, change.index, why);
-                    break;
-            }
-            if (!ok)
-                return Outcome::Retry;
-        }
-        return Outcome::Stored;
-    }
-
-    // How many removals from `at` on name ever lower indices: a bulk deletion, removed in one
-    // pass over the rows.
-    static std::size_t descendingRemovals(const std::vector<ElementChange>& changes,
-                                          std::size_t at) {
-        std::size_t end = at;
-        while (end < changes.size() && changes[end].op == ElementChange::Op::Remove &&
-               (end == at || changes[end].index < changes[end - 1].index)) {
-            ++end;
-        }
-        return end - at;
-    }
-
-    bool removeRun(const std::string& key, const std::vector<ElementChange>& changes,
-                   std::size_t at, std::size_t run, std::string& why) {
-        std::vector<std::size_t> indices;
-        indices.reserve(run);
-        for (std::size_t i = at; i < at + run; ++i)
-            indices.push_back(changes[i].index);
-        return database.elements->removeDescending(key, indices, why);
-    }
-
-    bool upsertRow(const std::string& key, int storedKind, const std::string& bytes,
-                   std::int64_t number, std::string& why) {
-        sqlite3_bind_text(database.upsert, 1, key.data(), static_cast<int>(key.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_int(database.upsert, 2, storedKind);
-        if (storedKind & kElements) {
-            sqlite3_bind_null(database.upsert, 3);
-        } else if (storedKind == static_cast<int>(Kind::Integer)) {
-            sqlite3_bind_int64(database.upsert, 3, number);
-        } else if (storedKind & kInFile) {
-            sqlite3_bind_text64(database.upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC,
-                                SQLITE_UTF8);
-        } else {
-            sqlite3_bind_blob64(database.upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC);
-        }
-        bool ok = sqlite3_step(database.upsert) == SQLITE_DONE;
-        if (!ok)
-            why = sqlite3_errmsg(database.db);
-        sqlite3_reset(database.upsert);
-        sqlite3_clear_bindings(database.upsert);
-        return ok;
+        return rowWrites.store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why,
+                               committed);
     }
 
     void removeKey(const std::string& key) {
         writer.supersede(key);
-        std::lock_guard oneWriter(database.writeMutex);
-        std::lock_guard lock(database.mutex);
-        settleIntegrity();
-        if (!database.erase)
-            return;
-        Row old = storedRows.row(key);
-        std::string why;
-        bool ok = database.exec("BEGIN IMMEDIATE", why);
-        if (ok) {
-            sqlite3_bind_text(database.erase, 1, key.data(), static_cast<int>(key.size()),
-                              SQLITE_STATIC);
-            ok = sqlite3_step(database.erase) == SQLITE_DONE;
-            if (!ok)
-                why = sqlite3_errmsg(database.db);
-            sqlite3_reset(database.erase);
-            sqlite3_clear_bindings(database.erase);
-            ok = ok && database.elements->removeKey(key, why) &&
-                 (old.fileName.empty() || retire(old.fileName, why)) &&
-                 database.exec("COMMIT", why);
-            if (!ok)
-                sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        if (!ok) {
-            logError("Could not remove preference \"" + key + "\"", why);
-            return;
-        }
-        removeRetired();
-    }
-
-    // A value file that a row no longer names is recorded in the transaction that replaced the
-    // row, so that one left by a kill before its removal goes at the next start. A file no row
-    // ever gave up is never removed: it may be the only copy of a value whose store was lost.
-    bool retire(const std::string& name, std::string& why) {
-        sqlite3_stmt* statement = nullptr;
-        bool ok =
-            sqlite3_prepare_v2(database.db, "INSERT OR IGNORE INTO retired_files(name) VALUES (?1)",
-                               -1, &statement, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
-                              SQLITE_STATIC);
-            ok = sqlite3_step(statement) == SQLITE_DONE;
-        }
-        if (!ok)
-            why = sqlite3_errmsg(database.db);
-        sqlite3_finalize(statement);
-        return ok;
-    }
-
-    // Called with `database.mutex` held.
-    void removeRetired() {
-        if (!database.files)
-            return;
-        sqlite3_stmt* statement = nullptr;
-        std::vector<std::string> names;
-        if (sqlite3_prepare_v2(database.db, "SELECT name FROM retired_files", -1, &statement,
-                               nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                if (name && fs::path(name).filename() == name)
-                    names.emplace_back(name);
-            }
-        }
-        sqlite3_finalize(statement);
-        if (names.empty() ||
-            sqlite3_prepare_v2(database.db, "DELETE FROM retired_files WHERE name = ?1", -1,
-                               &statement, nullptr) != SQLITE_OK) {
-            return;
-        }
-        for (const std::string& name : names) {
-            if (!database.files->remove(name))
-                continue;  // tried again at the next start
-            sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
-                              SQLITE_STATIC);
-            if (sqlite3_step(statement) != SQLITE_DONE)
-                logError("Could not clear the record of a removed preference file",
-                         sqlite3_errmsg(database.db));
-            sqlite3_reset(statement);
-        }
-        sqlite3_finalize(statement);
+        rowWrites.remove(key);
     }
 
     bool renameKey(const std::string& from, const std::string& to) {
         writer.flush();
-        std::lock_guard oneWriter(database.writeMutex);
-        std::lock_guard lock(database.mutex);
-        settleIntegrity();
-        if (!database.upsert || storedRows.row(to).present || !storedRows.row(from).present)
-            return false;
-        std::string why;
-        bool ok = database.exec("BEGIN IMMEDIATE", why);
-        if (ok) {
-            sqlite3_stmt* statement = nullptr;
-            ok = sqlite3_prepare_v2(database.db, "UPDATE preferences SET key = ?2 WHERE key = ?1",
-                                    -1, &statement, nullptr) == SQLITE_OK;
-            if (ok) {
-                sqlite3_bind_text(statement, 1, from.data(), static_cast<int>(from.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(statement, 2, to.data(), static_cast<int>(to.size()),
-                                  SQLITE_STATIC);
-                ok = sqlite3_step(statement) == SQLITE_DONE;
-            }
-            if (!ok)
-                why = sqlite3_errmsg(database.db);
-            sqlite3_finalize(statement);
-            ok = ok && database.elements->renameKey(from, to, why) && database.exec("COMMIT", why);
-            if (!ok)
-                sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        if (!ok)
-            logError("Could not move preference \"" + from + "\" to \"" + to + "\"", why);
-        return ok;
+        return rowWrites.rename(from, to);
     }
 };
 
