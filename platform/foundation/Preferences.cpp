@@ -1,34 +1,22 @@
 #include "platform/foundation/Preferences.hpp"
-#include "platform/foundation/TimeStamp.hpp"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <ctime>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
 
-#include "platform/foundation/Clock.hpp"
-#include "platform/foundation/ElementRows.hpp"
-#include "platform/foundation/IntegrityCheck.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
-#include "platform/foundation/PreferencesDatabase.hpp"
-#include "platform/foundation/PreferencesRetiredFiles.hpp"
+#include "platform/foundation/PreferencesOpening.hpp"
 #include "platform/foundation/PreferencesRowWrites.hpp"
 #include "platform/foundation/PreferencesRows.hpp"
 #include "platform/foundation/PreferencesWriter.hpp"
 #include "platform/foundation/StartGate.hpp"
-#include "platform/foundation/StoreFiles.hpp"
-#include "platform/foundation/StoreRecovery.hpp"
 #include "platform/foundation/StoredKind.hpp"
-#include "platform/foundation/ValueFiles.hpp"
 
 namespace foundation {
 
@@ -36,63 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using stored::kElements;
 using stored::Kind;
-using stored::kInFile;
 
 using Value = PreferenceValue;
-using Row = PreferenceRow;
 
 using Outcome = WriteOutcome;
-
-fs::path valuesFolder(const fs::path& file) {
-    return PreferencesDatabase::valuesFolder(file);
-}
-
-// The database, its write-ahead companions and its value files go aside together, never deleted.
-// Returns where the database went.
-struct MovedAside {
-    fs::path database;
-    fs::path values;
-};
-
-MovedAside moveAside(const fs::path& file) {
-    MovedAside moved;
-    std::string stamp = foundation::utcTimeStamp();
-    std::string values = "." + valuesFolder(file).filename().string();
-    for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm")}) {
-        fs::path from = file.string() + suffix;
-        std::error_code error;
-        if (!fs::exists(from, error))
-            continue;
-        fs::path to = file.string() + ".unreadable-" + stamp + suffix;
-        for (int n = 2; fs::exists(to, error); ++n) {
-            to = file.string() + ".unreadable-" + stamp + "-" + std::to_string(n) + suffix;
-        }
-        fs::rename(from, to, error);
-        if (error) {
-            logError("Could not move the unreadable preferences store aside", error.message());
-        } else {
-            logError("Unreadable preferences store kept as " + to.string());
-            if (suffix.empty())
-                moved.database = to;
-        }
-    }
-    std::error_code error;
-    fs::path folder = valuesFolder(file);
-    if (!fs::exists(folder, error))
-        return moved;
-    fs::path to = folder.string() + ".unreadable-" + stamp;
-    for (int n = 2; fs::exists(to, error); ++n)
-        to = folder.string() + ".unreadable-" + stamp + "-" + std::to_string(n);
-    fs::rename(folder, to, error);
-    if (error) {
-        logError("Could not move the unreadable preference files aside", error.message());
-    } else {
-        moved.values = to;
-    }
-    return moved;
-}
 
 // A whole value handed to the writer, of its kind.
 PendingWork wholeLater(Kind kind, std::string bytes) {
@@ -115,54 +51,13 @@ struct Preferences::Impl {
     PreferencesDatabase database;
     PreferencesRows storedRows{database};
     PreferencesRetiredFiles retiredFiles{database};
+    PreferencesOpening opening{database, retiredFiles};
     PreferencesRowWrites rowWrites{database, storedRows, retiredFiles,
-                                   [this] { settleIntegrity(); }};
-    std::optional<std::string> openProblem;
-    // The integrity check of the store as opened, running beside the first reads; its verdict is
-    // acted on (settleIntegrity) before the first write and before a read hands anything out.
-    std::unique_ptr<IntegrityCheck> check;
+                                   [this] { opening.settleIntegrity(); }};
 
-    fs::path storePath;  // the store as named when opened
-
-    explicit Impl(const fs::path& file) : storePath(file) {
-        std::string why;
-        Opened opened = database.open(file, why);
-        if (opened == Opened::Yes) {
-            if (file != ":memory:")
-                check = std::make_unique<IntegrityCheck>(file);
-            if (ElementRows::hasEarlierLayout(database.db))
-                moveLayoutAfterStart();
-            return;
-        }
-        recover(file, opened, why);
-    }
-
-    // A store that could not be opened, or failed its check: kept in memory for this run when
-    // the file may still hold everything, otherwise moved aside and started afresh.
-    void recover(const fs::path& file, Opened opened, const std::string& problem) {
-        std::string why = problem;
-        logError("Could not open the preferences store " + file.string(), why);
-        int openCode = database.errorCode();
-        database.close();
-        if (opened == Opened::Failed) {
-            // Readable or not, the store may hold everything: it stays as it is, untouched.
-            openProblem = why;
-            logError(
-                openCode == SQLITE_BUSY || openCode == SQLITE_LOCKED
-                    ? "The preferences store is in use elsewhere; keeping values in memory only"
-                    : "Keeping values in memory only; the store on disk is left as it was");
-            openInMemory();
-            return;
-        }
-        MovedAside moved = moveAside(file);
-        if (database.open(file, why) == Opened::Yes) {
-            recoverFrom(moved, file);
-            return;
-        }
-        logError("Could not start a fresh preferences store; keeping values in memory only", why);
-        openProblem = why;
-        database.close();
-        openInMemory();
+    explicit Impl(const fs::path& file) {
+        if (opening.open(file))
+            moveLayoutAfterStart();
     }
 
     ~Impl() {
@@ -170,54 +65,12 @@ struct Preferences::Impl {
         database.close();
     }
 
-    std::optional<Recovery> recovery;
-
-    // What SQLite can still read of the damaged store goes into the fresh one before anything
-    // else is written to it.
-    void recoverFrom(const MovedAside& moved, const fs::path& file) {
-        Recovery told{moved.database.empty() ? file : moved.database};
-        if (!moved.database.empty()) {
-            RecoveredRows rows =
-                recoverStore(moved.database, moved.values, database.db, valuesFolder(file));
-            told.values = rows.rows;
-            told.complete = rows.complete;
-            logError("Recovered " + std::to_string(rows.rows) +
-                     " values and elements from the damaged preferences store");
-        }
-        recovery = told;
-    }
-
-    // Called with `database.mutex` held. True when the store was replaced: whatever was read from
-    // it before does not count.
-    bool settleIntegrity() {
-        if (!check)
-            return false;
-        IntegrityCheck::Verdict verdict = check->verdict();
-        check.reset();
-        if (verdict.result == IntegrityCheck::Result::ok) {
-            retiredFiles.removeAll();
-            database.reclaimFreePages();
-            return false;
-        }
-        recover(
-            storePath,
-            verdict.result == IntegrityCheck::Result::corrupt ? Opened::Corrupt : Opened::Failed,
-            "integrity check failed: " + verdict.detail);
-        return true;
-    }
-
-    void openInMemory() {
-        std::string why;
-        if (database.open(":memory:", why) != Opened::Yes)
-            logError("Could not open an in-memory preferences store", why);
-    }
-
     // Deferred writes go to the writer; its store() makes them durable.
     PreferencesWriter writer{[this](const std::string& key, PendingWork& work, std::string& why,
                                     const std::function<void()>& committed) {
                                  return storeWork(key, work, why, committed);
                              },
-                             [this] { moveLayout(); }};
+                             [this] { opening.moveLayout(); }};
     mutable std::mutex revisionMutex;
     std::map<std::string, std::uint64_t> revisions;
 
@@ -235,43 +88,6 @@ struct Preferences::Impl {
                     writer.moveLayoutSoon();
             });
         });
-    }
-
-    // On the writer thread. The move runs on a connection of its own, so that reads through the
-    // store's connection go on meanwhile. Its free pages are given back as well.
-    void moveLayout() {
-        std::lock_guard oneWriter(database.writeMutex);
-        bool open = false;
-        {
-            std::lock_guard dbLock(database.mutex);
-            settleIntegrity();
-            open = database.isOpen();
-        }
-        if (open)
-            moveLayoutOnOwnConnection();
-    }
-
-    void moveLayoutOnOwnConnection() {
-        sqlite3* mover = nullptr;
-        std::string why;
-        if (sqlite3_open_v2(storePath.c_str(), &mover, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-            why = mover ? sqlite3_errmsg(mover) : "out of memory";
-        } else {
-            sqlite3_busy_timeout(mover, 60000);
-            sqlite3_exec(mover, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-            if (ElementRows::moveToCompactTable(mover, why)) {
-                why.clear();
-                if (sqlite3_exec(mover, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr,
-                                 nullptr, nullptr) != SQLITE_OK) {
-                    logError("Could not give the free space of the preferences store back",
-                             sqlite3_errmsg(mover));
-                }
-            }
-        }
-        sqlite3_close_v2(mover);
-        if (!why.empty())
-            logError("The preferences store keeps its earlier layout", why);
     }
 
     void later(const std::string& key, PendingWork work) {
@@ -301,7 +117,7 @@ struct Preferences::Impl {
 
     std::optional<Value> get(const std::string& key, std::string& problem) {
         std::unique_lock lock(database.mutex);
-        settleIntegrity();
+        opening.settleIntegrity();
         PendingWork ahead = pending(key);
         std::optional<Value> value;
         if (!ahead.whole)
@@ -327,7 +143,7 @@ struct Preferences::Impl {
             return false;
         std::string why;
         bool read = database.elements->readInBatches(key, reader, why);
-        if (settleIntegrity())
+        if (opening.settleIntegrity())
             return false;
         database.releaseMapping();
         if (read)
@@ -427,8 +243,8 @@ Preferences::~Preferences() = default;
 
 std::optional<std::string> Preferences::openProblem() const {
     std::lock_guard lock(impl_->database.mutex);
-    impl_->settleIntegrity();
-    return impl_->openProblem;
+    impl_->opening.settleIntegrity();
+    return impl_->opening.openProblem();
 }
 
 std::optional<std::string> Preferences::data(const std::string& key) const {
@@ -498,8 +314,8 @@ bool Preferences::contains(const std::string& key) const {
 
 std::optional<Preferences::Recovery> Preferences::takeRecovery() {
     std::lock_guard lock(impl_->database.mutex);
-    impl_->settleIntegrity();
-    return std::exchange(impl_->recovery, std::nullopt);
+    impl_->opening.settleIntegrity();
+    return impl_->opening.takeRecovery();
 }
 
 void Preferences::setWriteDroppedHandler(WriteProblemHandler handler) {
