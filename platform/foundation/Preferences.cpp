@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <map>
 #include <mutex>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
 #include "platform/foundation/PreferencesOpening.hpp"
+#include "platform/foundation/PreferencesRevisions.hpp"
 #include "platform/foundation/PreferencesRowWrites.hpp"
 #include "platform/foundation/PreferencesRows.hpp"
 #include "platform/foundation/PreferencesWriter.hpp"
@@ -71,8 +71,7 @@ struct Preferences::Impl {
                                  return storeWork(key, work, why, committed);
                              },
                              [this] { opening.moveLayout(); }};
-    mutable std::mutex revisionMutex;
-    std::map<std::string, std::uint64_t> revisions;
+    PreferencesRevisions revisions;
 
     // The rows of a store of the earlier layout move into their compact table once the window
     // has drawn its first frame (the start gate, on the main thread): at a million memos the
@@ -92,20 +91,7 @@ struct Preferences::Impl {
 
     void later(const std::string& key, PendingWork work) {
         writer.handOver(key, std::move(work));
-        changed(key);
-    }
-
-    // Told after a change of the key is visible to reads, so that a reader who sees the new
-    // revision also sees the new value.
-    void changed(const std::string& key) {
-        std::lock_guard lock(revisionMutex);
-        ++revisions[key];
-    }
-
-    std::uint64_t revision(const std::string& key) const {
-        std::lock_guard lock(revisionMutex);
-        auto found = revisions.find(key);
-        return found == revisions.end() ? 0 : found->second;
+        revisions.changed(key);
     }
 
     // Everything handed over for the key and not yet stored, oldest first. Called with
@@ -160,7 +146,7 @@ struct Preferences::Impl {
         std::string why;
         if (rowWrites.store(key, &value, {}, false, why) != Outcome::Stored)
             logError("Could not store preference \"" + key + "\"", why);
-        changed(key);
+        revisions.changed(key);
     }
 
     Outcome storeWork(const std::string& key, PendingWork& work, std::string& why,
@@ -404,18 +390,18 @@ void Preferences::setInteger(const std::string& key, std::int64_t value) {
 
 void Preferences::remove(const std::string& key) {
     impl_->removeKey(key);
-    impl_->changed(key);
+    impl_->revisions.changed(key);
 }
 
 bool Preferences::renameKey(const std::string& from, const std::string& to) {
     bool renamed = impl_->renameKey(from, to);
-    impl_->changed(from);
-    impl_->changed(to);
+    impl_->revisions.changed(from);
+    impl_->revisions.changed(to);
     return renamed;
 }
 
 std::uint64_t Preferences::revision(const std::string& key) const {
-    return impl_->revision(key);
+    return impl_->revisions.revision(key);
 }
 
 }  // namespace foundation
