@@ -47,6 +47,9 @@ Value wholeValue(const PendingWork& work) {
 
 }  // namespace
 
+// The store is a small owner of its parts: the open database, the reading and the writing of its
+// rows, the value files no row names any more, the opening (and recovery) of the store, the writer
+// of deferred changes, and the revisions of its keys.
 struct Preferences::Impl {
     PreferencesDatabase database;
     PreferencesRows storedRows{database};
@@ -54,6 +57,18 @@ struct Preferences::Impl {
     PreferencesOpening opening{database, retiredFiles};
     PreferencesRowWrites rowWrites{database, storedRows, retiredFiles,
                                    [this] { opening.settleIntegrity(); }};
+    // Deferred writes go to the writer; the row writes make them durable.
+    PreferencesWriter writer{[this](const std::string& key, PendingWork& work, std::string& why,
+                                    const std::function<void()>& committed) {
+                                 return storeWork(key, work, why, committed);
+                             },
+                             [this] { opening.moveLayout(); }};
+    PreferencesRevisions revisions;
+    // The rows of a store of the earlier layout move into their compact table once the window
+    // has drawn its first frame (the start gate, on the main thread): at a million memos the
+    // move takes many seconds. Until then, and while it runs, the earlier table is read and
+    // written as it is.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 
     explicit Impl(const fs::path& file) {
         if (opening.open(file))
@@ -64,20 +79,6 @@ struct Preferences::Impl {
         writer.stop();
         database.close();
     }
-
-    // Deferred writes go to the writer; its store() makes them durable.
-    PreferencesWriter writer{[this](const std::string& key, PendingWork& work, std::string& why,
-                                    const std::function<void()>& committed) {
-                                 return storeWork(key, work, why, committed);
-                             },
-                             [this] { opening.moveLayout(); }};
-    PreferencesRevisions revisions;
-
-    // The rows of a store of the earlier layout move into their compact table once the window
-    // has drawn its first frame (the start gate, on the main thread): at a million memos the
-    // move takes many seconds. Until then, and while it runs, the earlier table is read and
-    // written as it is.
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 
     void moveLayoutAfterStart() {
         std::weak_ptr<int> alive = lifetime;
