@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/IntegrityCheck.hpp"
 #include "platform/foundation/Preferences.hpp"

@@ -6,6 +6,7 @@
 // has the store's integrity check settled (`settle`) before it writes anything.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
