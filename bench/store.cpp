@@ -31,7 +31,12 @@ namespace fs = std::filesystem;
 using tallowmark::Memo;
 
 // Stores a collection of `count` memos and returns its stored size.
+// The size of the collection last stored one row per memo by storeCollectionInRows, until
+// another collection is stored. Reopening the store leaves it as it is.
+std::size_t collectionInRows = 0;
+
 std::size_t storeCollection(std::size_t count) {
+    collectionInRows = 0;
     auto bytes = tallowmark::encodeMemoItems(benchdata::memoCollection(count));
     foundation::Preferences::standard().setData(Memo::kStorageKey, bytes);
     return bytes.size();
@@ -139,48 +144,57 @@ void runAdds(benchmark::State& state, bool untilDurable) {
     }
 }
 
-// Adds one memo and waits until it is durable.
-void addDurably(benchmark::State& state, Memo& store, int n) {
-    store.addMemo(addedMemo(n));
-    foundation::MainQueue::runPending();
-    if (!foundation::Preferences::standard().flush())
+// The collection of `count` memos kept one row per memo, stored once for the runs that follow.
+void storeCollectionInRows(std::size_t count) {
+    if (collectionInRows == count)
+        return;
+    storeCollection(count);
+    { Memo migrated{tallowmark::FolderItem{}}; }
+    foundation::Preferences::standard().flush();
+    collectionInRows = count;
+}
+
+// The row of an added memo handed to the store, as the add's turn on the main thread hands it,
+// and waited for until it is durable. The rest of that turn (the loaded lists, the same work at
+// any time) is left out: at a million memos it takes longer than the write, which runs beside it,
+// and would hide what the write waits for.
+void storeAddedDurably(benchmark::State& state, const std::string& row) {
+    auto& preferences = foundation::Preferences::standard();
+    preferences.insertElementLater(Memo::kStorageKey, 0, row);
+    if (!preferences.flush())
         state.SkipWithError("write failed");
 }
 
-// The program's event loop for `seconds`: what the opening left to the main queue runs.
-void runMainQueueFor(double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        foundation::MainQueue::runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 // A session as a user has it: the store opened and its memos loaded, one memo added at once, and
-// another four seconds later. Each iteration opens the store anew and times the first add
-// (`timeSecond` false) or the second: whatever the first write after opening does once shows as
-// the difference. Both adds are taken back before the next iteration.
+// another four seconds later, while the program's main queue runs. Each iteration opens the store
+// anew and times the first add (`timeSecond` false) or the second: whatever the first write after
+// opening does once shows as the difference. Both adds are taken back before the next iteration.
 void runAddsAfterOpening(benchmark::State& state, bool timeSecond) {
-    storeCollection(static_cast<std::size_t>(state.range(0)));
-    { Memo migrated{tallowmark::FolderItem{}}; }
-    foundation::Preferences::standard().flush();
-    int n = 0;
+    storeCollectionInRows(static_cast<std::size_t>(state.range(0)));
+    const std::string row = tallowmark::encodeMemoItem(addedMemo(1));
     for (auto _ : state) {
         state.PauseTiming();
         foundation::Preferences::resetStandardForTests();
         auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
         if (!timeSecond)
             state.ResumeTiming();
-        addDurably(state, *store, n++);
+        storeAddedDurably(state, row);
         if (timeSecond) {
-            runMainQueueFor(4);
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+            while (std::chrono::steady_clock::now() < end) {
+                foundation::MainQueue::runPending();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             state.ResumeTiming();
-            addDurably(state, *store, n++);
+            storeAddedDurably(state, row);
         }
         state.PauseTiming();
-        store->removeItems(timeSecond ? std::vector<std::size_t>{0, 1}
-                                      : std::vector<std::size_t>{0});
-        foundation::Preferences::standard().flush();
+        auto& preferences = foundation::Preferences::standard();
+        preferences.removeElementsLater(Memo::kStorageKey, timeSecond
+                                                               ? std::vector<std::size_t>{0, 1}
+                                                               : std::vector<std::size_t>{0});
+        preferences.flush();
+        store.reset();
         state.ResumeTiming();
     }
 }
@@ -232,6 +246,7 @@ void runBulkDeletes(benchmark::State& state, bool untilDurable, bool asRemovals)
     auto& preferences = foundation::Preferences::standard();
     for (auto _ : state) {
         state.PauseTiming();
+        collectionInRows = 0;
         preferences.remove(Memo::kStorageKey);
         preferences.setData(Memo::kStorageKey, tallowmark::encodeMemoItems(memos));
         preferences.keepAsElementsLater(Memo::kStorageKey);
