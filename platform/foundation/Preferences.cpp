@@ -54,7 +54,7 @@ struct Preferences::Impl {
     PreferencesDatabase database;
     PreferencesRows storedRows{database};
     PreferencesRetiredFiles retiredFiles{database};
-    PreferencesOpening opening{database, retiredFiles};
+    PreferencesOpening opening{database, retiredFiles, [this] { writer.startLogSoon(); }};
     PreferencesRowWrites rowWrites{database, storedRows, retiredFiles,
                                    [this] { opening.settleIntegrity(); }};
     // Deferred writes go to the writer; the row writes make them durable.
@@ -62,7 +62,7 @@ struct Preferences::Impl {
                                     const std::function<void()>& committed) {
                                  return storeWork(key, work, why, committed);
                              },
-                             [this] { opening.moveLayout(); }};
+                             [this] { opening.moveLayout(); }, [this] { opening.startLog(); }};
     PreferencesRevisions revisions;
     // The rows of a store of the earlier layout move into their compact table once the window
     // has drawn its first frame (the start gate, on the main thread): at a million memos the

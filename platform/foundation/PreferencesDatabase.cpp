@@ -122,6 +122,16 @@ void PreferencesDatabase::close() {
     db = nullptr;
 }
 
+bool PreferencesDatabase::startLog(std::string& why) {
+    std::string touch =
+        "BEGIN IMMEDIATE; PRAGMA user_version=" + std::to_string(pragma("user_version")) +
+        "; COMMIT;";
+    if (exec(touch.c_str(), why))
+        return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 int PreferencesDatabase::errorCode() const {
     return db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
 }

@@ -48,6 +48,9 @@ class PreferencesDatabase {
     // Once the first large read is done the store's pages are read as they are needed, instead
     // of staying mapped (and resident) for the rest of the run.
     void releaseMapping();
+    // Commits a change of nothing (the schema's user version, set to what it is), so that the
+    // write-ahead log is started and synced, with the folder that names it.
+    bool startLog(std::string& why);
 
     mutable std::mutex mutex;
     std::mutex writeMutex;

@@ -12,8 +12,9 @@ namespace foundation {
 namespace fs = std::filesystem;
 
 PreferencesOpening::PreferencesOpening(PreferencesDatabase& database,
-                                       PreferencesRetiredFiles& retired)
-    : database_(database), retired_(retired) {}
+                                       PreferencesRetiredFiles& retired,
+                                       std::function<void()> whenSound)
+    : database_(database), retired_(retired), whenSound_(std::move(whenSound)) {}
 
 bool PreferencesOpening::open(const fs::path& file) {
     storePath_ = file;
@@ -76,6 +77,7 @@ bool PreferencesOpening::settleIntegrity() {
     if (verdict.result == IntegrityCheck::Result::ok) {
         retired_.removeAll();
         database_.reclaimFreePages();
+        whenSound_();
         return false;
     }
     recover(storePath_,
@@ -100,6 +102,14 @@ void PreferencesOpening::moveLayout() {
     }
     if (open)
         moveLayoutOnOwnConnection();
+}
+
+void PreferencesOpening::startLog() {
+    std::lock_guard oneWriter(database_.writeMutex);
+    std::lock_guard lock(database_.mutex);
+    std::string why;
+    if (database_.isOpen() && !database_.startLog(why))
+        logError("Could not start the log of the preferences store", why);
 }
 
 void PreferencesOpening::moveLayoutOnOwnConnection() {

@@ -8,6 +8,7 @@
 // compact table later, on a connection of its own.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,9 @@ namespace foundation {
 
 class PreferencesOpening {
   public:
-    PreferencesOpening(PreferencesDatabase& database, PreferencesRetiredFiles& retired);
+    // `whenSound` is called (with the database's mutex held) once the store is found sound.
+    PreferencesOpening(PreferencesDatabase& database, PreferencesRetiredFiles& retired,
+                       std::function<void()> whenSound);
 
     // Opens the store at `file` into the database, or recovers as above. True when it holds rows
     // of the earlier layout, to be moved (moveLayout) once the program has started.
@@ -33,6 +36,10 @@ class PreferencesOpening {
     // On the writer thread. The move runs on a connection of its own, so that reads through the
     // store's connection go on meanwhile. Its free pages are given back as well.
     void moveLayout();
+    // On the writer thread, once the store is found sound. The first commit after opening starts
+    // the write-ahead log afresh and syncs its header and the folder that names it as well: two
+    // syncs more than any later commit, which the first change a user makes would wait for.
+    void startLog();
 
     // Under the database's mutex, once the verdict is settled.
     const std::optional<std::string>& openProblem() const { return openProblem_; }
@@ -56,6 +63,7 @@ class PreferencesOpening {
 
     PreferencesDatabase& database_;
     PreferencesRetiredFiles& retired_;
+    std::function<void()> whenSound_;
     std::filesystem::path storePath_;  // the store as named when opened
     std::unique_ptr<IntegrityCheck> check_;
     std::optional<std::string> openProblem_;

@@ -12,8 +12,11 @@ namespace {
 constexpr auto kRetryInterval = std::chrono::seconds(5);
 }  // namespace
 
-PreferencesWriter::PreferencesWriter(StoreWork store, std::function<void()> moveLayout)
-    : store_(std::move(store)), moveLayout_(std::move(moveLayout)) {}
+PreferencesWriter::PreferencesWriter(StoreWork store, std::function<void()> moveLayout,
+                                     std::function<void()> startLog)
+    : store_(std::move(store)),
+      moveLayout_(std::move(moveLayout)),
+      startLog_(std::move(startLog)) {}
 
 PreferencesWriter::~PreferencesWriter() {
     stop();
@@ -65,7 +68,7 @@ bool PreferencesWriter::flush(std::optional<std::chrono::milliseconds> within) {
     changed_.notify_all();
     auto settled = [&] {
         return (queueOrder_.empty() && !isWriting_ && !reportingRecovery_ &&
-                !runningDurableActions_ && !layoutMoveDue_ && !movingLayout_) ||
+                !runningDurableActions_ && !upkeepDue() && !inUpkeep_) ||
                failedWrites_ != failuresBefore || !thread_.joinable();
     };
     if (within)
@@ -81,21 +84,22 @@ void PreferencesWriter::writeQueued() {
     std::unique_lock lock(mutex_);
     bool lastFailed = false;
     for (;;) {
-        auto ready = [&] { return stopping_ || retryNow_ || layoutMoveDue_; };
+        auto ready = [&] { return stopping_ || retryNow_ || upkeepDue(); };
         if (lastFailed) {
             // The disk is given time to free up, unless new work or a flush asks sooner.
             changed_.wait_for(lock, kRetryInterval, ready);
         } else {
-            changed_.wait(lock,
-                          [&] { return stopping_ || !queueOrder_.empty() || layoutMoveDue_; });
+            changed_.wait(lock, [&] { return stopping_ || !queueOrder_.empty() || upkeepDue(); });
         }
         retryNow_ = false;
-        if (layoutMoveDue_) {
+        if (upkeepDue()) {
             // A store being closed keeps its earlier table for the next start to move.
             if (stopping_)
-                layoutMoveDue_ = false;
+                layoutMoveDue_ = logStartDue_ = false;
+            else if (logStartDue_)
+                runUpkeep(lock, logStartDue_, startLog_);
             else
-                moveLayout(lock);
+                runUpkeep(lock, layoutMoveDue_, moveLayout_);
             continue;
         }
         if (queueOrder_.empty()) {
@@ -148,15 +152,16 @@ void PreferencesWriter::writeQueued() {
     }
 }
 
-// With `lock` held on entry and exit. Reads go on meanwhile; writes wait for the move as for any
+// With `lock` held on entry and exit. Reads go on meanwhile; writes wait for the upkeep as for any
 // write before them.
-void PreferencesWriter::moveLayout(std::unique_lock<std::mutex>& lock) {
-    layoutMoveDue_ = false;
-    movingLayout_ = true;
+void PreferencesWriter::runUpkeep(std::unique_lock<std::mutex>& lock, bool& due,
+                                  const std::function<void()>& upkeep) {
+    due = false;
+    inUpkeep_ = true;
     lock.unlock();
-    moveLayout_();
+    upkeep();
     lock.lock();
-    movingLayout_ = false;
+    inUpkeep_ = false;
     changed_.notify_all();
 }
 
@@ -236,6 +241,13 @@ void PreferencesWriter::moveLayoutSoon() {
     std::lock_guard lock(mutex_);
     startIfNeeded();
     layoutMoveDue_ = true;
+    changed_.notify_all();
+}
+
+void PreferencesWriter::startLogSoon() {
+    std::lock_guard lock(mutex_);
+    startIfNeeded();
+    logStartDue_ = true;
     changed_.notify_all();
 }
 

@@ -6,7 +6,9 @@
 // dropped. Both are told to the handlers, as is the recovery once the retried writes succeed.
 // Actions waiting for a key's changes to be durable run on the writer thread after the write that
 // stored the last of them; a flush returns only after those that became due have run. The writer
-// also moves a store of the earlier layout into its compact table when asked.
+// also does the store's upkeep when asked, before the work waiting: the start of the write-ahead
+// log once the store is found sound, and the move of a store of the earlier layout into its
+// compact table.
 
 #include <chrono>
 #include <condition_variable>
@@ -36,7 +38,8 @@ class PreferencesWriter {
         std::function<WriteOutcome(const std::string& key, PendingWork& work, std::string& why,
                                    const std::function<void()>& committed)>;
 
-    PreferencesWriter(StoreWork store, std::function<void()> moveLayout);
+    PreferencesWriter(StoreWork store, std::function<void()> moveLayout,
+                      std::function<void()> startLog);
     ~PreferencesWriter();  // stop()
     PreferencesWriter(const PreferencesWriter&) = delete;
     PreferencesWriter& operator=(const PreferencesWriter&) = delete;
@@ -54,15 +57,19 @@ class PreferencesWriter {
     std::size_t unsavedChanges() const;
     void setProblemHandler(ProblemHandler handler);
     void setDroppedHandler(ProblemHandler handler);
-    // Asks the writer to move the store's rows into their compact table, after work before it.
+    // Asks the writer to move the store's rows into their compact table.
     void moveLayoutSoon();
+    // Asks the writer to start the store's write-ahead log.
+    void startLogSoon();
     // Ends the thread once it stored what it can; a store being closed keeps its earlier layout.
     void stop();
 
   private:
     void startIfNeeded();
     void writeQueued();
-    void moveLayout(std::unique_lock<std::mutex>& lock);
+    bool upkeepDue() const { return layoutMoveDue_ || logStartDue_; }
+    void runUpkeep(std::unique_lock<std::mutex>& lock, bool& due,
+                   const std::function<void()>& upkeep);
     void finishWriting();
     void keepForRetry(const std::string& key, PendingWork failed);
     void report(std::unique_lock<std::mutex>& lock, const ProblemHandler& told,
@@ -71,6 +78,7 @@ class PreferencesWriter {
 
     StoreWork store_;
     std::function<void()> moveLayout_;
+    std::function<void()> startLog_;
     // Work by key, the order keys were queued, and the key the writer is storing now. All under
     // mutex_.
     mutable std::mutex mutex_;
@@ -93,7 +101,8 @@ class PreferencesWriter {
     PreferencesDurableActions durable_;
     bool runningDurableActions_ = false;
     bool layoutMoveDue_ = false;
-    bool movingLayout_ = false;
+    bool logStartDue_ = false;
+    bool inUpkeep_ = false;
     std::thread thread_;
 };
 
