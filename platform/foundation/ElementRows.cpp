@@ -16,8 +16,9 @@ constexpr std::int64_t kGap = std::int64_t{1} << 32;
 constexpr auto kLowest = std::numeric_limits<std::int64_t>::min() + kGap;
 constexpr auto kHighest = std::numeric_limits<std::int64_t>::max() - kGap;
 // A change this near the start of a key whose positions are not in memory reads the positions
-// around it from the index instead: loading every position of a million rows takes a tenth of a
-// second, and the first change of a session (a memo added at the top) would wait for it.
+// around it from the index instead: loading every position of a million rows takes a third of a
+// second on a busy machine, and the first change of a session (a memo added at the top) would
+// wait for it.
 constexpr std::size_t kNearStart = 1024;
 
 // Resets a statement and its bindings when the step is done, whatever the outcome.
