@@ -1,7 +1,8 @@
 // The memo store at 1,000, 10,000 and 100,000 memos: creating the store, one add through to a
 // durable store (against a raw durable write of the collection and of the one memo) and the main
-// thread's share of it, a bulk deletion at 100,000 memos (main thread and to durable), one search
-// keystroke, and the memory the loaded store takes against its stored bytes.
+// thread's share of it, the first add after opening against a later one (also at 1,000,000), a bulk
+// deletion at 100,000 memos (main thread and to durable), one search keystroke, and the memory the
+// loaded store takes against its stored bytes.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -30,7 +31,12 @@ namespace fs = std::filesystem;
 using tallowmark::Memo;
 
 // Stores a collection of `count` memos and returns its stored size.
+// The size of the collection last stored one row per memo by storeCollectionInRows, until
+// another collection is stored. Reopening the store leaves it as it is.
+std::size_t collectionInRows = 0;
+
 std::size_t storeCollection(std::size_t count) {
+    collectionInRows = 0;
     auto bytes = tallowmark::encodeMemoItems(benchdata::memoCollection(count));
     foundation::Preferences::standard().setData(Memo::kStorageKey, bytes);
     return bytes.size();
@@ -138,38 +144,67 @@ void runAdds(benchmark::State& state, bool untilDurable) {
     }
 }
 
-// One add through to a durable store made right after the store was opened and its memos loaded
-// (`settleFirst` 0), or that many seconds later: whether the first write waits for anything the
-// opening started (its integrity check, the read-ahead).
-void runAddAfterOpening(benchmark::State& state, double settleFirst) {
-    storeCollection(static_cast<std::size_t>(state.range(0)));
+// The collection of `count` memos kept one row per memo, stored once for the runs that follow.
+void storeCollectionInRows(std::size_t count) {
+    if (collectionInRows == count)
+        return;
+    storeCollection(count);
     { Memo migrated{tallowmark::FolderItem{}}; }
     foundation::Preferences::standard().flush();
-    int n = 0;
+    collectionInRows = count;
+}
+
+// The row of an added memo handed to the store, as the add's turn on the main thread hands it,
+// and waited for until it is durable. The rest of that turn (the loaded lists, the same work at
+// any time) is left out: at a million memos it takes longer than the write, which runs beside it,
+// and would hide what the write waits for.
+void storeAddedDurably(benchmark::State& state, const std::string& row) {
+    auto& preferences = foundation::Preferences::standard();
+    preferences.insertElementLater(Memo::kStorageKey, 0, row);
+    if (!preferences.flush())
+        state.SkipWithError("write failed");
+}
+
+// A session as a user has it: the store opened and its memos loaded, one memo added at once, and
+// another four seconds later, while the program's main queue runs. Each iteration opens the store
+// anew and times the first add (`timeSecond` false) or the second: whatever the first write after
+// opening does once shows as the difference. Both adds are taken back before the next iteration.
+void runAddsAfterOpening(benchmark::State& state, bool timeSecond) {
+    storeCollectionInRows(static_cast<std::size_t>(state.range(0)));
+    const std::string row = tallowmark::encodeMemoItem(addedMemo(1));
     for (auto _ : state) {
         state.PauseTiming();
         foundation::Preferences::resetStandardForTests();
         auto store = std::make_unique<Memo>(tallowmark::FolderItem{});
-        if (settleFirst > 0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(settleFirst));
-        state.ResumeTiming();
-        store->addMemo(addedMemo(n++));
-        foundation::MainQueue::runPending();
-        if (!foundation::Preferences::standard().flush())
-            state.SkipWithError("write failed");
+        if (!timeSecond)
+            state.ResumeTiming();
+        storeAddedDurably(state, row);
+        if (timeSecond) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+            while (std::chrono::steady_clock::now() < end) {
+                foundation::MainQueue::runPending();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            state.ResumeTiming();
+            storeAddedDurably(state, row);
+        }
         state.PauseTiming();
-        store->removeItem(0);
-        foundation::Preferences::standard().flush();
+        auto& preferences = foundation::Preferences::standard();
+        preferences.removeElementsLater(Memo::kStorageKey, timeSecond
+                                                               ? std::vector<std::size_t>{0, 1}
+                                                               : std::vector<std::size_t>{0});
+        preferences.flush();
+        store.reset();
         state.ResumeTiming();
     }
 }
 
 void BM_AddDurableRightAfterOpening(benchmark::State& state) {
-    runAddAfterOpening(state, 0);
+    runAddsAfterOpening(state, false);
 }
 
 void BM_AddDurableFourSecondsAfterOpening(benchmark::State& state) {
-    runAddAfterOpening(state, 4);
+    runAddsAfterOpening(state, true);
 }
 
 // One add through to a durable store: the main thread's turn and the writer's durable write.
@@ -211,6 +246,7 @@ void runBulkDeletes(benchmark::State& state, bool untilDurable, bool asRemovals)
     auto& preferences = foundation::Preferences::standard();
     for (auto _ : state) {
         state.PauseTiming();
+        collectionInRows = 0;
         preferences.remove(Memo::kStorageKey);
         preferences.setData(Memo::kStorageKey, tallowmark::encodeMemoItems(memos));
         preferences.keepAsElementsLater(Memo::kStorageKey);
@@ -397,12 +433,16 @@ BENCHMARK(BM_RawDurableWrite)->ArgsProduct({kSizes})->Unit(benchmark::kMilliseco
 BENCHMARK(BM_RawDurableWriteOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDurableAppendOneMemo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);
+// Compare the two in interleaved runs (--benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true): the disk's sync time drifts on a shared machine.
 BENCHMARK(BM_AddDurableRightAfterOpening)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddDurableFourSecondsAfterOpening)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystrokeAfterAdd)->ArgsProduct({kSizes})->Unit(benchmark::kMillisecond);

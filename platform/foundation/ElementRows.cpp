@@ -13,6 +13,13 @@ namespace {
 
 // Room between neighbours: a billion inserts at either end, or 31 in one gap, before renumbering.
 constexpr std::int64_t kGap = std::int64_t{1} << 32;
+constexpr auto kLowest = std::numeric_limits<std::int64_t>::min() + kGap;
+constexpr auto kHighest = std::numeric_limits<std::int64_t>::max() - kGap;
+// A change this near the start of a key whose positions are not in memory reads the positions
+// around it from the index instead: loading every position of a million rows takes a third of a
+// second on a busy machine, and the first change of a session (a memo added at the top) would
+// wait for it.
+constexpr std::size_t kNearStart = 1024;
 
 // Resets a statement and its bindings when the step is done, whatever the outcome.
 struct Step {
@@ -92,6 +99,9 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
                        "SELECT position, bytes FROM elements WHERE key = ?1 ORDER BY position"},
              Statement{&selectPositions_,
                        "SELECT position FROM elements WHERE key = ?1 ORDER BY position"},
+             Statement{&selectNear_,
+                       "SELECT position FROM elements WHERE key = ?1 ORDER BY position "
+                       "LIMIT ?2 OFFSET ?3"},
              Statement{&insert_, "INSERT INTO elements(key, position, bytes) VALUES (?1, ?2, ?3)"},
              Statement{&update_, "UPDATE elements SET bytes = ?3 WHERE key = ?1 AND position = ?2"},
              Statement{&delete_, "DELETE FROM elements WHERE key = ?1 AND position = ?2"},
@@ -110,8 +120,8 @@ ElementRows::ElementRows(sqlite3* db) : db_(db) {
 }
 
 ElementRows::~ElementRows() {
-    for (auto* statement : {selectAll_, selectRows_, selectPositions_, insert_, update_, delete_,
-                            deleteKey_, size_, count_}) {
+    for (auto* statement : {selectAll_, selectRows_, selectPositions_, selectNear_, insert_,
+                            update_, delete_, deleteKey_, size_, count_}) {
         sqlite3_finalize(statement);
     }
 }
@@ -349,14 +359,75 @@ bool ElementRows::renumber(const std::string& key, std::string& why) {
     return rewriteAll(key, views, why);
 }
 
+bool ElementRows::positionsLoaded(const std::string& key) const {
+    return cached_ && cachedKey_ == key;
+}
+
+bool ElementRows::readNear(const std::string& key, std::size_t index, std::size_t count,
+                           std::vector<std::int64_t>& out, std::string& why) {
+    Step step{selectNear_};
+    bindKey(selectNear_, key);
+    sqlite3_bind_int64(selectNear_, 2, static_cast<sqlite3_int64>(count));
+    sqlite3_bind_int64(selectNear_, 3, static_cast<sqlite3_int64>(index));
+    int rc;
+    while ((rc = sqlite3_step(selectNear_)) == SQLITE_ROW)
+        out.push_back(sqlite3_column_int64(selectNear_, 0));
+    return rc == SQLITE_DONE || fail(why);
+}
+
+bool ElementRows::readsNear(const std::string& key, std::size_t index) const {
+    return index < kNearStart && !positionsLoaded(key);
+}
+
+bool ElementRows::positionAt(const std::string& key, std::size_t index,
+                             std::optional<std::int64_t>& position, std::string& why) {
+    position.reset();
+    if (readsNear(key, index)) {
+        std::vector<std::int64_t> found;
+        if (!readNear(key, index, 1, found, why))
+            return false;
+        if (!found.empty())
+            position = found.front();
+        return true;
+    }
+    if (!loadPositions(key, why))
+        return false;
+    if (index < positions_.size())
+        position = positions_[index];
+    return true;
+}
+
+bool ElementRows::newPositionNear(const std::string& key, std::size_t index,
+                                  std::optional<std::int64_t>& position, std::string& why) {
+    position.reset();
+    std::vector<std::int64_t> around;
+    if (!readNear(key, index == 0 ? 0 : index - 1, index == 0 ? 1 : 2, around, why))
+        return false;
+    if (index == 0 && around.empty())
+        position = 0;
+    else if (index == 0 && around.front() > kLowest)
+        position = around.front() - kGap;
+    else if (index > 0 && around.size() == 1 && around.front() < kHighest)
+        position = around.front() + kGap;
+    else if (index > 0 && around.size() == 2 && around[1] - around[0] > 1)
+        position = around[0] + (around[1] - around[0]) / 2;
+    return true;
+}
+
 bool ElementRows::insert(const std::string& key, std::size_t index, std::string_view bytes,
                          std::string& why) {
+    if (readsNear(key, index)) {
+        std::optional<std::int64_t> position;
+        if (!newPositionNear(key, index, position, why))
+            return false;
+        if (position)
+            return insertRow(key, *position, bytes, why);
+        // No room beside the neighbours, or an index past the end: worked out from them all.
+    }
     if (!loadPositions(key, why))
         return false;
     index = std::min(index, positions_.size());
     std::int64_t position = 0;
-    constexpr auto kLowest = std::numeric_limits<std::int64_t>::min() + kGap;
-    constexpr auto kHighest = std::numeric_limits<std::int64_t>::max() - kGap;
     if (positions_.empty()) {
         position = 0;
     } else if (index == 0 && positions_.front() > kLowest) {
@@ -379,28 +450,31 @@ bool ElementRows::insert(const std::string& key, std::size_t index, std::string_
 
 bool ElementRows::replace(const std::string& key, std::size_t index, std::string_view bytes,
                           std::string& why) {
-    if (!loadPositions(key, why))
+    std::optional<std::int64_t> position;
+    if (!positionAt(key, index, position, why))
         return false;
-    if (index >= positions_.size())
+    if (!position)
         return true;  // as a read applies it: nothing there to replace
     Step step{update_};
     bindKey(update_, key);
-    sqlite3_bind_int64(update_, 2, positions_[index]);
+    sqlite3_bind_int64(update_, 2, *position);
     sqlite3_bind_blob64(update_, 3, bytes.data(), bytes.size(), SQLITE_STATIC);
     return sqlite3_step(update_) == SQLITE_DONE || fail(why);
 }
 
 bool ElementRows::remove(const std::string& key, std::size_t index, std::string& why) {
-    if (!loadPositions(key, why))
+    std::optional<std::int64_t> position;
+    if (!positionAt(key, index, position, why))
         return false;
-    if (index >= positions_.size())
+    if (!position)
         return true;
     Step step{delete_};
     bindKey(delete_, key);
-    sqlite3_bind_int64(delete_, 2, positions_[index]);
+    sqlite3_bind_int64(delete_, 2, *position);
     if (sqlite3_step(delete_) != SQLITE_DONE)
         return fail(why);
-    positions_.erase(positions_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (positionsLoaded(key))
+        positions_.erase(positions_.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The rows of a preference value kept as the elements of a JSON array, one row per element in the
 // table "elements", ordered by a position that leaves room between neighbours, so inserting,
-// replacing or removing one element writes that row alone. The positions of one key are kept in
-// memory to turn an index into its row; changes are made inside the caller's transaction, and
-// forget() drops what was kept when that transaction rolls back.
+// replacing or removing one element writes that row alone. A change near the start of a key reads
+// the positions around it from the index; one further in loads every position of the key and
+// keeps them in memory to turn an index into its row. Changes are made inside the caller's
+// transaction, and forget() drops what was kept when that transaction rolls back.
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,19 @@ class ElementRows {
 
   private:
     bool loadPositions(const std::string& key, std::string& why);
+    bool positionsLoaded(const std::string& key) const;
+    // Whether the change at `index` reads the positions around it rather than loading them all.
+    bool readsNear(const std::string& key, std::size_t index) const;
+    // Up to `count` positions of the key from `index` on, read from the index.
+    bool readNear(const std::string& key, std::size_t index, std::size_t count,
+                  std::vector<std::int64_t>& out, std::string& why);
+    // The position of the row at `index`; none when there is no such row.
+    bool positionAt(const std::string& key, std::size_t index,
+                    std::optional<std::int64_t>& position, std::string& why);
+    // The position a new row at `index` takes between its neighbours, read from the index; none
+    // when they leave no room, or the index lies past the end.
+    bool newPositionNear(const std::string& key, std::size_t index,
+                         std::optional<std::int64_t>& position, std::string& why);
     bool renumber(const std::string& key, std::string& why);
     bool rewriteAll(const std::string& key, const std::vector<std::string_view>& elements,
                     std::string& why);
@@ -77,6 +92,7 @@ class ElementRows {
     sqlite3_stmt* selectAll_ = nullptr;
     sqlite3_stmt* selectRows_ = nullptr;
     sqlite3_stmt* selectPositions_ = nullptr;
+    sqlite3_stmt* selectNear_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;

@@ -1,33 +1,22 @@
 #include "platform/foundation/Preferences.hpp"
-#include "platform/foundation/TimeStamp.hpp"
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
-#include <ctime>
-#include <deque>
-#include <iterator>
-#include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
-#include "platform/foundation/Clock.hpp"
-#include "platform/foundation/ElementRows.hpp"
-#include "platform/foundation/IntegrityCheck.hpp"
-#include "platform/foundation/JsonArraySlices.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Paths.hpp"
 #include "platform/foundation/PendingWrites.hpp"
+#include "platform/foundation/PreferencesOpening.hpp"
+#include "platform/foundation/PreferencesRevisions.hpp"
+#include "platform/foundation/PreferencesRowWrites.hpp"
+#include "platform/foundation/PreferencesRows.hpp"
+#include "platform/foundation/PreferencesWriter.hpp"
 #include "platform/foundation/StartGate.hpp"
-#include "platform/foundation/StoreFiles.hpp"
-#include "platform/foundation/StoreRecovery.hpp"
 #include "platform/foundation/StoredKind.hpp"
-#include "platform/foundation/ValueFiles.hpp"
 
 namespace foundation {
 
@@ -35,83 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using stored::kElements;
 using stored::Kind;
-using stored::kInFile;
-// Small pages: a change of one memo commits the page or two that hold its row.
-constexpr int kPageSize = 4096;
-// Free pages beyond this are given back to the file system when the store opens.
-constexpr std::int64_t kMostFreeBytes = 1 << 20;
-constexpr auto kRetryInterval = std::chrono::seconds(5);
-constexpr std::size_t kFileThreshold = 256 * 1024;
 
-struct Value {
-    Kind kind;
-    std::string bytes;
-    std::int64_t number = 0;
-};
+using Value = PreferenceValue;
 
-// What became of one write: stored, worth trying again (the disk may free up), or impossible.
-enum class Outcome { Stored, Retry, Drop };
-
-enum class Opened { Yes, Corrupt, Failed };
-
-// What the row of a key says before a write changes it.
-struct Row {
-    bool present = false;
-    int stored = 0;
-    std::string fileName;
-    bool elements() const { return present && (stored & kElements); }
-};
-
-fs::path valuesFolder(const fs::path& file) {
-    return file.parent_path() / (file.stem().string() + ".values");
-}
-
-// The database, its write-ahead companions and its value files go aside together, never deleted.
-// Returns where the database went.
-struct MovedAside {
-    fs::path database;
-    fs::path values;
-};
-
-MovedAside moveAside(const fs::path& file) {
-    MovedAside moved;
-    std::string stamp = foundation::utcTimeStamp();
-    std::string values = "." + valuesFolder(file).filename().string();
-    for (const std::string& suffix : {std::string(), std::string("-wal"), std::string("-shm")}) {
-        fs::path from = file.string() + suffix;
-        std::error_code error;
-        if (!fs::exists(from, error))
-            continue;
-        fs::path to = file.string() + ".unreadable-" + stamp + suffix;
-        for (int n = 2; fs::exists(to, error); ++n) {
-            to = file.string() + ".unreadable-" + stamp + "-" + std::to_string(n) + suffix;
-        }
-        fs::rename(from, to, error);
-        if (error) {
-            logError("Could not move the unreadable preferences store aside", error.message());
-        } else {
-            logError("Unreadable preferences store kept as " + to.string());
-            if (suffix.empty())
-                moved.database = to;
-        }
-    }
-    std::error_code error;
-    fs::path folder = valuesFolder(file);
-    if (!fs::exists(folder, error))
-        return moved;
-    fs::path to = folder.string() + ".unreadable-" + stamp;
-    for (int n = 2; fs::exists(to, error); ++n)
-        to = folder.string() + ".unreadable-" + stamp + "-" + std::to_string(n);
-    fs::rename(folder, to, error);
-    if (error) {
-        logError("Could not move the unreadable preference files aside", error.message());
-    } else {
-        moved.values = to;
-    }
-    return moved;
-}
+using Outcome = WriteOutcome;
 
 // A whole value handed to the writer, of its kind.
 PendingWork wholeLater(Kind kind, std::string bytes) {
@@ -130,583 +47,68 @@ Value wholeValue(const PendingWork& work) {
 
 }  // namespace
 
+// The store is a small owner of its parts: the open database, the reading and the writing of its
+// rows, the value files no row names any more, the opening (and recovery) of the store, the writer
+// of deferred changes, and the revisions of its keys.
 struct Preferences::Impl {
-    mutable std::mutex mutex;  // the database and the value files named by its rows
-    std::mutex writeMutex;     // one write at a time, from its file through to its row
-    std::optional<ValueFiles> files;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* select = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* erase = nullptr;
-    std::unique_ptr<ElementRows> elements;
-    std::optional<std::string> openProblem;
-    // The integrity check of the store as opened, running beside the first reads; its verdict is
-    // acted on (settleIntegrity) before the first write and before a read hands anything out.
-    std::unique_ptr<IntegrityCheck> check;
-    bool mapped = true;  // the store's pages are mapped until its first large read is done
-
-    fs::path storePath;  // the store as named when opened
-
-    explicit Impl(const fs::path& file) : storePath(file) {
-        std::string why;
-        Opened opened = open(file, why);
-        if (opened == Opened::Yes) {
-            if (file != ":memory:")
-                check = std::make_unique<IntegrityCheck>(file);
-            if (ElementRows::hasEarlierLayout(db))
-                moveLayoutAfterStart();
-            return;
-        }
-        recover(file, opened, why);
-    }
-
-    // A store that could not be opened, or failed its check: kept in memory for this run when
-    // the file may still hold everything, otherwise moved aside and started afresh.
-    void recover(const fs::path& file, Opened opened, const std::string& problem) {
-        std::string why = problem;
-        logError("Could not open the preferences store " + file.string(), why);
-        int openCode = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
-        close();
-        if (opened == Opened::Failed) {
-            // Readable or not, the store may hold everything: it stays as it is, untouched.
-            openProblem = why;
-            logError(
-                openCode == SQLITE_BUSY || openCode == SQLITE_LOCKED
-                    ? "The preferences store is in use elsewhere; keeping values in memory only"
-                    : "Keeping values in memory only; the store on disk is left as it was");
-            openInMemory();
-            return;
-        }
-        MovedAside moved = moveAside(file);
-        if (open(file, why) == Opened::Yes) {
-            recoverFrom(moved, file);
-            return;
-        }
-        logError("Could not start a fresh preferences store; keeping values in memory only", why);
-        openProblem = why;
-        close();
-        openInMemory();
-    }
-
-    ~Impl() {
-        stopWriter();
-        close();
-    }
-
-    std::optional<Recovery> recovery;
-
-    // What SQLite can still read of the damaged store goes into the fresh one before anything
-    // else is written to it.
-    void recoverFrom(const MovedAside& moved, const fs::path& file) {
-        Recovery told{moved.database.empty() ? file : moved.database};
-        if (!moved.database.empty()) {
-            RecoveredRows rows = recoverStore(moved.database, moved.values, db, valuesFolder(file));
-            told.values = rows.rows;
-            told.complete = rows.complete;
-            logError("Recovered " + std::to_string(rows.rows) +
-                     " values and elements from the damaged preferences store");
-        }
-        recovery = told;
-    }
-
-    // Called with `mutex` held. True when the store was replaced: whatever was read from it
-    // before does not count.
-    bool settleIntegrity() {
-        if (!check)
-            return false;
-        IntegrityCheck::Verdict verdict = check->verdict();
-        check.reset();
-        if (verdict.result == IntegrityCheck::Result::ok) {
-            removeRetired();
-            reclaimFreePages();
-            return false;
-        }
-        recover(
-            storePath,
-            verdict.result == IntegrityCheck::Result::corrupt ? Opened::Corrupt : Opened::Failed,
-            "integrity check failed: " + verdict.detail);
-        return true;
-    }
-
-    // Once the first large read is done the store's pages are read as they are needed, instead
-    // of staying mapped (and resident) for the rest of the run.
-    void releaseMapping() {
-        if (!mapped)
-            return;
-        mapped = false;
-        if (sqlite3_exec(db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr) != SQLITE_OK)
-            logError("Could not stop mapping the preferences store", sqlite3_errmsg(db));
-    }
-
-    void openInMemory() {
-        std::string why;
-        if (open(":memory:", why) != Opened::Yes)
-            logError("Could not open an in-memory preferences store", why);
-    }
-
-    // Deferred writes: work by key, the order keys were queued, and the key the writer is storing
-    // now. All under pendingMutex.
-    mutable std::mutex pendingMutex;
-    std::condition_variable pendingChanged;
-    std::map<std::string, PendingWork> queued;
-    std::deque<std::string> queueOrder;
-    std::string writingKey;
-    PendingWork writing;
-    bool isWriting = false;
-    bool stopping = false;
-    bool retryNow = false;
-    std::string failingKey;  // the key whose write failed last, while writes fail
-    std::uint64_t failedWrites = 0;
-    bool reportingRecovery = false;
-    WriteProblemHandler problemHandler;
-    WriteProblemHandler droppedHandler;
-    std::uint64_t droppedWrites = 0;
-    std::uint64_t droppedToldByFlush = 0;
-    std::thread writer;
-    // Per key: how many deferred changes were handed over, and how many of them are durable.
-    // Actions waiting for a key's changes to be durable run on the writer thread, and a flush
-    // returns only after those that became due have run.
-    std::map<std::string, std::uint64_t> handedOver;
-    mutable std::mutex revisionMutex;
-    std::map<std::string, std::uint64_t> revisions;
-    std::map<std::string, std::uint64_t> durable;
-    // Per key: the last change handed over that will never be stored. An action asked for after
-    // its key's last change was dropped must not take the drop for durability.
-    std::map<std::string, std::uint64_t> neverStored;
-    std::uint64_t writingUpTo = 0;  // of writingKey, what `writing` holds
-    std::multimap<std::string, std::pair<std::uint64_t, std::function<void()>>> waitingForDurable;
-    bool runningDurableActions = false;
-
+    PreferencesDatabase database;
+    PreferencesRows storedRows{database};
+    PreferencesRetiredFiles retiredFiles{database};
+    PreferencesOpening opening{database, retiredFiles, [this] { writer.startLogSoon(); }};
+    PreferencesRowWrites rowWrites{database, storedRows, retiredFiles,
+                                   [this] { opening.settleIntegrity(); }};
+    // Deferred writes go to the writer; the row writes make them durable.
+    PreferencesWriter writer{[this](const std::string& key, PendingWork& work, std::string& why,
+                                    const std::function<void()>& committed) {
+                                 return storeWork(key, work, why, committed);
+                             },
+                             [this] { opening.moveLayout(); }, [this] { opening.startLog(); }};
+    PreferencesRevisions revisions;
     // The rows of a store of the earlier layout move into their compact table once the window
     // has drawn its first frame (the start gate, on the main thread): at a million memos the
     // move takes many seconds. Until then, and while it runs, the earlier table is read and
-    // written as it is. Under pendingMutex.
-    bool layoutMoveDue = false;
-    bool movingLayout = false;
+    // written as it is.
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
+
+    explicit Impl(const fs::path& file) {
+        if (opening.open(file))
+            moveLayoutAfterStart();
+    }
+
+    ~Impl() {
+        writer.stop();
+        database.close();
+    }
 
     void moveLayoutAfterStart() {
         std::weak_ptr<int> alive = lifetime;
         MainQueue::async([this, alive] {
             StartGate::whenOpen([this, alive] {
                 if (alive.lock())
-                    askWriterToMoveLayout();
+                    writer.moveLayoutSoon();
             });
         });
     }
 
-    void askWriterToMoveLayout() {
-        std::lock_guard lock(pendingMutex);
-        if (!writer.joinable())
-            writer = std::thread([this] { writeQueued(); });
-        layoutMoveDue = true;
-        pendingChanged.notify_all();
-    }
-
-    // On the writer thread, with `lock` (of pendingMutex) held on entry and exit. The move runs on
-    // a connection of its own, so that reads through the store's connection go on meanwhile;
-    // writes wait for it as for any write before them. Its free pages are given back as well.
-    void moveLayout(std::unique_lock<std::mutex>& lock) {
-        layoutMoveDue = false;
-        movingLayout = true;
-        lock.unlock();
-        {
-            std::lock_guard oneWriter(writeMutex);
-            bool open = false;
-            {
-                std::lock_guard dbLock(mutex);
-                settleIntegrity();
-                open = upsert != nullptr;
-            }
-            if (open)
-                moveLayoutOnOwnConnection();
-        }
-        lock.lock();
-        movingLayout = false;
-        pendingChanged.notify_all();
-    }
-
-    void moveLayoutOnOwnConnection() {
-        sqlite3* mover = nullptr;
-        std::string why;
-        if (sqlite3_open_v2(storePath.c_str(), &mover, SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK) {
-            why = mover ? sqlite3_errmsg(mover) : "out of memory";
-        } else {
-            sqlite3_busy_timeout(mover, 60000);
-            sqlite3_exec(mover, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-            if (ElementRows::moveToCompactTable(mover, why)) {
-                why.clear();
-                if (sqlite3_exec(mover, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE);", nullptr,
-                                 nullptr, nullptr) != SQLITE_OK) {
-                    logError("Could not give the free space of the preferences store back",
-                             sqlite3_errmsg(mover));
-                }
-            }
-        }
-        sqlite3_close_v2(mover);
-        if (!why.empty())
-            logError("The preferences store keeps its earlier layout", why);
-    }
-
     void later(const std::string& key, PendingWork work) {
-        {
-            std::lock_guard lock(pendingMutex);
-            if (!writer.joinable())
-                writer = std::thread([this] { writeQueued(); });
-            auto [slot, added] = queued.try_emplace(key);
-            slot->second.append(std::move(work));
-            if (added)
-                queueOrder.push_back(key);
-            ++handedOver[key];
-            retryNow = true;
-            pendingChanged.notify_all();
-        }
-        changed(key);
+        writer.handOver(key, std::move(work));
+        revisions.changed(key);
     }
 
-    // Told after a change of the key is visible to reads, so that a reader who sees the new
-    // revision also sees the new value.
-    void changed(const std::string& key) {
-        std::lock_guard lock(revisionMutex);
-        ++revisions[key];
-    }
-
-    std::uint64_t revision(const std::string& key) const {
-        std::lock_guard lock(revisionMutex);
-        auto found = revisions.find(key);
-        return found == revisions.end() ? 0 : found->second;
-    }
-
-    // Everything handed over for the key and not yet stored, oldest first. Called with `mutex`
-    // held: the writer stores and clears its work under it, so the stored value and this work
-    // never both hold the same change.
-    PendingWork pending(const std::string& key) const {
-        std::lock_guard lock(pendingMutex);
-        PendingWork work;
-        if (isWriting && writingKey == key)
-            work = writing;
-        auto found = queued.find(key);
-        if (found != queued.end())
-            work.append(found->second);
-        return work;
-    }
-
-    // A direct set or removal replaces work still waiting, and lands after work being written.
-    void supersedePending(const std::string& key) {
-        std::unique_lock lock(pendingMutex);
-        if (queued.erase(key))
-            std::erase(queueOrder, key);
-        pendingChanged.wait(lock, [&] { return !isWriting || writingKey != key; });
-        forgetWaitingFor(key, handedOver[key]);
-    }
-
-    // The key's changes handed over up to `upTo` will never be stored (dropped or superseded):
-    // what waited for them never runs, and what waits for later changes waits for those alone.
-    void forgetWaitingFor(const std::string& key, std::uint64_t upTo) {
-        auto [first, last] = waitingForDurable.equal_range(key);
-        for (auto it = first; it != last;)
-            it = it->second.first <= upTo ? waitingForDurable.erase(it) : std::next(it);
-        durable[key] = std::max(durable[key], upTo);
-        neverStored[key] = std::max(neverStored[key], upTo);
-    }
-
-    bool flush(std::optional<std::chrono::milliseconds> within = std::nullopt) {
-        std::unique_lock lock(pendingMutex);
-        std::uint64_t failuresBefore = failedWrites;
-        retryNow = true;
-        pendingChanged.notify_all();
-        auto settled = [&] {
-            return (queueOrder.empty() && !isWriting && !reportingRecovery &&
-                    !runningDurableActions && !layoutMoveDue && !movingLayout) ||
-                   failedWrites != failuresBefore || !writer.joinable();
-        };
-        if (within)
-            pendingChanged.wait_for(lock, *within, settled);
-        else
-            pendingChanged.wait(lock, settled);
-        bool stored = queueOrder.empty() && !isWriting && droppedWrites == droppedToldByFlush;
-        droppedToldByFlush = droppedWrites;
-        return stored;
-    }
-
-    void writeQueued() {
-        std::unique_lock lock(pendingMutex);
-        bool lastFailed = false;
-        for (;;) {
-            auto ready = [&] { return stopping || retryNow || layoutMoveDue; };
-            if (lastFailed) {
-                // The disk is given time to free up, unless new work or a flush asks sooner.
-                pendingChanged.wait_for(lock, kRetryInterval, ready);
-            } else {
-                pendingChanged.wait(
-                    lock, [&] { return stopping || !queueOrder.empty() || layoutMoveDue; });
-            }
-            retryNow = false;
-            if (layoutMoveDue) {
-                // A store being closed keeps its earlier table for the next start to move.
-                if (stopping)
-                    layoutMoveDue = false;
-                else
-                    moveLayout(lock);
-                continue;
-            }
-            if (queueOrder.empty()) {
-                if (stopping)
-                    return;
-                continue;
-            }
-            writingKey = std::move(queueOrder.front());
-            queueOrder.pop_front();
-            auto found = queued.find(writingKey);
-            writing = std::move(found->second);
-            queued.erase(found);
-            writingUpTo = handedOver[writingKey];
-            isWriting = true;
-            lock.unlock();
-            std::string why;
-            Outcome outcome = storeWork(writingKey, writing, why);
-            lock.lock();
-            lastFailed = outcome == Outcome::Retry;
-            if (outcome == Outcome::Stored) {
-                runDurableActions(lock);
-                if (reportingRecovery) {
-                    reportProblem(lock, std::exchange(failingKey, {}), "");
-                    reportingRecovery = false;
-                    pendingChanged.notify_all();
-                }
-                continue;
-            }
-            std::string key = std::exchange(writingKey, {});
-            PendingWork failed = std::exchange(writing, {});
-            isWriting = false;
-            if (outcome == Outcome::Drop) {
-                logError("Could not store preference \"" + key + "\"", why);
-                forgetWaitingFor(key, writingUpTo);
-                ++droppedWrites;
-                reportWith(lock, droppedHandler, key, why);
-                pendingChanged.notify_all();
-                continue;
-            }
-            logError("Could not store preference \"" + key + "\"; trying again", why);
-            keepForRetry(key, std::move(failed));
-            failingKey = key;
-            reportProblem(lock, key, why);  // told before a flush returns with the failure
-            ++failedWrites;
-            pendingChanged.notify_all();
-            if (stopping) {
-                logError("Closing the preferences store with values not stored");
-                return;
-            }
-        }
-    }
-
-    // The failed work goes back in front of whatever was handed over for its key meanwhile.
-    void keepForRetry(const std::string& key, PendingWork failed) {
-        auto [slot, added] = queued.try_emplace(key);
-        failed.append(std::move(slot->second));
-        slot->second = std::move(failed);
-        if (!added)
-            std::erase(queueOrder, key);
-        queueOrder.push_front(key);
-    }
-
-    void reportProblem(std::unique_lock<std::mutex>& lock, const std::string& key,
-                       const std::string& why) {
-        reportWith(lock, problemHandler, key, why);
-    }
-
-    void reportWith(std::unique_lock<std::mutex>& lock, const WriteProblemHandler& told,
-                    const std::string& key, const std::string& why) {
-        WriteProblemHandler handler = told;
-        if (!handler)
-            return;
-        lock.unlock();
-        handler(key, why);
-        lock.lock();
-    }
-
-    // Called by the writer with `mutex` held, once its work is stored.
-    void finishWriting() {
-        std::lock_guard lock(pendingMutex);
-        // The recovery is told before a flush waiting for this write returns.
-        reportingRecovery = !failingKey.empty() && queueOrder.empty();
-        durable[writingKey] = writingUpTo;
-        runningDurableActions = hasDueActions(writingKey);
-        isWriting = false;
-        writing = {};
-        writingKey.clear();
-        pendingChanged.notify_all();
-    }
-
-    bool hasDueActions(const std::string& key) const {
-        auto [first, last] = waitingForDurable.equal_range(key);
-        auto stored = durable.find(key);
-        return std::any_of(first, last, [&](const auto& entry) {
-            return stored != durable.end() && stored->second >= entry.second.first;
-        });
-    }
-
-    // Runs, outside the lock, the actions whose changes the last write made durable.
-    void runDurableActions(std::unique_lock<std::mutex>& lock) {
-        if (!runningDurableActions)
-            return;
-        std::vector<std::function<void()>> due;
-        for (auto it = waitingForDurable.begin(); it != waitingForDurable.end();) {
-            auto stored = durable.find(it->first);
-            if (stored != durable.end() && stored->second >= it->second.first) {
-                due.push_back(std::move(it->second.second));
-                it = waitingForDurable.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        lock.unlock();
-        for (auto& action : due)
-            action();
-        lock.lock();
-        runningDurableActions = false;
-        pendingChanged.notify_all();
-    }
-
-    void whenDurable(const std::string& key, std::function<void()> action) {
-        std::unique_lock lock(pendingMutex);
-        std::uint64_t target = handedOver[key];
-        if (target > 0 && neverStored[key] >= target)
-            return;
-        if (durable[key] >= target) {
-            lock.unlock();
-            action();
-            return;
-        }
-        waitingForDurable.emplace(key, std::make_pair(target, std::move(action)));
-    }
-
-    void stopWriter() {
-        {
-            std::lock_guard lock(pendingMutex);
-            stopping = true;
-            pendingChanged.notify_all();
-        }
-        if (writer.joinable())
-            writer.join();
-    }
-
-    Opened open(const fs::path& file, std::string& why) {
-        files.reset();
-        bool inMemory = file == ":memory:";
-        if (!inMemory) {
-            if (std::string problem = storeFilesProblem(file); !problem.empty()) {
-                why = problem;
-                return Opened::Failed;
-            }
-            std::error_code error;
-            fs::create_directories(file.parent_path(), error);
-            files.emplace(valuesFolder(file));
-        }
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            why = db ? sqlite3_errmsg(db) : "out of memory";
-            return failure();
-        }
-        sqlite3_busy_timeout(db, 2000);
-        std::string setup = std::string("PRAGMA page_size=") + std::to_string(kPageSize) +
-                            ";"
-                            "PRAGMA journal_mode=WAL;"
-                            "PRAGMA synchronous=FULL;"
-                            "PRAGMA mmap_size=1073741824;"
-                            "CREATE TABLE IF NOT EXISTS preferences("
-                            "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
-                            "CREATE TABLE IF NOT EXISTS retired_files(name TEXT PRIMARY KEY);"
-                            "SELECT count(*) FROM preferences;";
-        char* message = nullptr;
-        if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            why = message ? message : sqlite3_errmsg(db);
-            sqlite3_free(message);
-            return failure();
-        }
-        if (!ElementRows::create(db, why))
-            return failure();
-        elements = std::make_unique<ElementRows>(db);
-        if (!prepare("SELECT kind, rowid, length(value), CASE WHEN length(value) > 65536 THEN NULL "
-                     "ELSE value END FROM preferences WHERE key = ?1",
-                     &select, why) ||
-            !prepare("INSERT OR REPLACE INTO preferences(key, kind, value) VALUES (?1, ?2, ?3)",
-                     &upsert, why) ||
-            !prepare("DELETE FROM preferences WHERE key = ?1", &erase, why) ||
-            !elements->prepared(why)) {
-            return failure();
-        }
-        return Opened::Yes;
-    }
-
-    // Only damage SQLite can see is corruption; anything else (a full disk, an I/O error, no
-    // permission, a lock) says nothing about the bytes in the file.
-    Opened failure() const {
-        int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
-        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Corrupt : Opened::Failed;
-    }
-
-    std::int64_t pragma(const char* name) {
-        sqlite3_stmt* statement = nullptr;
-        std::int64_t value = 0;
-        std::string sql = std::string("PRAGMA ") + name;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            value = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
-        return value;
-    }
-
-    // A store whose large values moved out, or whose pages are of an older size, is rewritten
-    // once: free pages go back to the file system. A failure (no room for the copy) only means
-    // the store stays as large as it was.
-    void reclaimFreePages() {
-        std::int64_t pageSize = pragma("page_size");
-        if (pageSize == kPageSize && pragma("freelist_count") * pageSize < kMostFreeBytes)
-            return;
-        std::string vacuum =
-            "PRAGMA journal_mode=DELETE; PRAGMA page_size=" + std::to_string(kPageSize) +
-            "; VACUUM;";
-        char* message = nullptr;
-        if (sqlite3_exec(db, vacuum.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            logError("Could not give the free space of the preferences store back",
-                     message ? message : sqlite3_errmsg(db));
-        }
-        sqlite3_free(message);
-        if (sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr) != SQLITE_OK)
-            logError("Could not return the preferences store to its journal", sqlite3_errmsg(db));
-    }
-
-    bool prepare(const char* sql, sqlite3_stmt** statement, std::string& why) {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) ==
-            SQLITE_OK) {
-            return true;
-        }
-        why = sqlite3_errmsg(db);
-        return false;
-    }
-
-    void close() {
-        elements.reset();
-        for (auto** statement : {&select, &upsert, &erase}) {
-            sqlite3_finalize(*statement);
-            *statement = nullptr;
-        }
-        sqlite3_close_v2(db);
-        db = nullptr;
-    }
+    // Everything handed over for the key and not yet stored, oldest first. Called with
+    // `database.mutex` held: the writer stores and clears its work under it, so the stored value
+    // and this work never both hold the same change.
+    PendingWork pending(const std::string& key) const { return writer.pending(key); }
 
     // ---- Reading
 
     std::optional<Value> get(const std::string& key, std::string& problem) {
-        std::unique_lock lock(mutex);
-        settleIntegrity();
+        std::unique_lock lock(database.mutex);
+        opening.settleIntegrity();
         PendingWork ahead = pending(key);
         std::optional<Value> value;
         if (!ahead.whole)
-            value = stored(key, problem);
+            value = storedRows.value(key, problem);
         lock.unlock();
         if (ahead.whole)
             value = wholeValue(ahead);
@@ -720,17 +122,17 @@ struct Preferences::Impl {
     // The rows are read while the integrity check runs; they are handed on only once it found
     // the store sound.
     bool readElements(const std::string& key, ElementsReader& reader) {
-        std::lock_guard lock(mutex);
-        if (!select)
+        std::lock_guard lock(database.mutex);
+        if (!database.select)
             return false;
         PendingWork ahead = pending(key);
-        if (ahead.whole || !ahead.changes.empty() || !row(key).elements())
+        if (ahead.whole || !ahead.changes.empty() || !storedRows.row(key).elements())
             return false;
         std::string why;
-        bool read = elements->readInBatches(key, reader, why);
-        if (settleIntegrity())
+        bool read = database.elements->readInBatches(key, reader, why);
+        if (opening.settleIntegrity())
             return false;
-        releaseMapping();
+        database.releaseMapping();
         if (read)
             return true;
         if (!why.empty())
@@ -738,416 +140,33 @@ struct Preferences::Impl {
         return false;
     }
 
-    // The value as stored. Called with `mutex` held.
-    std::optional<Value> stored(const std::string& key, std::string& problem) const {
-        if (!select)
-            return std::nullopt;
-        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        std::optional<Value> value;
-        int rc = sqlite3_step(select);
-        if (rc == SQLITE_ROW) {
-            int stored = sqlite3_column_int(select, 0);
-            Value v{static_cast<Kind>(stored & ~(kInFile | kElements)), {}, 0};
-            if (stored & kElements) {
-                if (elements->readJoined(key, v.bytes, problem))
-                    value = std::move(v);
-            } else if (stored & kInFile) {
-                value = readFile(select, problem);
-            } else if (v.kind == Kind::Integer) {
-                v.number = sqlite3_column_int64(select, 3);
-                value = std::move(v);
-            } else if (sqlite3_column_type(select, 3) != SQLITE_NULL) {
-                auto* bytes = static_cast<const char*>(sqlite3_column_blob(select, 3));
-                v.bytes.assign(bytes ? bytes : "", sqlite3_column_bytes(select, 3));
-                value = std::move(v);
-            } else if (readLarge(sqlite3_column_int64(select, 1), sqlite3_column_int64(select, 2),
-                                 v.bytes, problem)) {
-                value = std::move(v);
-            }
-        } else if (rc != SQLITE_DONE) {
-            problem = sqlite3_errmsg(db);
-        }
-        sqlite3_reset(select);
-        sqlite3_clear_bindings(select);
-        if (!problem.empty())
-            logError("Could not read preference \"" + key + "\"", problem);
-        return value;
-    }
-
-    std::optional<Value> readFile(sqlite3_stmt* row, std::string& problem) const {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
-        std::string name = text ? text : "";
-        std::optional<std::string> bytes;
-        if (files)
-            bytes = files->read(name);
-        if (!bytes) {
-            problem = "its file " + name + " is missing or unreadable";
-            return std::nullopt;
-        }
-        return Value{static_cast<Kind>(sqlite3_column_int(row, 0) & ~kInFile), std::move(*bytes)};
-    }
-
-    // Large values are read straight from the database pages into the result, without the copy
-    // that a column value would first make.
-    bool readLarge(sqlite3_int64 rowid, sqlite3_int64 length, std::string& out,
-                   std::string& problem) const {
-        sqlite3_blob* blob = nullptr;
-        int rc = sqlite3_blob_open(db, "main", "preferences", "value", rowid, 0, &blob);
-        if (rc == SQLITE_OK) {
-            out.resize(static_cast<std::size_t>(length));
-            rc = sqlite3_blob_read(blob, out.data(), static_cast<int>(length), 0);
-        }
-        sqlite3_blob_close(blob);
-        if (rc == SQLITE_OK)
-            return true;
-        problem = sqlite3_errmsg(db);
-        return false;
-    }
-
-    Row row(const std::string& key) const {
-        Row row;
-        if (!select)
-            return row;
-        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (sqlite3_step(select) == SQLITE_ROW) {
-            row.present = true;
-            row.stored = sqlite3_column_int(select, 0);
-            if ((row.stored & kInFile) && !(row.stored & kElements)) {
-                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
-                row.fileName = text ? text : "";
-            }
-        }
-        sqlite3_reset(select);
-        sqlite3_clear_bindings(select);
-        return row;
-    }
-
     // ---- Writing
 
     void set(const std::string& key, const Value& value) {
-        supersedePending(key);
+        writer.supersede(key);
         std::string why;
-        if (store(key, &value, {}, false, why) != Outcome::Stored)
+        if (rowWrites.store(key, &value, {}, false, why) != Outcome::Stored)
             logError("Could not store preference \"" + key + "\"", why);
-        changed(key);
+        revisions.changed(key);
     }
 
-    Outcome storeWork(const std::string& key, PendingWork& work, std::string& why) {
+    Outcome storeWork(const std::string& key, PendingWork& work, std::string& why,
+                      const std::function<void()>& committed) {
         std::optional<Value> whole;
         if (work.whole)
             whole = wholeValue(work);
-        return store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why,
-                     [this] { finishWriting(); });
-    }
-
-    bool belongsInFile(const std::string& key, Kind kind, const std::string& bytes) const {
-        return files && kind != Kind::Integer && bytes.size() >= kFileThreshold &&
-               ValueFiles::canHold(key);
-    }
-
-    bool exec(const char* sql, std::string& why) {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
-            return true;
-        why = sqlite3_errmsg(db);
-        return false;
-    }
-
-    // One durable transaction: the whole value (when given), then the element changes. A value
-    // kept as elements stays so. A large whole value's file is complete and durable before the
-    // row names it; the file the row named before goes once the new row is committed.
-    Outcome store(const std::string& key, const Value* whole,
-                  const std::vector<ElementChange>& changes, bool asElements, std::string& why,
-                  const std::function<void()>& whileCommitted = {}) {
-        std::lock_guard oneWriter(writeMutex);
-        Row old;
-        {
-            std::lock_guard lock(mutex);
-            settleIntegrity();
-            if (!upsert) {
-                why = "the store is not open";
-                return Outcome::Drop;
-            }
-            old = row(key);
-        }
-        if (!whole && changes.empty() && (old.elements() || !old.present)) {
-            // Already kept as elements, or nothing stored: no transaction, nothing written.
-            std::lock_guard lock(mutex);
-            if (whileCommitted)
-                whileCommitted();
-            return Outcome::Stored;
-        }
-        bool keepElements = old.elements() || asElements || !changes.empty();
-        std::optional<std::vector<std::string_view>> slices;
-        if (whole && keepElements) {
-            if (whole->kind == Kind::Data)
-                slices = jsonArraySlices(whole->bytes);
-            if (!slices && !changes.empty()) {
-                why = "its value is not an array";
-                return Outcome::Drop;
-            }
-        }
-        std::optional<std::string> newFile;
-        if (whole && !slices && belongsInFile(key, whole->kind, whole->bytes)) {
-            newFile = files->write(key, whole->bytes, why);
-            if (!newFile)
-                return Outcome::Retry;
-        }
-        std::lock_guard lock(mutex);
-        Outcome outcome = Outcome::Stored;
-        bool replacedOld = false;
-        if (!exec("BEGIN IMMEDIATE", why)) {
-            outcome = Outcome::Retry;
-        } else {
-            outcome =
-                storeRows(key, old, whole, slices, newFile, changes, asElements, replacedOld, why);
-            bool retiring = replacedOld && !old.fileName.empty() && old.fileName != newFile;
-            if (outcome == Outcome::Stored && retiring && !retire(old.fileName, why))
-                outcome = Outcome::Retry;
-            if (outcome == Outcome::Stored && !exec("COMMIT", why))
-                outcome = Outcome::Retry;
-            if (outcome != Outcome::Stored) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                elements->forget();
-            }
-        }
-        if (outcome != Outcome::Stored) {
-            if (newFile)
-                files->remove(*newFile);
-            return outcome;
-        }
-        if (files) {
-            removeRetired();
-            files->removeHalfWritten(key);
-        }
-        if (whileCommitted)
-            whileCommitted();
-        return Outcome::Stored;
-    }
-
-    // The rows of one store(), inside its transaction.
-    Outcome storeRows(const std::string& key, const Row& old, const Value* whole,
-                      const std::optional<std::vector<std::string_view>>& slices,
-                      const std::optional<std::string>& newFile,
-                      const std::vector<ElementChange>& changes, bool asElements, bool& replacedOld,
-                      std::string& why) {
-        constexpr int kElementsKind = static_cast<int>(Kind::Data) | kElements;
-        bool isElements = old.elements();
-        if (whole) {
-            replacedOld = true;
-            if (slices) {
-                if (!elements->replaceAll(key, *slices, why) ||
-                    !upsertRow(key, kElementsKind, {}, 0, why)) {
-                    return Outcome::Retry;
-                }
-                isElements = true;
-            } else {
-                if (old.elements() && !elements->removeKey(key, why))
-                    return Outcome::Retry;
-                int kind = static_cast<int>(whole->kind) | (newFile ? kInFile : 0);
-                if (!upsertRow(key, kind, newFile ? *newFile : whole->bytes, whole->number, why))
-                    return Outcome::Retry;
-                isElements = false;
-            }
-        }
-        if (!isElements && (asElements || !changes.empty())) {
-            // The value written by a program that kept it whole becomes rows, read first.
-            std::string problem;
-            std::optional<Value> current = old.present ? stored(key, problem) : std::nullopt;
-            if (!problem.empty()) {
-                why = problem;
-                return Outcome::Drop;
-            }
-            if (!old.present && changes.empty())
-                return Outcome::Stored;  // nothing stored to convert; nothing is written
-            std::vector<std::string_view> none;
-            auto parts = current ? jsonArraySlices(current->bytes) : std::optional(none);
-            if (!parts || (current && current->kind != Kind::Data)) {
-                why = "its value is not an array";
-                return changes.empty() ? Outcome::Stored : Outcome::Drop;
-            }
-            if (!elements->replaceAll(key, *parts, why) ||
-                !upsertRow(key, kElementsKind, {}, 0, why)) {
-                return Outcome::Retry;
-            }
-            replacedOld = true;
-        }
-        for (std::size_t at = 0; at < changes.size(); ++at) {
-            const ElementChange& change = changes[at];
-            if (std::size_t run = descendingRemovals(changes, at); run > 1) {
-                if (!removeRun(key, changes, at, run, why))
-                    return Outcome::Retry;
-                at += run - 1;
-                continue;
-            }
-            bool ok = true;
-            switch (change.op) {
-                case ElementChange::Op::Insert:
-                    ok = elements->insert(key, change.index, change.bytes, why);
-                    break;
-                case ElementChange::Op::Replace:
-                    ok = elements->replace(key, change.index, change.bytes, why);
-                    break;
-                case ElementChange::Op::Remove:
-                    ok = elements->remove(key, change.index, why);
-                    break;
-            }
-            if (!ok)
-                return Outcome::Retry;
-        }
-        return Outcome::Stored;
-    }
-
-    // How many removals from `at` on name ever lower indices: a bulk deletion, removed in one
-    // pass over the rows.
-    static std::size_t descendingRemovals(const std::vector<ElementChange>& changes,
-                                          std::size_t at) {
-        std::size_t end = at;
-        while (end < changes.size() && changes[end].op == ElementChange::Op::Remove &&
-               (end == at || changes[end].index < changes[end - 1].index)) {
-            ++end;
-        }
-        return end - at;
-    }
-
-    bool removeRun(const std::string& key, const std::vector<ElementChange>& changes,
-                   std::size_t at, std::size_t run, std::string& why) {
-        std::vector<std::size_t> indices;
-        indices.reserve(run);
-        for (std::size_t i = at; i < at + run; ++i)
-            indices.push_back(changes[i].index);
-        return elements->removeDescending(key, indices, why);
-    }
-
-    bool upsertRow(const std::string& key, int storedKind, const std::string& bytes,
-                   std::int64_t number, std::string& why) {
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert, 2, storedKind);
-        if (storedKind & kElements) {
-            sqlite3_bind_null(upsert, 3);
-        } else if (storedKind == static_cast<int>(Kind::Integer)) {
-            sqlite3_bind_int64(upsert, 3, number);
-        } else if (storedKind & kInFile) {
-            sqlite3_bind_text64(upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
-        } else {
-            sqlite3_bind_blob64(upsert, 3, bytes.data(), bytes.size(), SQLITE_STATIC);
-        }
-        bool ok = sqlite3_step(upsert) == SQLITE_DONE;
-        if (!ok)
-            why = sqlite3_errmsg(db);
-        sqlite3_reset(upsert);
-        sqlite3_clear_bindings(upsert);
-        return ok;
+        return rowWrites.store(key, whole ? &*whole : nullptr, work.changes, work.asElements, why,
+                               committed);
     }
 
     void removeKey(const std::string& key) {
-        supersedePending(key);
-        std::lock_guard oneWriter(writeMutex);
-        std::lock_guard lock(mutex);
-        settleIntegrity();
-        if (!erase)
-            return;
-        Row old = row(key);
-        std::string why;
-        bool ok = exec("BEGIN IMMEDIATE", why);
-        if (ok) {
-            sqlite3_bind_text(erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            ok = sqlite3_step(erase) == SQLITE_DONE;
-            if (!ok)
-                why = sqlite3_errmsg(db);
-            sqlite3_reset(erase);
-            sqlite3_clear_bindings(erase);
-            ok = ok && elements->removeKey(key, why) &&
-                 (old.fileName.empty() || retire(old.fileName, why)) && exec("COMMIT", why);
-            if (!ok)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        if (!ok) {
-            logError("Could not remove preference \"" + key + "\"", why);
-            return;
-        }
-        removeRetired();
-    }
-
-    // A value file that a row no longer names is recorded in the transaction that replaced the
-    // row, so that one left by a kill before its removal goes at the next start. A file no row
-    // ever gave up is never removed: it may be the only copy of a value whose store was lost.
-    bool retire(const std::string& name, std::string& why) {
-        sqlite3_stmt* statement = nullptr;
-        bool ok = sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO retired_files(name) VALUES (?1)",
-                                     -1, &statement, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
-                              SQLITE_STATIC);
-            ok = sqlite3_step(statement) == SQLITE_DONE;
-        }
-        if (!ok)
-            why = sqlite3_errmsg(db);
-        sqlite3_finalize(statement);
-        return ok;
-    }
-
-    // Called with `mutex` held.
-    void removeRetired() {
-        if (!files)
-            return;
-        sqlite3_stmt* statement = nullptr;
-        std::vector<std::string> names;
-        if (sqlite3_prepare_v2(db, "SELECT name FROM retired_files", -1, &statement, nullptr) ==
-            SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                if (name && fs::path(name).filename() == name)
-                    names.emplace_back(name);
-            }
-        }
-        sqlite3_finalize(statement);
-        if (names.empty() || sqlite3_prepare_v2(db, "DELETE FROM retired_files WHERE name = ?1", -1,
-                                                &statement, nullptr) != SQLITE_OK) {
-            return;
-        }
-        for (const std::string& name : names) {
-            if (!files->remove(name))
-                continue;  // tried again at the next start
-            sqlite3_bind_text(statement, 1, name.data(), static_cast<int>(name.size()),
-                              SQLITE_STATIC);
-            if (sqlite3_step(statement) != SQLITE_DONE)
-                logError("Could not clear the record of a removed preference file",
-                         sqlite3_errmsg(db));
-            sqlite3_reset(statement);
-        }
-        sqlite3_finalize(statement);
+        writer.supersede(key);
+        rowWrites.remove(key);
     }
 
     bool renameKey(const std::string& from, const std::string& to) {
-        flush();
-        std::lock_guard oneWriter(writeMutex);
-        std::lock_guard lock(mutex);
-        settleIntegrity();
-        if (!upsert || row(to).present || !row(from).present)
-            return false;
-        std::string why;
-        bool ok = exec("BEGIN IMMEDIATE", why);
-        if (ok) {
-            sqlite3_stmt* statement = nullptr;
-            ok = sqlite3_prepare_v2(db, "UPDATE preferences SET key = ?2 WHERE key = ?1", -1,
-                                    &statement, nullptr) == SQLITE_OK;
-            if (ok) {
-                sqlite3_bind_text(statement, 1, from.data(), static_cast<int>(from.size()),
-                                  SQLITE_STATIC);
-                sqlite3_bind_text(statement, 2, to.data(), static_cast<int>(to.size()),
-                                  SQLITE_STATIC);
-                ok = sqlite3_step(statement) == SQLITE_DONE;
-            }
-            if (!ok)
-                why = sqlite3_errmsg(db);
-            sqlite3_finalize(statement);
-            ok = ok && elements->renameKey(from, to, why) && exec("COMMIT", why);
-            if (!ok)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        if (!ok)
-            logError("Could not move preference \"" + from + "\" to \"" + to + "\"", why);
-        return ok;
+        writer.flush();
+        return rowWrites.rename(from, to);
     }
 };
 
@@ -1210,9 +229,9 @@ Preferences::Preferences(const fs::path& file) : impl_(std::make_unique<Impl>(fi
 Preferences::~Preferences() = default;
 
 std::optional<std::string> Preferences::openProblem() const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->settleIntegrity();
-    return impl_->openProblem;
+    std::lock_guard lock(impl_->database.mutex);
+    impl_->opening.settleIntegrity();
+    return impl_->opening.openProblem();
 }
 
 std::optional<std::string> Preferences::data(const std::string& key) const {
@@ -1271,24 +290,23 @@ void Preferences::removeElementsLater(const std::string& key, std::vector<std::s
 }
 
 bool Preferences::keptAsElements(const std::string& key) const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->row(key).elements();
+    std::lock_guard lock(impl_->database.mutex);
+    return impl_->storedRows.row(key).elements();
 }
 
 bool Preferences::contains(const std::string& key) const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->row(key).present || !impl_->pending(key).empty();
+    std::lock_guard lock(impl_->database.mutex);
+    return impl_->storedRows.row(key).present || !impl_->pending(key).empty();
 }
 
 std::optional<Preferences::Recovery> Preferences::takeRecovery() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->settleIntegrity();
-    return std::exchange(impl_->recovery, std::nullopt);
+    std::lock_guard lock(impl_->database.mutex);
+    impl_->opening.settleIntegrity();
+    return impl_->opening.takeRecovery();
 }
 
 void Preferences::setWriteDroppedHandler(WriteProblemHandler handler) {
-    std::lock_guard lock(impl_->pendingMutex);
-    impl_->droppedHandler = std::move(handler);
+    impl_->writer.setDroppedHandler(std::move(handler));
 }
 
 void Preferences::keepAsElementsLater(const std::string& key) {
@@ -1296,28 +314,23 @@ void Preferences::keepAsElementsLater(const std::string& key) {
 }
 
 bool Preferences::flush() {
-    return impl_->flush();
+    return impl_->writer.flush();
 }
 
 bool Preferences::flush(std::chrono::milliseconds within) {
-    return impl_->flush(within);
+    return impl_->writer.flush(within);
 }
 
 void Preferences::whenDurable(const std::string& key, std::function<void()> action) {
-    impl_->whenDurable(key, std::move(action));
+    impl_->writer.whenDurable(key, std::move(action));
 }
 
 std::size_t Preferences::unsavedChanges() const {
-    std::lock_guard lock(impl_->pendingMutex);
-    std::size_t count = impl_->isWriting ? impl_->writing.changeCount() : 0;
-    for (const auto& [key, work] : impl_->queued)
-        count += work.changeCount();
-    return count;
+    return impl_->writer.unsavedChanges();
 }
 
 void Preferences::setWriteProblemHandler(WriteProblemHandler handler) {
-    std::lock_guard lock(impl_->pendingMutex);
-    impl_->problemHandler = std::move(handler);
+    impl_->writer.setProblemHandler(std::move(handler));
 }
 
 std::optional<std::string> Preferences::string(const std::string& key) const {
@@ -1378,18 +391,18 @@ void Preferences::setInteger(const std::string& key, std::int64_t value) {
 
 void Preferences::remove(const std::string& key) {
     impl_->removeKey(key);
-    impl_->changed(key);
+    impl_->revisions.changed(key);
 }
 
 bool Preferences::renameKey(const std::string& from, const std::string& to) {
     bool renamed = impl_->renameKey(from, to);
-    impl_->changed(from);
-    impl_->changed(to);
+    impl_->revisions.changed(from);
+    impl_->revisions.changed(to);
     return renamed;
 }
 
 std::uint64_t Preferences::revision(const std::string& key) const {
-    return impl_->revision(key);
+    return impl_->revisions.revision(key);
 }
 
 }  // namespace foundation
