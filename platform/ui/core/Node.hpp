@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/core/Geometry.hpp"
+#include "platform/ui/core/Touch.hpp"
 #include "platform/ui/drawing/Color.hpp"
 #include "platform/ui/drawing/Font.hpp"
 
@@ -128,6 +129,13 @@ class Node : public std::enable_shared_from_this<Node> {
     virtual bool isEmpty() const { return false; }  // placeholders of absent children
     // Whether the point (window coordinates) hits drawn content of this node alone.
     virtual bool hitsContent(QPointF point) const;
+    // Touch routing, in window coordinates: whether a touch at `point` goes on into this node
+    // and its children (a clip shape, a scroll view's bounds or allowsHitTesting(false) turn it
+    // away), and the part the node plays in what the touch does, if any.
+    virtual bool admitsTouch(QPointF) const { return true; }
+    virtual const AttachedGestures* gestures() const { return nullptr; }
+    virtual Scrollable* scrollable() { return nullptr; }
+    virtual TapTarget* tapTarget() { return nullptr; }
 
     // Drawing order among siblings: higher in front (and first to take touches).
     virtual double zIndex() const { return 0; }

@@ -1,6 +1,6 @@
 #pragma once
 // The host's machinery (internal): layers, passes, persistent per-identity state, lifecycle
-// actions, touch routing and focus of hosted controls.
+// actions, touches and focus of hosted controls.
 
 #include <QWidget>
 #include <any>
@@ -17,15 +17,13 @@
 #include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/Animator.hpp"
 #include "platform/ui/host/Host.hpp"
+#include "platform/ui/host/TouchRouter.hpp"
 #include "platform/ui/hosted/HostedWidget.hpp"
 
 namespace ui {
 
 class HostImpl;
 class PresentationNode;
-class ScrollViewNode;
-class GestureNode;
-class ButtonNode;
 
 // A control hosted in a layer; its focus is tracked by the host.
 using HostedControl = HostedWidget;
@@ -127,18 +125,12 @@ class HostImpl {
     void closeMenu();
     bool presentAlert(Alert alert);
 
-    // A touch starting on a hosted widget: whether the host routes it (the widget does not
-    // see the press now); whether a drag or scroll took the routed touch; dropping it.
-    bool routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures);
-    bool touchTaken() const { return touch_.drag || touch_.scroll || touch_.sheetDrag; }
-    bool hostedEnabled(const HostedWidget& control) const;
-    void abandonTouch();
+    // Touches, delivered to the top layer.
+    TouchRouter touches{*this};
+    // Bumped by every rebuild: nodes held from before are found again by identity.
+    std::uint64_t generation() const { return generation_; }
+    void repaint();
 
-    // Touches in window coordinates, delivered to the top layer.
-    void pointerDown(QPointF point);
-    void pointerMove(QPointF point);
-    void pointerUp(QPointF point);
-    void wheel(QPointF point, double deltaY);
     // A key the focused editor left unhandled (or any key while none edits): Escape closes what
     // is on top, or ends editing when nothing is to close; Page Up/Down, Home and End scroll the
     // top layer's main scroll view while no editor has the focus. Returns whether the key did
@@ -152,25 +144,6 @@ class HostImpl {
         std::shared_ptr<void> value;
         std::type_index type = std::type_index(typeid(void));
         std::uint64_t pass = 0;
-    };
-    struct Touch {
-        bool active = false;
-        QPointF start, last;
-        std::vector<std::shared_ptr<Node>> path;
-        std::vector<char> enabled;  // per path entry: its gestures may act (masks, disabled)
-        std::vector<std::uint64_t> declined;  // drags that turned the direction down
-        std::vector<GestureNode*> alongside;  // simultaneous drags under way
-        GestureNode* drag = nullptr;
-        ScrollViewNode* scroll = nullptr;
-        double scrollStart = 0;
-        double indicatorRatio = 0;  // while the indicator is dragged: offset per point moved
-        bool onBackdrop = false;    // a press beside the sheet on top, on the dimmed window
-        bool cancelledTap = false;
-        bool sheetDrag = false;
-        std::uint64_t generation = 0;
-        bool longPressFired = false;
-        foundation::MainQueue::Ticket longPressTicket = 0;
-        ButtonNode* pressed = nullptr;
     };
     struct ImperativeAlert {
         std::uint64_t key;
@@ -189,7 +162,6 @@ class HostImpl {
     void syncPresentations();
     void collectPresentations(Node& node, std::vector<PresentationNode*>& out);
     void runLifecycle();
-    void repaint();
     std::shared_ptr<Node> alertTree(const Alert& alert, std::uint64_t key,
                                     std::shared_ptr<std::string> fieldText,
                                     std::function<void()> close);
@@ -204,29 +176,16 @@ class HostImpl {
     std::unordered_map<std::uint64_t, std::any> changeValues_;
     std::unordered_map<std::uint64_t, bool> lookedUp_;
     HostedControl* focused_ = nullptr;
-    Touch touch_;
-    double lastTapTime_ = -1;
-    QPointF lastTapPoint_;
-    int tapCount_ = 0;
     std::vector<ImperativeAlert> alerts_;
     std::uint64_t nextAlertKey_ = 1;
     std::optional<Menu> menu_;
     std::vector<std::unique_ptr<Layer>> removed_;
     bool updating_ = false;
     std::uint64_t generation_ = 0;
-    void refreshTouch();
-    void enableAlongPath();
-    bool enabledAt(const Node* node) const;
-    GestureNode* recognizeDrag(QPointF delta, double distance);
-    bool startsDrag(GestureNode& gesture, QPointF delta, double distance);
-    void moveAlongside(QPointF point, double distance, bool ending);
-    bool grabIndicator(QPointF point);
-    void followScroll(QPointF delta);
-    ScrollViewNode* pagedScrollView() const;
+    Node* pagedScrollView() const;
     bool escape();
     void scrollToBottom();
     bool fieldUnderTopLayer() const;
-    void endEditingOutside(const std::vector<std::shared_ptr<Node>>& path);
 };
 
 // Schedules one update of every host on the next main-loop turn.

@@ -151,18 +151,18 @@ void LayerWidget::paintEvent(QPaintEvent*) {
 }
 
 void LayerWidget::mousePressEvent(QMouseEvent* event) {
-    host_.pointerDown(event->position());
+    host_.touches.down(event->position());
 }
 void LayerWidget::mouseMoveEvent(QMouseEvent* event) {
-    host_.pointerMove(event->position());
+    host_.touches.move(event->position());
 }
 void LayerWidget::mouseReleaseEvent(QMouseEvent* event) {
-    host_.pointerUp(event->position());
+    host_.touches.up(event->position());
 }
 void LayerWidget::wheelEvent(QWheelEvent* event) {
     double delta = event->pixelDelta().isNull() ? -event->angleDelta().y() / 120.0 * 48
                                                 : -double(event->pixelDelta().y());
-    host_.wheel(event->position(), delta);
+    host_.touches.wheel(event->position(), delta);
 }
 
 // --- HostImpl
@@ -180,9 +180,7 @@ HostImpl::HostImpl(Host& owner_, QSizeF size_, EdgeInsets safeArea_)
 HostImpl::~HostImpl() {
     animator.clear();
     hosts().erase(std::remove(hosts().begin(), hosts().end(), this), hosts().end());
-    if (touch_.longPressTicket)
-        foundation::MainQueue::cancel(touch_.longPressTicket);
-    touch_ = {};
+    touches.abandon();
     for (auto& layer : layers)
         layer->tree.reset();
     slots_.clear();  // hosted controls go before the widgets they live in
@@ -532,16 +530,16 @@ void Host::endEditing() {
     impl_->endEditing();
 }
 void Host::pointerDown(QPointF point) {
-    impl_->pointerDown(point);
+    impl_->touches.down(point);
 }
 void Host::pointerMove(QPointF point) {
-    impl_->pointerMove(point);
+    impl_->touches.move(point);
 }
 void Host::pointerUp(QPointF point) {
-    impl_->pointerUp(point);
+    impl_->touches.up(point);
 }
 void Host::wheel(QPointF point, double deltaY) {
-    impl_->wheel(point, deltaY);
+    impl_->touches.wheel(point, deltaY);
 }
 
 QImage Host::snapshot(double scale) const {

@@ -107,6 +107,13 @@ std::string HostedNode::text() const {
     return control ? control->content() : std::string();
 }
 
+std::function<void()> HostedNode::tapAction(QPointF point) {
+    HostedWidget* widget = control();
+    if (!widget)
+        return {};
+    return [widget, point] { widget->clickAt(point); };
+}
+
 QSizeF HostedNode::sizeThatFits(const Proposal& p) {
     return {options_.fixedWidth.value_or(openOr(p.width, options_.idealSize.width())),
             options_.fixedHeight.value_or(openOr(p.height, options_.idealSize.height()))};

@@ -88,13 +88,13 @@ class HostedWidget::Router : public QObject {
     bool press(QWidget* target, const QMouseEvent& event) {
         sender_ = target;
         QPointF point = windowPoint(event);
-        if (!host_.routesHostedPress(control_, point, gestures_))
+        if (!host_.touches.routesHostedPress(control_, point, gestures_))
             return false;
         held_ = true;
         pressTarget_ = target;
         pressLocal_ = event.position();
         start_ = point;
-        host_.pointerDown(point);
+        host_.touches.down(point);
         return true;
     }
 
@@ -102,13 +102,13 @@ class HostedWidget::Router : public QObject {
         if (!held_)
             return false;
         QPointF point = windowPoint(event);
-        host_.pointerMove(point);
+        host_.touches.move(point);
         QPointF delta = point - start_;
-        bool handOver = gestures_ == HostedGestures::shared && !host_.touchTaken() &&
+        bool handOver = gestures_ == HostedGestures::shared && !host_.touches.taken() &&
                         std::hypot(delta.x(), delta.y()) >= tapSlop &&
-                        host_.hostedEnabled(control_);
+                        host_.touches.hostedEnabled(control_);
         if (handOver) {
-            host_.abandonTouch();
+            host_.touches.abandon();
             held_ = false;
             if (pressTarget_) {
                 send(pressTarget_, QEvent::MouseButtonPress, pressLocal_, Qt::LeftButton);
@@ -124,7 +124,7 @@ class HostedWidget::Router : public QObject {
         if (!held_)
             return false;
         QPointF point = windowPoint(event);
-        host_.pointerUp(point);  // a tap that reaches the widget comes back through click()
+        host_.touches.up(point);  // a tap that reaches the widget comes back through click()
         held_ = false;
         return true;
     }
