@@ -160,6 +160,10 @@ class HostImpl {
     bool evaluatePending();
     void layoutLayer(Layer& layer);
     void syncPresentations();
+    void stackLayer(std::vector<std::unique_ptr<Layer>>& shown, Layer::Kind kind, std::uint64_t key,
+                    const std::function<void(Layer&, bool)>& fill);
+    void fillPresented(Layer& layer, PresentationNode& presentation, bool fresh);
+    void fillImperativeAlert(Layer& layer, const Alert& alert);
     void collectPresentations(Node& node, std::vector<PresentationNode*>& out);
     void runLifecycle();
     std::shared_ptr<Node> alertTree(const Alert& alert, std::uint64_t key,
