@@ -9,7 +9,7 @@
 #include "Tallowmark/composer/AudioPanel.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 #include "platform/ui/host/Notice.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

@@ -5,8 +5,8 @@
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/app/SearchView.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
+#include "platform/ui/core/Animation.hpp"
 #include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/host/Animation.hpp"
 
 namespace tallowmark {
 

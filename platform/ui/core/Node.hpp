@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/Color.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/Geometry.hpp"
 #include "platform/ui/core/Touch.hpp"
-#include "platform/ui/drawing/Color.hpp"
-#include "platform/ui/drawing/Font.hpp"
 
 namespace ui {
 
-class Host;
+class HostServices;
 class Layer;
 struct ScrollTargets;
 struct AnimationScope;
@@ -71,9 +71,9 @@ struct Env {
     TextAlignment textAlignment = TextAlignment::leading;
     std::optional<Color> strikethrough;
     double lineSpacing = 0;
-    EdgeInsets safeArea;  // of the layer, in points from its edges
-    QRectF layerRect;     // the layer's bounds in window coordinates
-    Host* host = nullptr;
+    EdgeInsets safeArea;           // of the layer, in points from its edges
+    QRectF layerRect;              // the layer's bounds in window coordinates
+    HostServices* host = nullptr;  // the host showing the node
     Layer* layer = nullptr;
     std::shared_ptr<ScrollTargets> scrollTargets;    // of the nearest ScrollReader
     std::shared_ptr<AnimationScope> animationScope;  // of the nearest .animation modifier

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Hosted.hpp"
-#include "platform/ui/detail/Nodes.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 #include "platform/ui/host/NoticeBand.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
+#include "platform/ui/layout/ScrollNodes.hpp"
 
 namespace ui {
 
@@ -230,7 +230,7 @@ void HostImpl::resize(QSizeF newSize) {
 
 Env HostImpl::rootEnv(Layer& layer) {
     Env env;
-    env.host = &owner;
+    env.host = this;
     env.layer = &layer;
     env.layerRect = layer.rect;
     env.safeArea = layer.safeArea;
@@ -265,7 +265,7 @@ bool HostImpl::evaluatePending() {
         if (!embed) {
             continue;  // off screen: evaluated when it is embedded again
         }
-        if (embed->env().host != &owner) {
+        if (embed->env().host != this) {
             others.push_back(entry);
             continue;
         }

@@ -4,7 +4,7 @@
 #include <Qt>
 
 #include "platform/ui/detail/CancelActionNode.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 
 namespace ui {
 

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "platform/foundation/Localization.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Hosted.hpp"
-#include "platform/ui/detail/Nodes.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/HostImpl.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
+#include "platform/ui/layout/ScrollNodes.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

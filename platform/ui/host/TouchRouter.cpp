@@ -10,7 +10,7 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/core/Node.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 
 namespace ui {
 

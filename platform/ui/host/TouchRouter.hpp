@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/hosted/HostedWidget.hpp"
+#include "platform/ui/hosted/HostedTouches.hpp"
 
 namespace ui {
 
 class HostImpl;
 class Node;
 
-class TouchRouter {
+class TouchRouter : public HostedTouches {
   public:
     explicit TouchRouter(HostImpl& host) : host_(host) {}
     ~TouchRouter() { abandon(); }
@@ -24,17 +24,17 @@ class TouchRouter {
     TouchRouter& operator=(const TouchRouter&) = delete;
 
     // Touches in window coordinates, delivered to the top layer.
-    void down(QPointF point);
-    void move(QPointF point);
-    void up(QPointF point);
+    void down(QPointF point) override;
+    void move(QPointF point) override;
+    void up(QPointF point) override;
     void wheel(QPointF point, double deltaY);
 
     // A touch starting on a hosted widget: whether the host routes it (the widget does not
     // see the press now); whether a drag or scroll took the routed touch; dropping it.
-    bool routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures);
-    bool taken() const { return touch_.drag || touch_.scroll || touch_.sheetDrag; }
-    bool hostedEnabled(const HostedWidget& control) const;
-    void abandon();
+    bool routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures) override;
+    bool taken() const override { return touch_.drag || touch_.scroll || touch_.sheetDrag; }
+    bool hostedEnabled(const HostedWidget& control) const override;
+    void abandon() override;
 
   private:
     struct Touch {

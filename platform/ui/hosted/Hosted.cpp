@@ -1,4 +1,4 @@
-#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
 
 #include <QLineEdit>
 #include <QPainterPath>
@@ -7,9 +7,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/ui/detail/Nodes.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/drawing/Palette.hpp"
+#include "platform/ui/layout/ScrollNodes.hpp"
 
 namespace ui {
 
@@ -120,13 +120,13 @@ QSizeF HostedNode::sizeThatFits(const Proposal& p) {
 }
 
 void HostedNode::placeChildren() {
-    if (!env_.host || !env_.layer || !env_.layer->widget)
+    if (!env_.host || !env_.layer || !env_.host->layerWidget(*env_.layer))
         return;
-    HostImpl& host = env_.host->impl();
+    HostServices& host = *env_.host;
     bool first = false;
     auto control = host.persistent<HostedWidget>(keyFor(identity_, type_), [&] {
         first = true;
-        std::shared_ptr<HostedWidget> made = make_(env_.layer->widget.get());
+        std::shared_ptr<HostedWidget> made = make_(host.layerWidget(*env_.layer));
         made->attach(host, options_.gestures);
         return made;
     });

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/core/Gesture.hpp"
 #include "platform/ui/core/Node.hpp"

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/controls/Controls.hpp"
+#include "platform/ui/core/HostServices.hpp"
 #include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/Animator.hpp"
 #include "platform/ui/host/Host.hpp"
@@ -61,7 +62,7 @@ class Layer {
     std::function<void()> onEscape;          // what Escape does while this layer is on top
 };
 
-class HostImpl {
+class HostImpl : public HostServices {
   public:
     HostImpl(Host& owner, QSizeF size, EdgeInsets safeArea);
     ~HostImpl();
@@ -77,7 +78,6 @@ class HostImpl {
     bool rebuildNeeded = true;                   // the whole tree, from the root view
     bool evaluationNeeded = false;  // views that asked for their body to be evaluated again
     bool layoutNeeded = true;
-    std::uint64_t pass = 0;
     // Drawn values on their way, frame by frame; the next update shows withAnimation's changes.
     Animator animator{[this] {
         layoutNeeded = true;
@@ -86,47 +86,27 @@ class HostImpl {
     std::optional<Animation> pendingAnimation;
 
     void update();
-    void setNeedsLayout();
+    void setNeedsLayout() override;
     void resize(QSizeF size);
 
-    // State kept per node identity while the node is laid out each pass.
-    template <typename T>
-    std::shared_ptr<T> persistent(std::uint64_t identity) {
-        auto& slot = slots_[identity];
-        if (!slot.value || slot.type != std::type_index(typeid(T))) {
-            slot.value = std::make_shared<T>();
-            slot.type = std::type_index(typeid(T));
-        }
-        slot.pass = pass;
-        return std::static_pointer_cast<T>(slot.value);
-    }
-    template <typename T, typename Make>
-    std::shared_ptr<T> persistent(std::uint64_t identity, Make make) {
-        auto& slot = slots_[identity];
-        if (!slot.value || slot.type != std::type_index(typeid(T))) {
-            slot.value = make();
-            slot.type = std::type_index(typeid(T));
-        }
-        slot.pass = pass;
-        return std::static_pointer_cast<T>(slot.value);
-    }
-    // Runs after the current layout, before the pass ends.
-    void afterLayout(std::function<void()> action) { afterLayout_.push_back(std::move(action)); }
-
     // Focus of hosted controls.
-    void focus(HostedControl* control);
-    void unfocus(HostedControl* control);
+    void focus(HostedControl* control) override;
+    void unfocus(HostedControl* control) override;
     void endEditing();
-    HostedControl* focused() const { return focused_; }
-    void forget(HostedControl* control);
+    HostedControl* focused() const override { return focused_; }
+    void forget(HostedControl* control) override;
 
     // Menus and imperative alerts.
-    void openMenu(std::vector<MenuItem> items, QRectF anchor);
+    void openMenu(std::vector<MenuItem> items, QRectF anchor) override;
     void closeMenu();
     bool presentAlert(Alert alert);
 
     // Touches, delivered to the top layer.
     TouchRouter touches{*this};
+    QWidget* surfaceWidget() const override { return surface.get(); }
+    QWidget* layerWidget(const Layer& layer) const override { return layer.widget.get(); }
+    Animator& animations() override { return animator; }
+    HostedTouches& hostedTouches() override { return touches; }
     // Bumped by every rebuild: nodes held from before are found again by identity.
     std::uint64_t generation() const { return generation_; }
     void repaint();
@@ -140,11 +120,6 @@ class HostImpl {
     Layer* layerWidgetOwner(const Node& node) const;
 
   private:
-    struct Slot {
-        std::shared_ptr<void> value;
-        std::type_index type = std::type_index(typeid(void));
-        std::uint64_t pass = 0;
-    };
     struct ImperativeAlert {
         std::uint64_t key;
         Alert alert;
@@ -174,8 +149,6 @@ class HostImpl {
                                               std::shared_ptr<std::string> fieldText);
     Env rootEnv(Layer& layer);
 
-    std::unordered_map<std::uint64_t, Slot> slots_;
-    std::vector<std::function<void()>> afterLayout_;
     std::unordered_map<std::uint64_t, std::function<void()>> appeared_;  // identity → onDisappear
     std::unordered_map<std::uint64_t, std::any> changeValues_;
     std::unordered_map<std::uint64_t, bool> lookedUp_;
@@ -191,14 +164,5 @@ class HostImpl {
     void scrollToBottom();
     bool fieldUnderTopLayer() const;
 };
-
-// Schedules one update of every host on the next main-loop turn.
-void scheduleHostUpdates();
-// Queues a view for evaluation in the next update of the host showing it.
-void scheduleEvaluation(const std::weak_ptr<ViewLink>& view);
-// Bumped by invalidate(): bodies kept from an earlier epoch are evaluated again.
-std::uint64_t evaluationEpoch();
-// Asks every host for a layout (no rebuild) on the next turn.
-void requestLayout();
 
 }  // namespace ui

@@ -10,8 +10,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/ui/core/HostServices.hpp"
 #include "platform/ui/core/Node.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/hosted/HostedWidget.hpp"
 
 namespace ui {
