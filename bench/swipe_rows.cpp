@@ -23,7 +23,7 @@
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Tallowmark/bubbles/AudioPlayPanel.hpp"
 #include "Tallowmark/composer/AudioPanel.hpp"
 #include "platform/foundation/Localization.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 #include "platform/ui/host/Notice.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

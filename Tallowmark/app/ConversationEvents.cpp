@@ -2,7 +2,7 @@
 
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 
 namespace tallowmark {
 

@@ -5,7 +5,7 @@
 #include "Tallowmark/app/CheckBoxForSelect.hpp"
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 
 namespace tallowmark {
 

@@ -3,9 +3,9 @@
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

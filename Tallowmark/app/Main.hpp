@@ -19,7 +19,7 @@
 #include "Tallowmark/swipe/SwipeCellSlot.hpp"
 #include "Tallowmark/swipe/SwipeCellStyle.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/core/RowRevisions.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"

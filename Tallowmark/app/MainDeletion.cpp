@@ -11,7 +11,7 @@
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/Placeholders.hpp"
 #include "platform/foundation/Preferences.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 
 namespace tallowmark {
 

@@ -8,7 +8,7 @@
 #include "Tallowmark/app/Main.hpp"
 #include "Tallowmark/audio/AudioHelper.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Localization.hpp"
 #include "platform/notify/NotificationCenter.hpp"
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/host/AfterFirstFrame.hpp"
 
 namespace tallowmark {

@@ -5,8 +5,8 @@
 #include "Tallowmark/bridges/YY_SearchBar.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "platform/foundation/Localization.hpp"
+#include "platform/ui/core/Animation.hpp"
 #include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/host/Animation.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

@@ -5,7 +5,7 @@
 #include "Tallowmark/model/Fonts.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/drawing/Image.hpp"
 #include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/GeometryReader.hpp"

@@ -14,7 +14,7 @@
 
 #include "Tallowmark/model/Memo.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
 

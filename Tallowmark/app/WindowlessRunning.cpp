@@ -12,7 +12,7 @@
 #include "platform/foundation/Placeholders.hpp"
 #include "platform/foundation/Preferences.hpp"
 #include "platform/notify/NotificationCenter.hpp"
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 
 namespace tallowmark {
 

@@ -8,8 +8,8 @@
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/drawing/Shape.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/layout/GeometryReader.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

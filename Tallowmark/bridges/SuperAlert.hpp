@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/core/State.hpp"
 
 namespace tallowmark {

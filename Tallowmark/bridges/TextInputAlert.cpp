@@ -4,7 +4,7 @@
 #include "Tallowmark/model/NotificationNames.hpp"
 #include "platform/foundation/Localization.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/host/Host.hpp"
 
 namespace tallowmark {

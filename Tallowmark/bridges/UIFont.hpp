@@ -3,7 +3,7 @@
 // back to the system's sans-serif face at the same size.
 
 #include "Tallowmark/model/Fonts.hpp"
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 
 namespace tallowmark {
 

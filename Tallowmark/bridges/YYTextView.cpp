@@ -3,7 +3,7 @@
 #include "Tallowmark/bridges/UIFont.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/controls/TextEditor.hpp"
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
 
 namespace tallowmark {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "Tallowmark/model/TodoItem.hpp"
+#include "platform/ui/core/Color.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/State.hpp"
 #include "platform/ui/core/View.hpp"
-#include "platform/ui/drawing/Color.hpp"
-#include "platform/ui/drawing/Font.hpp"
 
 namespace tallowmark {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Tallowmark/bridges/SearchToken.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/core/Element.hpp"
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/State.hpp"
 
 namespace tallowmark {

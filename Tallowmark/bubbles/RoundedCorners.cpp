@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/layout/GeometryReader.hpp"
-#include "platform/ui/drawing/Shape.hpp"
 
 namespace tallowmark {
 namespace {

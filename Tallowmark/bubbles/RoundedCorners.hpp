@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/core/View.hpp"
 
 namespace tallowmark {

@@ -24,7 +24,7 @@
 #include "platform/media/Workers.hpp"
 #include "platform/ui/controls/Controls.hpp"
 #include "platform/ui/controls/FileImporter.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 
 namespace tallowmark {
 namespace fs = std::filesystem;

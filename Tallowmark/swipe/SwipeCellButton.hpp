@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Tallowmark/swipe/SwipeButtonStyle.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/core/View.hpp"
-#include "platform/ui/drawing/Color.hpp"
 
 namespace tallowmark {
 

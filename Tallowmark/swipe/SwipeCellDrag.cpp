@@ -7,7 +7,7 @@
 #include "Tallowmark/swipe/SwipeCellModifier.hpp"
 #include "Tallowmark/swipe/SwipeCellReset.hpp"
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 
 namespace tallowmark {
 

@@ -5,8 +5,8 @@
 #include "Tallowmark/swipe/CellStatusKey.hpp"
 #include "Tallowmark/swipe/OpenSwipeRows.hpp"
 #include "Tallowmark/swipe/SwipeCellReset.hpp"
-#include "platform/ui/drawing/Shape.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/layout/GeometryReader.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "Tallowmark/swipe/SwipeCellButton.hpp"
 #include "Tallowmark/swipe/SwipeCellSlotStyle.hpp"
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 
 namespace tallowmark {
 

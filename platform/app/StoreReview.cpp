@@ -1,7 +1,7 @@
 #include "platform/app/StoreReview.hpp"
 
 #include "platform/foundation/Localization.hpp"
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 
 namespace app {
 namespace {

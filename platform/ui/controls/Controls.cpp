@@ -1,12 +1,12 @@
 #include "platform/ui/controls/Controls.hpp"
 
+#include "platform/ui/core/HostServices.hpp"
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
 
@@ -20,7 +20,7 @@ class MenuNode : public ButtonNode {
         : ButtonNode(std::move(label), {}), items_(std::move(items)) {
         setAction([this] {
             if (env_.host)
-                env_.host->impl().openMenu(items_, frame_);
+                env_.host->openMenu(items_, frame_);
         });
     }
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
-#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
 
 namespace ui {
 

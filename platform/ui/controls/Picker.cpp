@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "platform/ui/controls/Controls.hpp"
-#include "platform/ui/detail/Hosted.hpp"
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
 

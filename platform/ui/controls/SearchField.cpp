@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "platform/ui/detail/Hosted.hpp"
 #include "platform/ui/drawing/Assets.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
 
 namespace ui {
 

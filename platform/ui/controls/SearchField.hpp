@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/core/Element.hpp"
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/State.hpp"
 
 namespace ui {

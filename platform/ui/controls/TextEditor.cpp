@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <cmath>
 
-#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
 
 namespace ui {
 

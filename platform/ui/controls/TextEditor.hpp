@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/core/Element.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/State.hpp"
-#include "platform/ui/drawing/Color.hpp"
-#include "platform/ui/drawing/Font.hpp"
 
 namespace ui {
 

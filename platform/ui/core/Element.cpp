@@ -2,9 +2,9 @@
 
 #include "platform/ui/core/Element.hpp"
 
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/core/View.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
 

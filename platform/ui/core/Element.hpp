@@ -12,15 +12,15 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/ui/controls/Alert.hpp"
-#include "platform/ui/host/Animation.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Alert.hpp"
+#include "platform/ui/core/Animation.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/core/Environment.hpp"
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/Geometry.hpp"
 #include "platform/ui/core/Gesture.hpp"
 #include "platform/ui/core/State.hpp"
-#include "platform/ui/host/Transition.hpp"
+#include "platform/ui/core/Transition.hpp"
 
 namespace ui {
 

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/Color.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/Geometry.hpp"
-#include "platform/ui/drawing/Color.hpp"
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Touch.hpp"
 
 namespace ui {
 
-class Host;
+class HostServices;
 class Layer;
 struct ScrollTargets;
 struct AnimationScope;
@@ -70,9 +71,9 @@ struct Env {
     TextAlignment textAlignment = TextAlignment::leading;
     std::optional<Color> strikethrough;
     double lineSpacing = 0;
-    EdgeInsets safeArea;  // of the layer, in points from its edges
-    QRectF layerRect;     // the layer's bounds in window coordinates
-    Host* host = nullptr;
+    EdgeInsets safeArea;           // of the layer, in points from its edges
+    QRectF layerRect;              // the layer's bounds in window coordinates
+    HostServices* host = nullptr;  // the host showing the node
     Layer* layer = nullptr;
     std::shared_ptr<ScrollTargets> scrollTargets;    // of the nearest ScrollReader
     std::shared_ptr<AnimationScope> animationScope;  // of the nearest .animation modifier
@@ -128,6 +129,13 @@ class Node : public std::enable_shared_from_this<Node> {
     virtual bool isEmpty() const { return false; }  // placeholders of absent children
     // Whether the point (window coordinates) hits drawn content of this node alone.
     virtual bool hitsContent(QPointF point) const;
+    // Touch routing, in window coordinates: whether a touch at `point` goes on into this node
+    // and its children (a clip shape, a scroll view's bounds or allowsHitTesting(false) turn it
+    // away), and the part the node plays in what the touch does, if any.
+    virtual bool admitsTouch(QPointF) const { return true; }
+    virtual const AttachedGestures* gestures() const { return nullptr; }
+    virtual Scrollable* scrollable() { return nullptr; }
+    virtual TapTarget* tapTarget() { return nullptr; }
 
     // Drawing order among siblings: higher in front (and first to take touches).
     virtual double zIndex() const { return 0; }

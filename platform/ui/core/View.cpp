@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/HostServices.hpp"
+#include "platform/ui/core/Nodes.hpp"
 
 namespace ui {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <optional>
 
-#include "platform/ui/host/Animation.hpp"
-#include "platform/ui/host/Transition.hpp"
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/Animation.hpp"
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/core/Transition.hpp"
 
 namespace ui {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/host/Animation.hpp"
-#include "platform/ui/host/Transition.hpp"
+#include "platform/ui/core/Animation.hpp"
+#include "platform/ui/core/Transition.hpp"
 
 namespace ui {
 

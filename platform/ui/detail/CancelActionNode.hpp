@@ -1,7 +1,7 @@
 #pragma once
 // Marks the button beneath it as the one Escape presses (internal; see CancelAction.hpp).
 
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 
 namespace ui {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/core/Node.hpp"
 
 namespace ui {

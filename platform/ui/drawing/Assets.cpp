@@ -17,8 +17,8 @@
 #include <set>
 
 #include "platform/foundation/Log.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/detail/DevicePixels.hpp"
-#include "platform/ui/drawing/Color.hpp"
 
 namespace ui {
 

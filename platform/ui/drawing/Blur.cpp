@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/detail/Blur.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <QPalette>
 
 #include "platform/foundation/Log.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Assets.hpp"
-#include "platform/ui/drawing/Shape.hpp"
 
 namespace ui {
 

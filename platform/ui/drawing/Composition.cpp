@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/foundation/Memory.hpp"
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/detail/DevicePixels.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 #include "platform/ui/drawing/Assets.hpp"
 
 namespace ui {

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/detail/Animator.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
 

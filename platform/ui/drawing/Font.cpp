@@ -1,4 +1,4 @@
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 
 #include <QFontDatabase>
 #include <map>

@@ -5,7 +5,7 @@
 #include <map>
 #include <tuple>
 
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/drawing/Assets.hpp"
 
 namespace ui {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "platform/ui/core/Element.hpp"
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/detail/Blur.hpp"
 #include "platform/ui/detail/Composition.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 //     picture.frame(200, 200).background(Material::ultraThin()).clipShape(RoundedRectangle(10))
 // What is "behind" is what the window has drawn before it, below and around it.
 
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 
 namespace ui {
 

@@ -5,7 +5,7 @@
 
 #include <QPalette>
 
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 
 class QWidget;
 

@@ -11,8 +11,8 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/host/Host.hpp"
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/HostServices.hpp"
+#include "platform/ui/core/Nodes.hpp"
 
 namespace ui {
 
@@ -80,8 +80,8 @@ class SpinnerNode : public Node {
             painter.drawLine(centre + direction * 4.5 * scale, centre + direction * 9 * scale);
         }
         painter.restore();
-        if (env_.host && env_.host->surface())
-            queueStep(env_.host->surface());
+        if (env_.host && env_.host->surfaceWidget())
+            queueStep(env_.host->surfaceWidget());
     }
 
   private:

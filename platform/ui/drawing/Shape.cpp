@@ -1,11 +1,11 @@
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/core/Shape.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/ui/detail/Animator.hpp"
 
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 
 namespace ui {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/ui/core/Element.hpp"
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 
 namespace ui {
 

@@ -3,12 +3,12 @@
 #include "platform/ui/detail/AnimationNodes.hpp"
 
 #include "platform/ui/detail/Animator.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 
 namespace ui {
 
 std::shared_ptr<AnimationScope> AnimationNode::scope() {
-    return env_.host ? env_.host->impl().persistent<AnimationScope>(identity_)
+    return env_.host ? env_.host->persistent<AnimationScope>(identity_)
                      : std::make_shared<AnimationScope>();
 }
 
@@ -17,7 +17,7 @@ void AnimationNode::onPrepare() {
     bool changed = kept->value.has_value() &&
                    (kept->value.type() != value_.type() || !equal_(kept->value, value_));
     if (changed && env_.host)
-        kept->firedPass = env_.host->impl().pass;
+        kept->firedPass = env_.host->pass;
     kept->value = value_;
     kept->animation = animation_;
     kept->outer = env_.animationScope;

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/ui/detail/AnimationNodes.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 
 namespace ui {
 
@@ -31,7 +31,7 @@ Animator::Vec colorVec(const QColor& c) {
 }  // namespace
 
 Animator* animatorOf(const Env& env) {
-    return env.host ? &env.host->impl().animator : nullptr;
+    return env.host ? &env.host->animations() : nullptr;
 }
 
 Animator::Animator(std::function<void()> frame) : frame_(std::move(frame)) {}

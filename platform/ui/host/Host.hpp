@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/core/Geometry.hpp"
 #include "platform/ui/core/View.hpp"
 

@@ -4,18 +4,17 @@
 #include <Qt>
 
 #include "platform/ui/detail/CancelActionNode.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 
 namespace ui {
 
 namespace {
 // The scroll view that pages: the largest one of the layer that can scroll.
-ScrollViewNode* largestScrollable(Node& node, ScrollViewNode* best) {
-    if (auto* scroll = dynamic_cast<ScrollViewNode*>(&node); scroll && scroll->maxOffset() > 0) {
+Node* largestScrollable(Node& node, Node* best) {
+    if (Scrollable* scroll = node.scrollable(); scroll && scroll->maxOffset() > 0) {
         auto area = [](const Node& n) { return n.frame().width() * n.frame().height(); };
-        if (!best || area(*scroll) > area(*best))
-            best = scroll;
+        if (!best || area(node) > area(*best))
+            best = &node;
     }
     for (const auto& child : node.children())
         best = largestScrollable(*child, best);
@@ -27,7 +26,7 @@ ScrollViewNode* largestScrollable(Node& node, ScrollViewNode* best) {
 const int endSettlePasses = 8;
 }  // namespace
 
-ScrollViewNode* HostImpl::pagedScrollView() const {
+Node* HostImpl::pagedScrollView() const {
     const Layer& top = *layers.back();
     return top.tree ? largestScrollable(*top.tree, nullptr) : nullptr;
 }
@@ -55,8 +54,9 @@ bool HostImpl::escape() {
 
 void HostImpl::scrollToBottom() {
     for (int pass = 0; pass < endSettlePasses; ++pass) {
-        ScrollViewNode* scroll = pagedScrollView();
-        if (!scroll || (pass > 0 && scroll->state().offset >= scroll->maxOffset()))
+        Node* paged = pagedScrollView();
+        Scrollable* scroll = paged ? paged->scrollable() : nullptr;
+        if (!scroll || (pass > 0 && scroll->offset() >= scroll->maxOffset()))
             return;
         scroll->scrollToEnd(true);
         setNeedsLayout();
@@ -75,9 +75,10 @@ bool HostImpl::keyPress(int key) {
         scrollToBottom();
         return true;
     }
-    ScrollViewNode* scroll = pagedScrollView();
-    if (!scroll)
+    Node* paged = pagedScrollView();
+    if (!paged)
         return false;
+    Scrollable* scroll = paged->scrollable();
     switch (key) {
         case Qt::Key_PageDown:
             scroll->page(1);

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "platform/foundation/Localization.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Hosted.hpp"
-#include "platform/ui/detail/Nodes.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Image.hpp"
-#include "platform/ui/drawing/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
+#include "platform/ui/host/HostImpl.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
+#include "platform/ui/layout/ScrollNodes.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
 
@@ -38,27 +38,101 @@ void HostImpl::collectPresentations(Node& node, std::vector<PresentationNode*>& 
     node.walk(shown);
 }
 
+// Puts the layer of `kind` and `key` on top: the one shown before when there is one (taken out
+// of `shown`), else a new one. `fill` gives it its tree, told whether the layer is new.
+void HostImpl::stackLayer(std::vector<std::unique_ptr<Layer>>& shown, Layer::Kind kind,
+                          std::uint64_t key, const std::function<void(Layer&, bool)>& fill) {
+    std::unique_ptr<Layer> layer;
+    for (auto& before : shown)
+        if (before && before->key == key && before->kind == kind) {
+            layer = std::move(before);
+            break;
+        }
+    bool fresh = !layer;
+    if (fresh) {
+        makeLayer(kind, key);
+        layer = std::move(layers.back());
+        layers.pop_back();
+    }
+    fill(*layer, fresh);
+    layer->widget->raise();
+    layoutLayer(*layer);
+    layers.push_back(std::move(layer));
+}
+
+namespace {
+Layer::Kind layerKind(PresentationNode::Kind kind) {
+    switch (kind) {
+        case PresentationNode::Kind::sheet:
+            return Layer::Kind::sheet;
+        case PresentationNode::Kind::cover:
+            return Layer::Kind::cover;
+        case PresentationNode::Kind::alert:
+            break;
+    }
+    return Layer::Kind::alert;
+}
+}  // namespace
+
+// A presented sheet, cover or alert: built again when the view presenting it was evaluated
+// again (a new node), otherwise kept as it is.
+void HostImpl::fillPresented(Layer& layer, PresentationNode& presentation, bool fresh) {
+    layer.binding = presentation.isPresented;
+    layer.onDismiss = presentation.onDismiss;
+    if (!fresh && layer.source.lock().get() == &presentation)
+        return;
+    layer.source = presentation.shared_from_this();
+    Binding<bool> binding = layer.binding;
+    auto close = [binding] { binding.set(false); };
+    if (layer.kind == Layer::Kind::alert) {
+        // The typed text lives with the layer, across rebuilds.
+        const auto& field = presentation.alert.textField;
+        if (field && !layer.fieldText)
+            layer.fieldText = std::make_shared<std::string>(field->text);
+        layer.tree = alertTree(presentation.alert, layer.key, layer.fieldText, close);
+        layer.onEscape = escapeAnswer(presentation.alert, close, layer.fieldText);
+    } else {
+        // A sheet goes with Escape as with a downward drag; a cover by its own buttons only.
+        layer.onEscape = layer.kind == Layer::Kind::sheet ? close : std::function<void()>();
+        layer.content = presentation.content;
+        Element body =
+            layer.content
+                ? presentation.owner.run([&] { return layer.content(DismissAction(close)); })
+                : Element();
+        layer.tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
+    }
+    layer.tree->prepare(rootEnv(layer), mixIdentity(layer.key, std::string("presented")));
+}
+
+// An alert shown by presentAlert(): built once, closed by its buttons or Escape.
+void HostImpl::fillImperativeAlert(Layer& layer, const Alert& alert) {
+    std::uint64_t key = layer.key;
+    if (alert.textField)
+        layer.fieldText = std::make_shared<std::string>(alert.textField->text);
+    auto close = [this, key] {
+        alerts_.erase(
+            std::remove_if(alerts_.begin(), alerts_.end(), [key](auto& a) { return a.key == key; }),
+            alerts_.end());
+        rebuildNeeded = true;
+        scheduleHostUpdates();
+    };
+    layer.tree = alertTree(alert, key, layer.fieldText, close);
+    layer.onEscape = escapeAnswer(alert, close, layer.fieldText);
+    layer.tree->prepare(rootEnv(layer), mixIdentity(key, std::string("alert")));
+}
+
 void HostImpl::syncPresentations() {
-    std::vector<std::unique_ptr<Layer>> kept;
-    kept.push_back(std::move(layers[0]));
     std::vector<std::unique_ptr<Layer>> old;
     for (std::size_t i = 1; i < layers.size(); ++i)
         old.push_back(std::move(layers[i]));
-    layers.clear();
-    layers = std::move(kept);
-    auto takeOld = [&](std::uint64_t key, Layer::Kind kind) -> std::unique_ptr<Layer> {
-        for (auto& layer : old)
-            if (layer && layer->key == key && layer->kind == kind)
-                return std::move(layer);
-        return nullptr;
-    };
+    layers.resize(1);
 
+    // Presentations hang on the root and on what is presented (a sheet from a sheet).
     for (std::size_t index = 0; index < layers.size(); ++index) {
-        Layer& current = *layers[index];
-        if (!current.tree)
+        if (!layers[index]->tree)
             continue;
         std::vector<PresentationNode*> active;
-        collectPresentations(*current.tree, active);
+        collectPresentations(*layers[index]->tree, active);
         // What was already shown keeps its order; what is newly presented goes on top of it.
         auto shownBefore = [&](PresentationNode* presentation) {
             for (std::size_t i = 0; i < old.size(); ++i)
@@ -68,91 +142,23 @@ void HostImpl::syncPresentations() {
         };
         std::stable_sort(active.begin(), active.end(),
                          [&](auto* a, auto* b) { return shownBefore(a) < shownBefore(b); });
-        for (PresentationNode* presentation : active) {
-            Layer::Kind kind =
-                presentation->kind == PresentationNode::Kind::sheet   ? Layer::Kind::sheet
-                : presentation->kind == PresentationNode::Kind::cover ? Layer::Kind::cover
-                                                                      : Layer::Kind::alert;
-            std::uint64_t key = presentation->identity();
-            auto layer = takeOld(key, kind);
-            bool fresh = !layer;
-            if (fresh) {
-                auto& made = makeLayer(kind, key);
-                layer = std::move(layers.back());
-                layers.pop_back();
-                (void)made;
-            }
-            layer->binding = presentation->isPresented;
-            layer->onDismiss = presentation->onDismiss;
-            // Built again when the view presenting it was evaluated again (a new node).
-            if (fresh || layer->source.lock().get() != presentation) {
-                layer->source = presentation->shared_from_this();
-                Binding<bool> binding = layer->binding;
-                auto close = [binding] { binding.set(false); };
-                if (kind == Layer::Kind::alert) {
-                    // The typed text lives with the layer, across rebuilds.
-                    const auto& field = presentation->alert.textField;
-                    if (field && !layer->fieldText)
-                        layer->fieldText = std::make_shared<std::string>(field->text);
-                    layer->tree = alertTree(presentation->alert, key, layer->fieldText, close);
-                    layer->onEscape = escapeAnswer(presentation->alert, close, layer->fieldText);
-                } else {
-                    // A sheet goes with Escape as with a downward drag; a cover by its own
-                    // buttons only.
-                    layer->onEscape = kind == Layer::Kind::sheet ? close : std::function<void()>();
-                    layer->content = presentation->content;
-                    Element body = layer->content ? presentation->owner.run([&] {
-                        return layer->content(DismissAction(close));
-                    })
-                                                  : Element();
-                    layer->tree = body.empty() ? std::make_shared<EmptyNode>() : body.shared();
-                }
-                layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("presented")));
-            }
-            layer->widget->raise();
-            layoutLayer(*layer);
-            layers.push_back(std::move(layer));
-        }
+        for (PresentationNode* presentation : active)
+            stackLayer(
+                old, layerKind(presentation->kind), presentation->identity(),
+                [&](Layer& layer, bool fresh) { fillPresented(layer, *presentation, fresh); });
     }
     // Alerts shown by presentAlert() and an open menu stay on top.
-    for (auto& alert : alerts_) {
-        auto layer = takeOld(alert.key, Layer::Kind::alert);
-        if (!layer) {
-            makeLayer(Layer::Kind::alert, alert.key);
-            layer = std::move(layers.back());
-            layers.pop_back();
-            std::uint64_t key = alert.key;
-            if (alert.alert.textField)
-                layer->fieldText = std::make_shared<std::string>(alert.alert.textField->text);
-            auto close = [this, key] {
-                alerts_.erase(std::remove_if(alerts_.begin(), alerts_.end(),
-                                             [key](auto& a) { return a.key == key; }),
-                              alerts_.end());
-                rebuildNeeded = true;
-                scheduleHostUpdates();
-            };
-            layer->tree = alertTree(alert.alert, key, layer->fieldText, close);
-            layer->onEscape = escapeAnswer(alert.alert, close, layer->fieldText);
-            layer->tree->prepare(rootEnv(*layer), mixIdentity(key, std::string("alert")));
-        }
-        layer->widget->raise();
-        layoutLayer(*layer);
-        layers.push_back(std::move(layer));
-    }
-    if (menu_) {
-        auto layer = takeOld(1, Layer::Kind::menu);
-        if (!layer) {
-            makeLayer(Layer::Kind::menu, 1);
-            layer = std::move(layers.back());
-            layers.pop_back();
-        }
-        layer->tree = menuTree(*menu_);
-        layer->onEscape = [this] { closeMenu(); };
-        layer->tree->prepare(rootEnv(*layer), mixIdentity(0, std::string("menu")));
-        layer->widget->raise();
-        layoutLayer(*layer);
-        layers.push_back(std::move(layer));
-    }
+    for (auto& alert : alerts_)
+        stackLayer(old, Layer::Kind::alert, alert.key, [&](Layer& layer, bool fresh) {
+            if (fresh)
+                fillImperativeAlert(layer, alert.alert);
+        });
+    if (menu_)
+        stackLayer(old, Layer::Kind::menu, 1, [&](Layer& layer, bool) {
+            layer.tree = menuTree(*menu_);
+            layer.onEscape = [this] { closeMenu(); };
+            layer.tree->prepare(rootEnv(layer), mixIdentity(0, std::string("menu")));
+        });
     // Presentations that went away: their controls first, then their widgets.
     for (auto& layer : old) {
         if (!layer)

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 #include "platform/ui/host/Notice.hpp"
 
 namespace ui {

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 
-#include "platform/ui/detail/HostImpl.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 
 namespace ui {
 

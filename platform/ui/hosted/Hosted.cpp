@@ -1,4 +1,4 @@
-#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
 
 #include <QLineEdit>
 #include <QPainterPath>
@@ -7,9 +7,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/ui/detail/Nodes.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/drawing/Palette.hpp"
+#include "platform/ui/layout/ScrollNodes.hpp"
 
 namespace ui {
 
@@ -107,19 +107,26 @@ std::string HostedNode::text() const {
     return control ? control->content() : std::string();
 }
 
+std::function<void()> HostedNode::tapAction(QPointF point) {
+    HostedWidget* widget = control();
+    if (!widget)
+        return {};
+    return [widget, point] { widget->clickAt(point); };
+}
+
 QSizeF HostedNode::sizeThatFits(const Proposal& p) {
     return {options_.fixedWidth.value_or(openOr(p.width, options_.idealSize.width())),
             options_.fixedHeight.value_or(openOr(p.height, options_.idealSize.height()))};
 }
 
 void HostedNode::placeChildren() {
-    if (!env_.host || !env_.layer || !env_.layer->widget)
+    if (!env_.host || !env_.layer || !env_.host->layerWidget(*env_.layer))
         return;
-    HostImpl& host = env_.host->impl();
+    HostServices& host = *env_.host;
     bool first = false;
     auto control = host.persistent<HostedWidget>(keyFor(identity_, type_), [&] {
         first = true;
-        std::shared_ptr<HostedWidget> made = make_(env_.layer->widget.get());
+        std::shared_ptr<HostedWidget> made = make_(host.layerWidget(*env_.layer));
         made->attach(host, options_.gestures);
         return made;
     });

@@ -6,8 +6,9 @@
 #include <QPointer>
 #include <cmath>
 
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/core/HostServices.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
+#include "platform/ui/hosted/HostedTouches.hpp"
 
 namespace ui {
 
@@ -15,7 +16,7 @@ namespace ui {
 // presses through the host's gesture routing where the routing asks for them.
 class HostedWidget::Router : public QObject {
   public:
-    Router(HostedWidget& control, HostImpl& host, HostedGestures gestures)
+    Router(HostedWidget& control, HostServices& host, HostedGestures gestures)
         : control_(control), host_(host), gestures_(gestures) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -88,13 +89,13 @@ class HostedWidget::Router : public QObject {
     bool press(QWidget* target, const QMouseEvent& event) {
         sender_ = target;
         QPointF point = windowPoint(event);
-        if (!host_.routesHostedPress(control_, point, gestures_))
+        if (!host_.hostedTouches().routesHostedPress(control_, point, gestures_))
             return false;
         held_ = true;
         pressTarget_ = target;
         pressLocal_ = event.position();
         start_ = point;
-        host_.pointerDown(point);
+        host_.hostedTouches().down(point);
         return true;
     }
 
@@ -102,13 +103,13 @@ class HostedWidget::Router : public QObject {
         if (!held_)
             return false;
         QPointF point = windowPoint(event);
-        host_.pointerMove(point);
+        host_.hostedTouches().move(point);
         QPointF delta = point - start_;
-        bool handOver = gestures_ == HostedGestures::shared && !host_.touchTaken() &&
+        bool handOver = gestures_ == HostedGestures::shared && !host_.hostedTouches().taken() &&
                         std::hypot(delta.x(), delta.y()) >= tapSlop &&
-                        host_.hostedEnabled(control_);
+                        host_.hostedTouches().hostedEnabled(control_);
         if (handOver) {
-            host_.abandonTouch();
+            host_.hostedTouches().abandon();
             held_ = false;
             if (pressTarget_) {
                 send(pressTarget_, QEvent::MouseButtonPress, pressLocal_, Qt::LeftButton);
@@ -124,7 +125,8 @@ class HostedWidget::Router : public QObject {
         if (!held_)
             return false;
         QPointF point = windowPoint(event);
-        host_.pointerUp(point);  // a tap that reaches the widget comes back through click()
+        host_.hostedTouches().up(
+            point);  // a tap that reaches the widget comes back through click()
         held_ = false;
         return true;
     }
@@ -138,7 +140,7 @@ class HostedWidget::Router : public QObject {
     }
 
     HostedWidget& control_;
-    HostImpl& host_;
+    HostServices& host_;
     HostedGestures gestures_;
     bool replaying_ = false;
     bool held_ = false;
@@ -163,7 +165,7 @@ QWidget* HostedWidget::widget() const {
     return widget_.data();
 }
 
-void HostedWidget::attach(HostImpl& host, HostedGestures gestures) {
+void HostedWidget::attach(HostServices& host, HostedGestures gestures) {
     host_ = &host;
     router_ = std::make_unique<Router>(*this, host, gestures);
     // A click the widget leaves unhandled would climb to the window, which takes any press on the

@@ -31,7 +31,7 @@
 
 namespace ui {
 
-class HostImpl;
+class HostServices;
 class HostedNode;
 
 // Who gets a touch that starts on the widget.
@@ -80,18 +80,18 @@ class HostedWidget {
     void followFocus(const Binding<bool>& focused, bool first);
 
   protected:
-    HostImpl& host() const { return *host_; }
+    HostServices& host() const { return *host_; }
 
   private:
     friend class HostedNode;
     friend class HostImpl;
     class Router;
-    void attach(HostImpl& host, HostedGestures gestures);
+    void attach(HostServices& host, HostedGestures gestures);
     void hostFocusChanged(bool focused);  // the binding first, then focusChanged()
     void clickAt(QPointF windowPoint);    // a tap the routing gave to the widget
 
     QPointer<QWidget> widget_;  // Qt may delete it with its layer first
-    HostImpl* host_ = nullptr;
+    HostServices* host_ = nullptr;
     Binding<bool> focusBinding_;
     std::unique_ptr<Router> router_;
 };

@@ -4,7 +4,7 @@
 #include "platform/ui/layout/AlignmentGuide.hpp"
 
 #include "platform/ui/core/Element.hpp"
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/detail/Nodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 
 namespace ui {
 

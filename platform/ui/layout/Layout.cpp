@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/detail/Animator.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/detail/Animator.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
 

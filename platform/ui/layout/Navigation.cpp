@@ -1,10 +1,10 @@
 #include "platform/ui/layout/Navigation.hpp"
 
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/core/Nodes.hpp"
+#include "platform/ui/core/Shape.hpp"
+#include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Spacer.hpp"
 #include "platform/ui/layout/Stack.hpp"
-#include "platform/ui/drawing/Text.hpp"
-#include "platform/ui/detail/Nodes.hpp"
 
 namespace ui {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/core/Color.hpp"
+#include "platform/ui/core/HostServices.hpp"
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/detail/Animator.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Nodes.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/layout/ScrollNodes.hpp"
 
 namespace ui {
 
@@ -143,7 +143,7 @@ void ScrollViewNode::settleAnchoredRow(Node& content, QSizeF& size) {
 
 void ScrollViewNode::placeChildren() {
     if (env_.host) {
-        state_ = env_.host->impl().persistent<ScrollState>(identity_);
+        state_ = env_.host->persistent<ScrollState>(identity_);
         if (env_.scrollTargets)
             env_.scrollTargets->add(state_);
     }
@@ -181,7 +181,7 @@ void ScrollViewNode::placeChildren() {
         if (options_.onOffsetChange) {
             auto callback = options_.onOffsetChange;
             double offset = state_->offset;
-            env_.host->impl().afterLayout([callback, offset] { callback(offset); });
+            env_.host->afterLayout([callback, offset] { callback(offset); });
         }
     }
 }
@@ -293,8 +293,7 @@ std::uint64_t LazyStackNode::revision(std::size_t index) const {
 }
 
 void LazyStackNode::onPrepare() {
-    memory_ =
-        env_.host ? env_.host->impl().persistent<Memory>(identity_) : std::make_shared<Memory>();
+    memory_ = env_.host ? env_.host->persistent<Memory>(identity_) : std::make_shared<Memory>();
     // Without revisions a row's content is only known to be the same within one evaluation of
     // the owner: such rows are built again for a new one (their heights serve as estimates).
     if (!revisionAt_)
@@ -354,7 +353,7 @@ void LazyStackNode::computeTops() {
 
 QSizeF LazyStackNode::sizeThatFits(const Proposal& p) {
     if (env_.host)
-        env_.host->impl().persistent<Memory>(identity_);  // keep the rows alive
+        env_.host->persistent<Memory>(identity_);  // keep the rows alive
     width_ = p.width;
     return {p.width.value_or(0), tops_.empty() ? 0 : tops_[count_]};
 }
@@ -551,8 +550,7 @@ void ScrollLookupNode::placeChildren() {
     state_.reset();
     for (Node* up = parent(); up; up = up->parent())
         if (auto* scroll = dynamic_cast<ScrollViewNode*>(up)) {
-            state_ =
-                env_.host ? env_.host->impl().persistent<ScrollState>(scroll->identity()) : nullptr;
+            state_ = env_.host ? env_.host->persistent<ScrollState>(scroll->identity()) : nullptr;
             break;
         }
     Node::placeChildren();
@@ -566,7 +564,7 @@ Element Element::onScrollViewFound(std::function<void(const ScrollProxy&)> found
 // --- ScrollReader and its proxy
 
 void ScrollReaderNode::onPrepare() {
-    auto targets = env_.host ? env_.host->impl().persistent<ScrollTargets>(identity_)
+    auto targets = env_.host ? env_.host->persistent<ScrollTargets>(identity_)
                              : std::make_shared<ScrollTargets>();
     clearChildren();
     Element content = owner_.run([&] { return content_(ScrollProxy(targets)); });

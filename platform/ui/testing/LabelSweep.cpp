@@ -8,11 +8,11 @@
 #include <map>
 #include <sstream>
 
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Hosted.hpp"
-#include "platform/ui/detail/Nodes.hpp"
-#include "platform/ui/detail/ScrollNodes.hpp"
+#include "platform/ui/core/Nodes.hpp"
 #include "platform/ui/detail/TextLines.hpp"
+#include "platform/ui/host/HostImpl.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
+#include "platform/ui/layout/ScrollNodes.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 
 namespace ui {

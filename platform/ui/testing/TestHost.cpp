@@ -8,9 +8,9 @@
 
 #include "platform/foundation/Clock.hpp"
 #include "platform/foundation/MainQueue.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
-#include "platform/ui/detail/Hosted.hpp"
+#include "platform/ui/host/HostImpl.hpp"
 #include "platform/ui/host/Window.hpp"
+#include "platform/ui/hosted/HostedNode.hpp"
 
 namespace ui {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/drawing/Assets.hpp"
-#include "platform/ui/drawing/Color.hpp"
 
 namespace {
 

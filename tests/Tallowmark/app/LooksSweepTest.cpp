@@ -20,7 +20,7 @@
 #include "Tallowmark/bubbles/PreviewLink.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/MemoKind.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/testing/LabelSweep.hpp"
 #include "tests/Tallowmark/app/ConversationFixture.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <QImage>
 
-#include "platform/ui/drawing/Color.hpp"
-#include "platform/ui/drawing/Shape.hpp"
+#include "platform/ui/core/Color.hpp"
+#include "platform/ui/core/Shape.hpp"
 #include "platform/ui/drawing/Text.hpp"
 #include "platform/ui/layout/Stack.hpp"
 #include "platform/ui/testing/TestHost.hpp"

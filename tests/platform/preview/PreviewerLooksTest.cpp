@@ -9,7 +9,7 @@
 
 #include "PreviewFixtures.hpp"
 #include "platform/preview/Previewer.hpp"
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/testing/LabelSweep.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "support/ScratchFolder.hpp"

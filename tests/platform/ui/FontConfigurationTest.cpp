@@ -6,7 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 
-#include "platform/ui/drawing/Font.hpp"
+#include "platform/ui/core/Font.hpp"
 #include "platform/ui/drawing/FontConfiguration.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls/Alert.hpp"
+#include "platform/ui/core/Alert.hpp"
 #include "platform/ui/core/Element.hpp"
 #include "platform/ui/core/Gesture.hpp"
 #include "platform/ui/core/Node.hpp"
@@ -384,6 +384,8 @@ class DrawNode : public PassNode {
     QPointF shadowOffset;
     std::function<QPainterPath(const QRectF&)> clip;
     QPainterPath clipPath() const { return clip(frame_); }
+    // A touch outside the clip shape goes to what is behind, whatever the content drew there.
+    bool admitsTouch(QPointF point) const override { return !clip || clipPath().contains(point); }
     bool signDrawing(DrawingSignature& signature, QPainter& painter) override;
 
   protected:
@@ -404,20 +406,14 @@ class DrawNode : public PassNode {
 };
 
 // Touch handling attached to the subtree.
-class GestureNode : public PassNode {
+class GestureNode : public PassNode, public AttachedGestures {
   public:
     explicit GestureNode(std::shared_ptr<Node> child) : PassNode(std::move(child)) {}
-    std::function<void()> tap;
-    int tapCount = 1;
-    bool highPriority = false;
-    std::function<void()> longPress;
-    double longPressDuration = defaultLongPressDuration;
-    std::optional<DragGesture> drag;
-    GestureMask mask = GestureMask::all;
-    bool simultaneous = false;
     bool hitTesting = true;
     std::function<QPainterPath(const QRectF&)> contentShape;
     bool hitsContent(QPointF point) const override;
+    bool admitsTouch(QPointF) const override { return hitTesting; }
+    const AttachedGestures* gestures() const override { return this; }
 };
 
 // onAppear / onDisappear / onChange.
@@ -470,13 +466,19 @@ class GeometryReaderNode : public Node {
     ContentOwner owner_;
 };
 
-class ButtonNode : public PassNode {
+class ButtonNode : public PassNode, public TapTarget {
   public:
     ButtonNode(std::shared_ptr<Node> label, std::function<void()> action)
         : PassNode(std::move(label)), action_(std::move(action)) {}
     bool enabled() const { return env_.enabled; }
     void trigger() const;
     bool hitsContent(QPointF point) const override { return frame_.contains(point); }
+    TapTarget* tapTarget() override { return this; }
+    bool showsPress() const override { return true; }
+    void setPressed(bool on) override { pressed = on; }
+    std::function<void()> tapAction(QPointF) override {
+        return [this] { trigger(); };
+    }
     bool pressed = false;
 
   protected:

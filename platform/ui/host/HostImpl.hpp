@@ -1,6 +1,6 @@
 #pragma once
 // The host's machinery (internal): layers, passes, persistent per-identity state, lifecycle
-// actions, touch routing and focus of hosted controls.
+// actions, touches and focus of hosted controls.
 
 #include <QWidget>
 #include <any>
@@ -14,18 +14,17 @@
 
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/ui/controls/Controls.hpp"
+#include "platform/ui/core/HostServices.hpp"
 #include "platform/ui/core/Node.hpp"
 #include "platform/ui/detail/Animator.hpp"
 #include "platform/ui/host/Host.hpp"
+#include "platform/ui/host/TouchRouter.hpp"
 #include "platform/ui/hosted/HostedWidget.hpp"
 
 namespace ui {
 
 class HostImpl;
 class PresentationNode;
-class ScrollViewNode;
-class GestureNode;
-class ButtonNode;
 
 // A control hosted in a layer; its focus is tracked by the host.
 using HostedControl = HostedWidget;
@@ -63,7 +62,7 @@ class Layer {
     std::function<void()> onEscape;          // what Escape does while this layer is on top
 };
 
-class HostImpl {
+class HostImpl : public HostServices {
   public:
     HostImpl(Host& owner, QSizeF size, EdgeInsets safeArea);
     ~HostImpl();
@@ -79,7 +78,6 @@ class HostImpl {
     bool rebuildNeeded = true;                   // the whole tree, from the root view
     bool evaluationNeeded = false;  // views that asked for their body to be evaluated again
     bool layoutNeeded = true;
-    std::uint64_t pass = 0;
     // Drawn values on their way, frame by frame; the next update shows withAnimation's changes.
     Animator animator{[this] {
         layoutNeeded = true;
@@ -88,57 +86,31 @@ class HostImpl {
     std::optional<Animation> pendingAnimation;
 
     void update();
-    void setNeedsLayout();
+    void setNeedsLayout() override;
     void resize(QSizeF size);
 
-    // State kept per node identity while the node is laid out each pass.
-    template <typename T>
-    std::shared_ptr<T> persistent(std::uint64_t identity) {
-        auto& slot = slots_[identity];
-        if (!slot.value || slot.type != std::type_index(typeid(T))) {
-            slot.value = std::make_shared<T>();
-            slot.type = std::type_index(typeid(T));
-        }
-        slot.pass = pass;
-        return std::static_pointer_cast<T>(slot.value);
-    }
-    template <typename T, typename Make>
-    std::shared_ptr<T> persistent(std::uint64_t identity, Make make) {
-        auto& slot = slots_[identity];
-        if (!slot.value || slot.type != std::type_index(typeid(T))) {
-            slot.value = make();
-            slot.type = std::type_index(typeid(T));
-        }
-        slot.pass = pass;
-        return std::static_pointer_cast<T>(slot.value);
-    }
-    // Runs after the current layout, before the pass ends.
-    void afterLayout(std::function<void()> action) { afterLayout_.push_back(std::move(action)); }
-
     // Focus of hosted controls.
-    void focus(HostedControl* control);
-    void unfocus(HostedControl* control);
+    void focus(HostedControl* control) override;
+    void unfocus(HostedControl* control) override;
     void endEditing();
-    HostedControl* focused() const { return focused_; }
-    void forget(HostedControl* control);
+    HostedControl* focused() const override { return focused_; }
+    void forget(HostedControl* control) override;
 
     // Menus and imperative alerts.
-    void openMenu(std::vector<MenuItem> items, QRectF anchor);
+    void openMenu(std::vector<MenuItem> items, QRectF anchor) override;
     void closeMenu();
     bool presentAlert(Alert alert);
 
-    // A touch starting on a hosted widget: whether the host routes it (the widget does not
-    // see the press now); whether a drag or scroll took the routed touch; dropping it.
-    bool routesHostedPress(HostedWidget& control, QPointF point, HostedGestures gestures);
-    bool touchTaken() const { return touch_.drag || touch_.scroll || touch_.sheetDrag; }
-    bool hostedEnabled(const HostedWidget& control) const;
-    void abandonTouch();
+    // Touches, delivered to the top layer.
+    TouchRouter touches{*this};
+    QWidget* surfaceWidget() const override { return surface.get(); }
+    QWidget* layerWidget(const Layer& layer) const override { return layer.widget.get(); }
+    Animator& animations() override { return animator; }
+    HostedTouches& hostedTouches() override { return touches; }
+    // Bumped by every rebuild: nodes held from before are found again by identity.
+    std::uint64_t generation() const { return generation_; }
+    void repaint();
 
-    // Touches in window coordinates, delivered to the top layer.
-    void pointerDown(QPointF point);
-    void pointerMove(QPointF point);
-    void pointerUp(QPointF point);
-    void wheel(QPointF point, double deltaY);
     // A key the focused editor left unhandled (or any key while none edits): Escape closes what
     // is on top, or ends editing when nothing is to close; Page Up/Down, Home and End scroll the
     // top layer's main scroll view while no editor has the focus. Returns whether the key did
@@ -148,30 +120,6 @@ class HostImpl {
     Layer* layerWidgetOwner(const Node& node) const;
 
   private:
-    struct Slot {
-        std::shared_ptr<void> value;
-        std::type_index type = std::type_index(typeid(void));
-        std::uint64_t pass = 0;
-    };
-    struct Touch {
-        bool active = false;
-        QPointF start, last;
-        std::vector<std::shared_ptr<Node>> path;
-        std::vector<char> enabled;  // per path entry: its gestures may act (masks, disabled)
-        std::vector<std::uint64_t> declined;  // drags that turned the direction down
-        std::vector<GestureNode*> alongside;  // simultaneous drags under way
-        GestureNode* drag = nullptr;
-        ScrollViewNode* scroll = nullptr;
-        double scrollStart = 0;
-        double indicatorRatio = 0;  // while the indicator is dragged: offset per point moved
-        bool onBackdrop = false;    // a press beside the sheet on top, on the dimmed window
-        bool cancelledTap = false;
-        bool sheetDrag = false;
-        std::uint64_t generation = 0;
-        bool longPressFired = false;
-        foundation::MainQueue::Ticket longPressTicket = 0;
-        ButtonNode* pressed = nullptr;
-    };
     struct ImperativeAlert {
         std::uint64_t key;
         Alert alert;
@@ -187,9 +135,12 @@ class HostImpl {
     bool evaluatePending();
     void layoutLayer(Layer& layer);
     void syncPresentations();
+    void stackLayer(std::vector<std::unique_ptr<Layer>>& shown, Layer::Kind kind, std::uint64_t key,
+                    const std::function<void(Layer&, bool)>& fill);
+    void fillPresented(Layer& layer, PresentationNode& presentation, bool fresh);
+    void fillImperativeAlert(Layer& layer, const Alert& alert);
     void collectPresentations(Node& node, std::vector<PresentationNode*>& out);
     void runLifecycle();
-    void repaint();
     std::shared_ptr<Node> alertTree(const Alert& alert, std::uint64_t key,
                                     std::shared_ptr<std::string> fieldText,
                                     std::function<void()> close);
@@ -198,44 +149,20 @@ class HostImpl {
                                               std::shared_ptr<std::string> fieldText);
     Env rootEnv(Layer& layer);
 
-    std::unordered_map<std::uint64_t, Slot> slots_;
-    std::vector<std::function<void()>> afterLayout_;
     std::unordered_map<std::uint64_t, std::function<void()>> appeared_;  // identity → onDisappear
     std::unordered_map<std::uint64_t, std::any> changeValues_;
     std::unordered_map<std::uint64_t, bool> lookedUp_;
     HostedControl* focused_ = nullptr;
-    Touch touch_;
-    double lastTapTime_ = -1;
-    QPointF lastTapPoint_;
-    int tapCount_ = 0;
     std::vector<ImperativeAlert> alerts_;
     std::uint64_t nextAlertKey_ = 1;
     std::optional<Menu> menu_;
     std::vector<std::unique_ptr<Layer>> removed_;
     bool updating_ = false;
     std::uint64_t generation_ = 0;
-    void refreshTouch();
-    void enableAlongPath();
-    bool enabledAt(const Node* node) const;
-    GestureNode* recognizeDrag(QPointF delta, double distance);
-    bool startsDrag(GestureNode& gesture, QPointF delta, double distance);
-    void moveAlongside(QPointF point, double distance, bool ending);
-    bool grabIndicator(QPointF point);
-    void followScroll(QPointF delta);
-    ScrollViewNode* pagedScrollView() const;
+    Node* pagedScrollView() const;
     bool escape();
     void scrollToBottom();
     bool fieldUnderTopLayer() const;
-    void endEditingOutside(const std::vector<std::shared_ptr<Node>>& path);
 };
-
-// Schedules one update of every host on the next main-loop turn.
-void scheduleHostUpdates();
-// Queues a view for evaluation in the next update of the host showing it.
-void scheduleEvaluation(const std::weak_ptr<ViewLink>& view);
-// Bumped by invalidate(): bodies kept from an earlier epoch are evaluated again.
-std::uint64_t evaluationEpoch();
-// Asks every host for a layout (no rebuild) on the next turn.
-void requestLayout();
 
 }  // namespace ui

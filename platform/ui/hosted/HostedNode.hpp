@@ -10,8 +10,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/ui/core/HostServices.hpp"
 #include "platform/ui/core/Node.hpp"
-#include "platform/ui/detail/HostImpl.hpp"
 #include "platform/ui/hosted/HostedWidget.hpp"
 
 namespace ui {
@@ -19,7 +19,7 @@ namespace ui {
 QString toQt(const std::string& text);
 QString colorCss(const QColor& color);  // for style sheets
 
-class HostedNode : public Node {
+class HostedNode : public Node, public TapTarget {
   public:
     HostedNode(HostedFactory make, HostedUpdate update, HostedOptions options,
                const std::type_info& type)
@@ -27,6 +27,9 @@ class HostedNode : public Node {
     bool hitsContent(QPointF point) const override { return frame_.contains(point); }
     std::string text() const override;
     HostedWidget* control() const { return control_.lock().get(); }
+    TapTarget* tapTarget() override { return this; }
+    std::function<void()> tapAction(QPointF point) override;
+    HostedWidget* hostedWidget() const override { return control(); }
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;

@@ -1,4 +1,4 @@
-#include "platform/ui/host/Animation.hpp"
+#include "platform/ui/core/Animation.hpp"
 
 #include <algorithm>
 #include <cmath>

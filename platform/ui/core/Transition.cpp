@@ -1,4 +1,4 @@
-#include "platform/ui/host/Transition.hpp"
+#include "platform/ui/core/Transition.hpp"
 
 namespace ui {
 

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <functional>
 
-#include "platform/ui/drawing/Color.hpp"
+#include "platform/ui/core/Color.hpp"
 #include "platform/ui/core/Element.hpp"
 
 namespace ui {

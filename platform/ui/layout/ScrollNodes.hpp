@@ -56,27 +56,32 @@ struct RowPlace {
     std::size_t index = 0;
 };
 
-class ScrollViewNode : public Node {
+class ScrollViewNode : public Node, public Scrollable {
   public:
     ScrollViewNode(std::shared_ptr<Node> content, ScrollOptions options)
         : options_(std::move(options)) {
         addChild(std::move(content));
     }
     ScrollState& state() const { return *state_; }
-    void scrollBy(double delta);
-    void setOffset(double offset);
-    double maxOffset() const;
-    // Like a platform scroll view, its whole frame takes touches and the wheel.
+    double offset() const override { return state_->offset; }
+    double shownOffset() const override { return state_->shown; }
+    void scrollBy(double delta) override;
+    void setOffset(double offset) override;
+    double maxOffset() const override;
+    // Like a platform scroll view, its whole frame takes touches and the wheel, and nothing
+    // outside it reaches its content.
     bool hitsContent(QPointF point) const override { return frame_.contains(point); }
+    bool admitsTouch(QPointF point) const override { return frame_.contains(point); }
+    Scrollable* scrollable() override { return this; }
     // The indicator's knob, in window coordinates, while the content is longer than the view.
     std::optional<QRectF> indicator() const;
     // A press in the strip along the trailing edge takes the indicator: the knob jumps under
     // it, and the content follows the knob, this many points of offset per point moved.
-    bool indicatorStripContains(QPointF point) const;
-    double grabIndicator(QPointF point);
+    bool indicatorStripContains(QPointF point) const override;
+    double grabIndicator(QPointF point) override;
     // Scrolling by keys: a page (the view less a line kept in sight), or to either end.
-    void page(int pages);
-    void scrollToEnd(bool bottom);
+    void page(int pages) override;
+    void scrollToEnd(bool bottom) override;
 
   protected:
     QSizeF sizeThatFits(const Proposal& p) override;
