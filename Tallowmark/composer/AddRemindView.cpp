@@ -25,7 +25,7 @@ namespace tallowmark {
 namespace {
 
 // Cancel and Done stand as far from the window's edges as a navigation bar's buttons do.
-const double kBarInset = 16;
+const double kRemindBarInset = 16;
 
 ui::Font pingFang(double size) {
     return ui::Font::custom("PingFang SC", size);
@@ -81,7 +81,7 @@ ui::Element AddRemindView::header() {
                    Spacer(),
                    Button(label("Done"), [this] { saveReminder(); })
                        .accessibilityIdentifier("remind.done")})
-        .padding(ui::horizontalEdges, kBarInset);
+        .padding(ui::horizontalEdges, kRemindBarInset);
 }
 
 ui::Element AddRemindView::titleCard(double width) {

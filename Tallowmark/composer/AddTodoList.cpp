@@ -26,7 +26,7 @@
 namespace tallowmark {
 namespace {
 // Cancel and Done stand as far from the window's edges as a navigation bar's buttons do.
-const double kBarInset = 16;
+const double kTodoBarInset = 16;
 }  // namespace
 
 AddTodoList::AddTodoList(Inputs inputs, std::vector<TodoItem> todos, std::string title,
@@ -90,7 +90,7 @@ ui::Element AddTodoList::header() {
                        .layoutPriority(1),
                    Spacer(),
                    Button(label("Done"), [this] { done(); }).accessibilityIdentifier("todo.done")})
-        .padding(horizontalEdges, kBarInset);
+        .padding(horizontalEdges, kTodoBarInset);
 }
 
 ui::Element AddTodoList::row(const TodoItem& todo, double width) {
