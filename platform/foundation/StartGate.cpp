@@ -3,12 +3,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/MainQueue.hpp"
+
 namespace foundation {
 
 namespace {
 
 struct StartGateState {
     bool held = false;
+    MainQueue::Ticket longestHold = 0;
     std::vector<std::function<void()>> waiting;
 };
 
@@ -20,16 +23,25 @@ StartGateState& startGateState() {
 }  // namespace
 
 void StartGate::hold() {
-    startGateState().held = true;
+    StartGateState& state = startGateState();
+    if (state.held)
+        return;
+    state.held = true;
+    state.longestHold = MainQueue::schedule(kLongestHoldSeconds, [] { StartGate::open(); });
 }
 
 void StartGate::open() {
     StartGateState& state = startGateState();
     state.held = false;
+    MainQueue::cancel(std::exchange(state.longestHold, 0));
     // Work queued by the work being run runs at once, the gate being open.
     std::vector<std::function<void()>> waiting = std::exchange(state.waiting, {});
     for (auto& work : waiting)
         work();
+}
+
+bool StartGate::isHeld() {
+    return startGateState().held;
 }
 
 void StartGate::whenOpen(std::function<void()> work) {

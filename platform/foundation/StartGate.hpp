@@ -1,8 +1,10 @@
 #pragma once
 // Work that the program's first frame does not need. The program holds the gate while it builds
-// its window and opens it once the window's first frame is drawn; what waited then runs in the
-// order it came. While the gate is not held (tests, tools, after the first frame) work runs at
-// once. Main thread only.
+// its window, and the window's first frame opens it (ui::watchFirstFrame); what waited then runs
+// in the order it came. A window the desktop never draws (started minimised, on a display that
+// shows nothing) must not hold a due reminder or a pending save back for long: the gate opens on
+// its own after kLongestHoldSeconds. While the gate is not held (tests, tools, a start without a
+// window, after the first frame) work runs at once. Main thread only.
 
 #include <functional>
 
@@ -10,8 +12,11 @@ namespace foundation {
 
 class StartGate {
   public:
+    static constexpr double kLongestHoldSeconds = 2.0;
+
     static void hold();
     static void open();
+    static bool isHeld();
     static void whenOpen(std::function<void()> work);
 };
 
