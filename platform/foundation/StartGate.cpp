@@ -23,11 +23,15 @@ StartGateState& startGateState() {
 }  // namespace
 
 void StartGate::hold() {
+    startGateState().held = true;
+}
+
+void StartGate::openAtTheLatestIn(double seconds) {
     StartGateState& state = startGateState();
-    if (state.held)
+    if (!state.held)
         return;
-    state.held = true;
-    state.longestHold = MainQueue::schedule(kLongestHoldSeconds, [] { StartGate::open(); });
+    MainQueue::cancel(state.longestHold);
+    state.longestHold = MainQueue::schedule(seconds, [] { StartGate::open(); });
 }
 
 void StartGate::open() {

@@ -86,6 +86,7 @@ class FirstFrameWatch : public QObject {
 void watchFirstFrame(QWidget& window) {
     auto* watch = new FirstFrameWatch(window, askedReportDescriptor());
     QCoreApplication::instance()->installEventFilter(watch);
+    foundation::StartGate::openAtTheLatestIn(foundation::StartGate::kLongestHoldSeconds);
 }
 
 }  // namespace ui

@@ -7,7 +7,8 @@
 //   written to it once and it is closed;
 // - then, after whatever else the frame's paint queued, the start gate opens
 //   (foundation::StartGate), and everything the first frame did not need runs.
-// A window that is never shown never opens the gate (the gate's own longest hold does).
+// A window the desktop never draws holds the gate for no longer than its longest hold, counted from
+// the watch's start (foundation::StartGate::kLongestHoldSeconds).
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 // The start's one watch on its first frame: work held at the start gate runs once the window (or a
 // widget inside it) has been painted, on a later turn, never before and never for another window;
 // the frame's time is reported first when a measurement asks for it; and a window that is never
-// drawn holds the work for no longer than the gate's longest hold.
+// drawn holds the work for no longer than the gate's longest hold, counted from the watch's start.
 
 #include <gtest/gtest.h>
 
@@ -138,6 +138,9 @@ TEST_F(FirstFrameWatchTest, TheFrameIsReportedOnceBeforeTheHeldWorkRuns) {
 
 TEST_F(FirstFrameWatchTest, WithoutAFrameTheGateOpensAfterTheLongestHold) {
     int runs = 0;
+    // However long the window took to build, the longest hold counts from the watch's start.
+    advance(StartGate::kLongestHoldSeconds * 3);
+    EXPECT_TRUE(StartGate::isHeld());
     {
         QWidget window;
         ui::watchFirstFrame(window);
