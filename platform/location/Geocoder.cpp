@@ -69,6 +69,10 @@ struct Geocoder::Impl {
     void send(Request request);
 };
 
+void reverseGeocode(Coordinate coordinate, std::function<void(GeocodeResult)> done) {
+    Geocoder::shared().reverse(coordinate, std::move(done));
+}
+
 Geocoder& Geocoder::shared() {
     auto& slot = sharedSlot();
     if (!slot) {

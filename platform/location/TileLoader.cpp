@@ -54,6 +54,16 @@ struct TileLoader::Impl {
     QNetworkAccessManager network;
 };
 
+TileLoader::FetchId fetchTile(
+    const TileKey& key,
+    std::function<void(const QByteArray& bytes, const std::string& error)> done) {
+    return TileLoader::shared().fetch(key, std::move(done));
+}
+
+void cancelTileFetch(TileLoader::FetchId fetch) {
+    TileLoader::shared().cancel(fetch);
+}
+
 TileLoader& TileLoader::shared() {
     auto& slot = sharedSlot();
     if (!slot) {
