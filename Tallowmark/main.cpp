@@ -45,8 +45,7 @@
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/preview/PdfProbe.hpp"
 #include "platform/ui/drawing/FontConfiguration.hpp"
-#include "platform/ui/host/AfterFirstFrame.hpp"
-#include "platform/ui/host/FirstFrameReport.hpp"
+#include "platform/ui/host/FirstFrameWatch.hpp"
 #include "platform/ui/host/Window.hpp"
 
 namespace {
@@ -210,8 +209,8 @@ int main(int argc, char** argv) {
     tallowmark::TallowmarkApp::watchActivation();
 
     // Reminders: delivered while the program runs, with or without its window. A start that
-    // opens the window opens their store after its first frame; their timers fire on the main
-    // loop, so the window sees the first delivery either way.
+    // opens the window opens their store once its first frame opens the start gate; their timers
+    // fire on the main loop, so the window sees the first delivery either way.
     std::unique_ptr<tallowmark::WindowlessRunning> running;
     tallowmark::ReminderDelivery delivery(program.appDelegate(), [&running] {
         if (running)
@@ -232,13 +231,11 @@ int main(int argc, char** argv) {
         tallowmark::prepareToShowRows(*memosAhead);
     ui::Window window(std::make_unique<tallowmark::WindowGroup>());
     window.setWindowTitle("Tallowmark");
-    ui::reportFirstFrameWhenAsked(window);
+    ui::watchFirstFrame(window);
     // The window manager's icon is drawn from its picture at several sizes: not for the first
     // frame.
-    ui::afterFirstFrame(window, [] {
-        QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg"));
-        foundation::StartGate::open();
-    });
+    foundation::StartGate::whenOpen(
+        [] { QApplication::setWindowIcon(QIcon(":/app/tallowmark.svg")); });
     app::HostNotices hostNotices(window);
     shared.setActivateWindow([&window] {
         window.showNormal();
@@ -249,17 +246,18 @@ int main(int argc, char** argv) {
         if (request != "windowless")  // already running: nothing more to do at login
             shared.handleRequest(request);
     });
-    reminders.whenOpen([&running, &window](notify::NotificationCenter& center) {
+    auto runWithReminders = [&running, &window](notify::NotificationCenter& center) {
         running = std::make_unique<tallowmark::WindowlessRunning>(window, center,
                                                                   [] { QCoreApplication::quit(); });
-    });
+    };
     // The window keeps the keyboard itself until the user picks a field: no field starts
     // editing just because it comes first (its focus policy takes no clicks: see ui::Window).
     window.setFocus();
     if (!windowless) {
-        reminders.openAfterFirstFrame(window);
+        reminders.openOnceStarted(runWithReminders);
         window.show();
     } else {
+        runWithReminders(reminders.open());
         foundation::StartGate::open();  // no frame to wait for: reminders hear the wake at once
     }
     // A logout gives a few seconds before it kills: what can be stored in them is, what cannot

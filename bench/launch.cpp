@@ -10,6 +10,10 @@
 //
 // Each benchmark's iterations are that subject's starts; the summary after them gives medians and
 // the ratios the targets are stated in.
+//
+// To compare builds of the program, TALLOWMARK_LAUNCH_COMPARE names others as LABEL=PROGRAM,
+// separated by ';' (e.g. "main=/work/wt/base/build-dev/tallowmark"): each is started on copies of
+// the empty store and of the 100,000 memos, in the same rounds, and summed up beside this build.
 
 #include <benchmark/benchmark.h>
 
@@ -66,6 +70,37 @@ struct Subject {
     std::vector<std::string> arguments;  // the program and its arguments
     fs::path dataHome;                   // the program's data folder; empty for the peers
 };
+
+// Another build of the program, started beside this one.
+struct ComparedBuild {
+    std::string label;
+    std::string program;
+};
+
+// TALLOWMARK_LAUNCH_COMPARE as LABEL=PROGRAM entries; entries without a label or program are
+// left out.
+std::vector<ComparedBuild> comparedBuilds() {
+    std::vector<ComparedBuild> builds;
+    const char* text = std::getenv("TALLOWMARK_LAUNCH_COMPARE");
+    std::string rest = text ? text : "";
+    while (!rest.empty()) {
+        std::size_t end = rest.find(';');
+        std::string entry = rest.substr(0, end);
+        rest = end == std::string::npos ? "" : rest.substr(end + 1);
+        std::size_t equals = entry.find('=');
+        if (equals != std::string::npos && equals > 0 && equals + 1 < entry.size())
+            builds.push_back({entry.substr(0, equals), entry.substr(equals + 1)});
+    }
+    return builds;
+}
+
+std::string emptyStoreOf(const std::string& label) {
+    return label + ", empty store";
+}
+
+std::string hundredThousandOf(const std::string& label) {
+    return label + ", 100,000 memos";
+}
 
 struct Start {
     double milliseconds = 0;
@@ -185,11 +220,16 @@ std::optional<Start> startOnce(const Subject& subject, const fs::path& home) {
     return start;
 }
 
-double median(std::vector<double> values) {
+// The value below which `fraction` of `values` lie (0.5: the median).
+double quantile(std::vector<double> values, double fraction) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
+}
+
+double median(std::vector<double> values) {
+    return quantile(std::move(values), 0.5);
 }
 
 // The store's file and its journal.
@@ -250,6 +290,8 @@ class LaunchRun {
         subjects_.push_back({kTextFieldWindow, {TALLOWMARK_PEER_PROGRAM, "field"}, {}});
         addList(kListOfTenThousand, 10000);
         addList(kListOfHundredThousand, 100000);
+        for (const ComparedBuild& build : comparedBuilds())
+            addComparedBuild(build);
         run();
 #endif
     }
@@ -275,6 +317,17 @@ class LaunchRun {
         subjects_.push_back({name, {TALLOWMARK_PROGRAM}, data});
         setenv("XDG_DATA_HOME", (home_ / "bench").c_str(), 1);
         foundation::Preferences::resetStandardForTests();
+    }
+
+    // Started on copies of this build's stores, made before any start changed them.
+    void addComparedBuild(const ComparedBuild& build) {
+        for (std::size_t memos : {std::size_t(0), std::size_t(100000)}) {
+            fs::path data = home_ / ("store-" + build.label + "-" + std::to_string(memos));
+            fs::copy(home_ / ("store-" + std::to_string(memos)), data, fs::copy_options::recursive);
+            std::string name =
+                memos == 0 ? emptyStoreOf(build.label) : hundredThousandOf(build.label);
+            subjects_.push_back({name, {build.program}, data});
+        }
     }
 #endif
 
@@ -350,11 +403,15 @@ void BM_ExecToFirstFrame(benchmark::State& state, const std::string& name) {
 }
 
 void registerBenchmarks() {
-    for (const char* name : kSubjectNames) {
-        benchmark::RegisterBenchmark((std::string("BM_ExecToFirstFrame/") + name).c_str(),
-                                     [name = std::string(name)](benchmark::State& state) {
-                                         BM_ExecToFirstFrame(state, name);
-                                     })
+    std::vector<std::string> names(kSubjectNames.begin(), kSubjectNames.end());
+    for (const ComparedBuild& build : comparedBuilds()) {
+        names.push_back(emptyStoreOf(build.label));
+        names.push_back(hundredThousandOf(build.label));
+    }
+    for (const std::string& name : names) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_ExecToFirstFrame/") + name).c_str(),
+            [name](benchmark::State& state) { BM_ExecToFirstFrame(state, name); })
             ->UseManualTime()
             ->Iterations(kRounds)
             ->Unit(benchmark::kMillisecond);
@@ -370,9 +427,12 @@ void printSummary() {
     double empty = time(kEmptyStore);
     std::printf("\nMedians of %d interleaved starts (load average %.1f during the run):\n", kRounds,
                 run.load());
+    // The middle half of each subject's starts shows the spread a change must leave.
     for (const Subject& subject : run.subjects()) {
-        std::printf("  %-28s %7.1f ms  %6.1f MB resident\n", subject.name.c_str(),
-                    time(subject.name.c_str()), resident(subject.name.c_str()));
+        std::vector<double> times = milliseconds(run.starts(subject.name));
+        std::printf("  %-28s %7.1f ms (middle half %.1f-%.1f)  %6.1f MB resident\n",
+                    subject.name.c_str(), median(times), quantile(times, 0.25),
+                    quantile(times, 0.75), resident(subject.name.c_str()));
     }
     std::printf("  empty store / bare Qt window:               %.2f (target at most 1.3)\n",
                 empty / time(kBareWindow));
@@ -392,6 +452,16 @@ void printSummary() {
         "  resident above the empty store at 100,000: %.1f MB for %.1f MB stored: %.2f× "
         "(target at most 2)\n",
         grown, stored, stored > 0 ? grown / stored : 0);
+    for (const ComparedBuild& build : comparedBuilds()) {
+        double otherEmpty = time(emptyStoreOf(build.label).c_str());
+        double otherHundred = time(hundredThousandOf(build.label).c_str());
+        std::printf(
+            "  this build / %s: empty store %.1f / %.1f ms (%.3f), 100,000 memos %.1f / "
+            "%.1f ms (%.3f); %s's 100,000 memos / QListWidget %.2f\n",
+            build.label.c_str(), empty, otherEmpty, empty / otherEmpty, time(kHundredThousandMemos),
+            otherHundred, time(kHundredThousandMemos) / otherHundred, build.label.c_str(),
+            otherHundred / time(kListOfHundredThousand));
+    }
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <utility>
 
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/StartGate.hpp"
 #include "platform/notify/NotificationCenter.hpp"
 #include "platform/ui/core/Alert.hpp"
-#include "platform/ui/host/AfterFirstFrame.hpp"
 
 namespace tallowmark {
 
@@ -29,38 +30,22 @@ void tellLostReminders(const notify::NotificationCenter& reminders) {
 ReminderStart::ReminderStart(notify::NotificationCenterDelegate& delivery, CenterSource center)
     : delivery_(delivery), source_(std::move(center)) {}
 
-ReminderStart::~ReminderStart() {
-    foundation::MainQueue::cancel(longestWait_);
-}
-
 notify::NotificationCenter& ReminderStart::open() {
     if (center_)
         return *center_;
-    foundation::MainQueue::cancel(longestWait_);
     notify::NotificationCenter& center = source_();
     center.setDelegate(&delivery_);
     center.start();
     center_ = &center;
     tellLostReminders(center);
-    for (OpenWork& work : std::exchange(waiting_, {}))
-        work(center);
     return center;
 }
 
-void ReminderStart::openAfterFirstFrame(QWidget& window) {
-    auto openIfLiving = [this, alive = liveness_.token()] {
+void ReminderStart::openOnceStarted(OpenWork then) {
+    foundation::StartGate::whenOpen([this, alive = liveness_.token(), then = std::move(then)] {
         if (!alive.expired())
-            open();
-    };
-    ui::afterFirstFrame(window, openIfLiving);
-    longestWait_ = foundation::MainQueue::schedule(kLongestWaitSeconds, openIfLiving);
-}
-
-void ReminderStart::whenOpen(OpenWork work) {
-    if (center_)
-        work(*center_);
-    else
-        waiting_.push_back(std::move(work));
+            then(open());
+    });
 }
 
 }  // namespace tallowmark

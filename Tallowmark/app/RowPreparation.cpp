@@ -18,17 +18,15 @@ void prepareToShowRows(MemoRowsAhead& memos) {
     const foundation::Date now = foundation::Date::now();
     foundation::formatDate(now, kDayHeaderDateFormat);
     foundation::formatDate(now, kBubbleTimeFormat);
-    // Measuring loads each font's face and metrics into this thread's font cache, and the faces
-    // that draw what the font lacks. Most used first; once the rows are read, what is left is
-    // loaded when a row first needs it, as without this.
-    for (const FontDescriptor* font : {&fontDINAlternate19(), &fontDINAlternate13()})
-        ui::measureText("0", uiFont(*font), std::nullopt);
-    const std::string shown = "0" + memos.newestCharacters();
-    for (const FontDescriptor* font : {&uiFontPingFang17(), &fontPingFang13(), &fontPingFang15(),
-                                       &fontPingFang11(), &fontSFProText13(), &fontPingFang9()}) {
+    // Measuring loads each font's face and metrics into this thread's font cache. Most used
+    // first; once the rows are read, what is left is loaded when a row first needs it, as without
+    // this.
+    for (const FontDescriptor* font :
+         {&fontDINAlternate19(), &fontDINAlternate13(), &uiFontPingFang17(), &fontPingFang13(),
+          &fontPingFang15(), &fontPingFang11(), &fontSFProText13(), &fontPingFang9()}) {
         if (!memos.reading())
             return;
-        ui::measureText(shown, uiFont(*font), std::nullopt);
+        ui::measureText("0", uiFont(*font), std::nullopt);
     }
 }
 

@@ -85,11 +85,11 @@ void AddMemo::geocodeRemark(const foundation::Notification& notice) {
                 endWithNotice("no position came in time");
                 return;
             }
-            location::Geocoder::shared().reverse(
-                fix->coordinate, [this, alive, remark](location::GeocodeResult result) {
-                    if (!alive.expired())
-                        snapshotFirstPlacemark(result, remark);
-                });
+            location::reverseGeocode(fix->coordinate,
+                                     [this, alive, remark](location::GeocodeResult result) {
+                                         if (!alive.expired())
+                                             snapshotFirstPlacemark(result, remark);
+                                     });
         });
 }
 

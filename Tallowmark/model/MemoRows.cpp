@@ -19,9 +19,6 @@ namespace {
 constexpr std::size_t kMemosPerWorker = 16000;
 // Nor is a thread worth it to touch less memory than this.
 constexpr std::size_t kBytesPerToucher = 4 << 20;
-// What the texts, names and lists of a memo take on the heap besides the memo itself, about: 4.9
-// MB for 10,000 memos of mixed kinds.
-constexpr std::size_t kHeapBytesPerMemo = 512;
 
 std::size_t threadsAtMost() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
@@ -57,8 +54,6 @@ void touchPages(void* memory, std::size_t bytes) {
 // from the end of the memos kept oldest first.
 class MemoRowsReader : public foundation::ElementsReader {
   public:
-    explicit MemoRowsReader(const NewestMemosRead& newestRead) : newestRead_(newestRead) {}
-
     std::vector<MemoItem> memos;
 
     bool wasSized() const { return sized_; }
@@ -68,10 +63,7 @@ class MemoRowsReader : public foundation::ElementsReader {
         memos.reserve(MemoItems::capacityFor(count));
         touchPages(memos.data(), count * sizeof(MemoItem));
         memos.resize(count, MemoItem(MemoItem::Blank{}));
-        std::size_t workers = std::min(threadsAtMost(), count / kMemosPerWorker);
-        if (workers == 0)  // decoded here: this thread's heap takes the memos' texts
-            foundation::prepareHeap(count * kHeapBytesPerMemo);
-        return workers;
+        return std::min(threadsAtMost(), count / kMemosPerWorker);
     }
 
     bool take(foundation::ElementBatch& batch) override {
@@ -84,15 +76,10 @@ class MemoRowsReader : public foundation::ElementsReader {
                 return read < batch.count && json::readRecord(value, *(newest - read++));
             });
         // A row holding more than one element would shift every memo after it.
-        if (!parsed || read != batch.count)
-            return false;
-        if (batch.first == 0 && read > 0 && newestRead_)
-            newestRead_(std::span<const MemoItem>(newest + 1 - read, read));
-        return true;
+        return parsed && read == batch.count;
     }
 
   private:
-    const NewestMemosRead& newestRead_;
     bool sized_ = false;
 };
 
@@ -142,9 +129,9 @@ class MemoRowsSalvager : public foundation::ElementsReader {
 }  // namespace
 
 std::optional<StoredMemos> readMemoRows(const foundation::Preferences& preferences,
-                                        const std::string& key, const NewestMemosRead& newestRead) {
+                                        const std::string& key) {
     {
-        MemoRowsReader reader(newestRead);
+        MemoRowsReader reader;
         if (preferences.readElements(key, reader))
             return StoredMemos{std::move(reader.memos), {}, false};
         if (!reader.wasSized())

@@ -32,16 +32,10 @@ struct StoredMemos {
     bool rowsHoldSeveral = false;
 };
 
-// Told the newest memos as soon as their rows are decoded, while the older ones still are: the
-// first batch of rows, kept as the memos are (the newest last). Called at most once, on one of the
-// reading threads; not called when the rows are read one by one after a spoiled one.
-using NewestMemosRead = std::function<void(std::span<const MemoItem> newestLast)>;
-
 // The memos of `key`, oldest first (the reverse of their stored order), with the room that
 // MemoItems::capacityFor asks for when every row held one memo. Nothing when the collection is
 // not kept one row per memo or cannot be read: reading it whole then decides.
 std::optional<StoredMemos> readMemoRows(const foundation::Preferences& preferences,
-                                        const std::string& key,
-                                        const NewestMemosRead& newestRead = {});
+                                        const std::string& key);
 
 }  // namespace tallowmark

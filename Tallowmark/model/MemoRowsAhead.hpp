@@ -3,10 +3,8 @@
 // libraries load and its window is built; the first load of the collection takes them instead of
 // reading the store itself. Only a program that already holds the store lock reads ahead. Rows
 // read ahead are handed over only while the key is unchanged since they were read; otherwise the
-// load reads the store as it is then. The characters beyond ASCII that the newest memos show are
-// told as soon as their rows are decoded, so that the fonts that draw them can be loaded while the
-// older rows still are. Once the rows are handed over, the texts of their identifiers are made on
-// the same thread, while the collection loads and the window is built.
+// load reads the store as it is then. Once the rows are handed over, the texts of their
+// identifiers are made on the same thread, while the collection loads and the window is built.
 
 #include <atomic>
 #include <condition_variable>
@@ -42,17 +40,6 @@ class MemoRowsAhead {
     // Returns once the rows are read.
     void finishReading();
 
-    // The characters beyond ASCII in the newest memos (see charactersBeyondAscii), once their rows
-    // are decoded; empty when the reading ended without them. Waits for one or the other.
-    std::string newestCharacters();
-
-    // Each character beyond ASCII that the last `kMemosOnAScreen` of `newestLast` show (their
-    // texts, file names, addresses and to-do items), once, in UTF-8, at most `kCharactersAtMost`
-    // of them. A sequence that is not UTF-8 is left out.
-    static std::string charactersBeyondAscii(std::span<const MemoItem> newestLast);
-    static constexpr std::size_t kMemosOnAScreen = 24;
-    static constexpr std::size_t kCharactersAtMost = 64;
-
     // The rows of `key` read ahead, when they were read from `preferences` and the key has not
     // changed since; otherwise `key` read from `preferences` now. Rows read ahead are handed over
     // once.
@@ -70,13 +57,11 @@ class MemoRowsAhead {
     std::optional<IdentifierTexts> identifierTextsFor(
         std::span<const foundation::Uuid> newestFirst);
 
-    void tellNewestCharacters(std::string characters);
     void makeIdentifierTexts();
 
     std::string key_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::optional<std::string> newestCharacters_;
     const foundation::Preferences* store_ = nullptr;
     std::uint64_t revision_ = 0;
     std::optional<StoredMemos> rows_;

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/ui/host/FirstFrameReport.hpp"
+#include "platform/ui/host/FirstFrameWatch.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     if (!window)
         return 1;
     window->resize(390, 844);
-    ui::reportFirstFrameWhenAsked(*window);
+    ui::watchFirstFrame(*window);
     window->show();
     return application.exec();
 }

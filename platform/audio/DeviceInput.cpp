@@ -6,7 +6,7 @@
 #include <QMediaDevices>
 #include <algorithm>
 
-#include "platform/audio/Session.hpp"
+#include "platform/audio/DeviceSession.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace audio {
@@ -47,7 +47,7 @@ void DeviceInput::onCaptureThread(Fn fn) {
 }
 
 bool DeviceInput::openSource(std::string* error) {
-    QAudioDevice device = Session::shared().preferredDevice();
+    QAudioDevice device = DeviceSession::shared().preferredDevice();
     if (device.isNull()) {
         if (error)
             *error = "no audio input device";

@@ -6,16 +6,13 @@
 //   kInterruptionNotice  userInfo "type" (int): kInterruptionBegan or kInterruptionEnded,
 //                        and with the end "options" (int): kShouldResume or 0
 // A device that appears or goes away is a route change; a capture stream that dies is an
-// interruption.
+// interruption. The program's session comes from the stacks' module (platform/stacks), which
+// makes the one that speaks to the sound server (DeviceSession).
 
-#include <QAudioDevice>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/audio/Format.hpp"
-
-class QMediaDevices;
 
 namespace audio {
 
@@ -40,42 +37,32 @@ class Session {
     static constexpr int kInterruptionBegan = 1;
     static constexpr int kShouldResume = 1;
 
+    virtual ~Session() = default;
+
     // First use on the main thread.
     static Session& shared();
 
     // Inputs by name; with a file input, that file is the only one.
-    std::vector<std::string> availableInputs() const;
-    bool setPreferredInput(const std::string& name, std::string* error = nullptr);
-    std::string preferredInput() const;
-    QAudioDevice preferredDevice() const;  // null with a file input or no device
+    virtual std::vector<std::string> availableInputs() const = 0;
+    virtual bool setPreferredInput(const std::string& name, std::string* error = nullptr) = 0;
+    virtual std::string preferredInput() const = 0;
 
     // The current input's own format; zero when there is no input.
-    double sampleRate() const;
-    int inputChannels() const;
-    Format inputFormat() const;
+    virtual double sampleRate() const = 0;
+    virtual int inputChannels() const = 0;
+    virtual Format inputFormat() const = 0;
 
     bool inputGainSettable() const { return false; }
-    bool setInputGain(float gain, std::string* error = nullptr);
+    virtual bool setInputGain(float gain, std::string* error = nullptr) = 0;
 
-    Category category() const { return category_; }
-    unsigned categoryOptions() const { return options_; }
-    bool setCategory(Category category, unsigned options, std::string* error = nullptr);
-    bool setActive(bool active, std::string* error = nullptr);
-    bool isActive() const { return active_; }
+    virtual Category category() const = 0;
+    virtual unsigned categoryOptions() const = 0;
+    virtual bool setCategory(Category category, unsigned options, std::string* error = nullptr) = 0;
+    virtual bool setActive(bool active, std::string* error = nullptr) = 0;
+    virtual bool isActive() const = 0;
 
     // Posts the interruption notice (from any thread; delivered on the main thread).
-    void reportInterruption(bool began, bool shouldResume);
-
-  private:
-    Session();
-    void devicesChanged();
-
-    std::unique_ptr<QMediaDevices> devices_;
-    std::string preferred_;
-    std::size_t inputCount_ = 0;
-    Category category_ = Category::SoloAmbient;
-    unsigned options_ = 0;
-    bool active_ = false;
+    virtual void reportInterruption(bool began, bool shouldResume) = 0;
 };
 
 }  // namespace audio

@@ -79,17 +79,6 @@ bool keptWhenFreed(std::size_t bytes) {
 
 }  // namespace
 
-void prepareHeap(std::size_t bytes) {
-    if (!keptWhenFreed(bytes))
-        return;
-    void* block = std::malloc(bytes);
-    if (block == nullptr)
-        return;
-    adviseLargePages(block, bytes);
-    makeResident(block, bytes);
-    std::free(block);
-}
-
 void reserveHeapInLargePages(std::size_t bytes) {
     thread_local void* heldBelowLargePages = nullptr;
     if (heldBelowLargePages != nullptr || !keptWhenFreed(bytes))

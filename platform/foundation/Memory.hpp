@@ -25,12 +25,6 @@ bool makeResident(void* memory, std::size_t bytes);
 // "defrag" setting).
 bool adviseLargePages(void* memory, std::size_t bytes);
 
-// Readies the calling thread's heap for about `bytes` of allocations that follow at once: the
-// heap grows once and its pages are backed in one request, in large pages where it can (above),
-// instead of growing and faulting page by page while the allocations are made. Only where freed
-// memory is kept for reuse (above), as otherwise the block would go straight back to the system.
-void prepareHeap(std::size_t bytes);
-
 // For a thread that makes many small blocks of up to `bytes` in all, but not at once (the
 // window's build at start): the heap grows once by that much, in large pages that are backed only
 // as they are touched, and the blocks that follow start on the first of them. A large page once

@@ -1,8 +1,8 @@
 #pragma once
-// The GeoClue 2 client, through Qt Positioning. The program loads it from a small module of its
-// own ("tallowmark-position.so", platform/stacks/PositionEntries.hpp) when the location service
-// first opens, after the first frame and only on a machine that has the service, so that Qt
-// Positioning is not loaded with the program. Tests link it in directly. Main thread only.
+// The GeoClue 2 client, through Qt Positioning. The program loads it with the stacks' module
+// ("tallowmark-stacks.so", platform/stacks/StackEntries.hpp) when the location service first
+// opens, after the first frame and only on a machine that has the service, so that Qt Positioning
+// is not loaded with the program. Tests link it in directly. Main thread only.
 
 #include <functional>
 #include <memory>

@@ -55,6 +55,10 @@ struct Geocoder::Impl {
     void send(Request request);
 };
 
+void reverseGeocode(Coordinate coordinate, std::function<void(GeocodeResult)> done) {
+    Geocoder::shared().reverse(coordinate, std::move(done));
+}
+
 Geocoder& Geocoder::shared() {
     return foundation::SharedInstance<Geocoder>::get([] { return new Geocoder; });
 }

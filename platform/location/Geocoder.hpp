@@ -42,4 +42,8 @@ class Geocoder {
     std::unique_ptr<Impl> impl_;
 };
 
+// The shared geocoder's reverse, as the program calls it: where the stacks' module is missing
+// (platform/stacks), `done` is told why on a later turn.
+void reverseGeocode(Coordinate coordinate, std::function<void(GeocodeResult)> done);
+
 }  // namespace location

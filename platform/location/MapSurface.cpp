@@ -186,18 +186,18 @@ void MapSurface::ask(const TileKey& key) {
     TileName name{key.zoom, key.x, key.y};
     if (!asked_.insert(name).second)
         return;
-    TileLoader::shared().fetch(
-        key, [this, alive = alive(), name](const QByteArray& bytes, const std::string& error) {
-            if (alive.expired())
-                return;
-            QImage picture;
-            // A tile that fails stays land-coloured and is not asked for again: the tile
-            // service is not to be pressed.
-            if (!error.empty() || !picture.loadFromData(bytes))
-                return;
-            tiles_[name] = std::move(picture);
-            setNeedsBody();
-        });
+    fetchTile(key,
+              [this, alive = alive(), name](const QByteArray& bytes, const std::string& error) {
+                  if (alive.expired())
+                      return;
+                  QImage picture;
+                  // A tile that fails stays land-coloured and is not asked for again: the tile
+                  // service is not to be pressed.
+                  if (!error.empty() || !picture.loadFromData(bytes))
+                      return;
+                  tiles_[name] = std::move(picture);
+                  setNeedsBody();
+              });
 }
 
 // Moves the map with the pointer: the content follows it, so the centre goes the other way.

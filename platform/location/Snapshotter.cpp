@@ -54,7 +54,7 @@ void answer(Job& job, Snapshot snapshot) {
     job.answered = true;
     foundation::MainQueue::cancel(job.deadline);
     for (auto fetch : job.fetches)
-        TileLoader::shared().cancel(fetch);
+        cancelTileFetch(fetch);
     deliver(std::exchange(job.done, nullptr), std::move(snapshot));
 }
 
@@ -143,7 +143,7 @@ void Snapshotter::start(const SnapshotOptions& options, std::function<void(Snaps
         return;
     }
     for (std::size_t i = 0; i < job->tiles.size() && !job->answered; ++i) {
-        job->fetches.push_back(TileLoader::shared().fetch(
+        job->fetches.push_back(fetchTile(
             job->tiles[i].key, [job, i](const QByteArray& bytes, const std::string& error) {
                 tileArrived(job, i, bytes, error);
             }));

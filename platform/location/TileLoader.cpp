@@ -40,6 +40,16 @@ struct TileLoader::Impl {
     QNetworkAccessManager network;
 };
 
+TileLoader::FetchId fetchTile(
+    const TileKey& key,
+    std::function<void(const QByteArray& bytes, const std::string& error)> done) {
+    return TileLoader::shared().fetch(key, std::move(done));
+}
+
+void cancelTileFetch(TileLoader::FetchId fetch) {
+    TileLoader::shared().cancel(fetch);
+}
+
 TileLoader& TileLoader::shared() {
     return foundation::SharedInstance<TileLoader>::get([] { return new TileLoader; });
 }

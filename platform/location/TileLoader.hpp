@@ -45,4 +45,11 @@ class TileLoader {
     std::unique_ptr<Impl> impl_;
 };
 
+// The shared loader's fetch and cancel, as the program calls them: where the stacks' module is
+// missing (platform/stacks), the fetch fails on a later turn with the reason.
+TileLoader::FetchId fetchTile(
+    const TileKey& key,
+    std::function<void(const QByteArray& bytes, const std::string& error)> done);
+void cancelTileFetch(TileLoader::FetchId fetch);
+
 }  // namespace location

@@ -1,82 +1,64 @@
 // In the program, the stacks' functions that the rest of it calls hand the call to their module,
-// loading it on the first one (StackEntries.hpp, PositionEntries.hpp, NetworkEntries.hpp).
+// loading it on the first one (StackEntries.hpp). Without the module each fails as it would
+// without its device, file or service: nothing is made, the caller is told why, and so is the
+// user.
 
-#include "platform/app/ZipArchive.hpp"
+#include <iostream>
+
 #include "platform/audio/DeviceInput.hpp"
-#include "platform/audio/Mp3Encoder.hpp"
+#include "platform/foundation/MainQueue.hpp"
 #include "platform/media/CameraView.hpp"
 #include "platform/notify/ReminderSound.hpp"
 #include "platform/preview/PdfPages.hpp"
-#include "platform/preview/Previewer.hpp"
-#include "platform/stacks/NetworkEntries.hpp"
-#include "platform/stacks/PositionEntries.hpp"
 #include "platform/stacks/StackEntries.hpp"
+#include "platform/stacks/UnavailableSession.hpp"
 
 using stacks::loaded;
-using stacks::networkLoaded;
-using stacks::positionLoaded;
+using stacks::unavailableReason;
+
+namespace {
+
+void tell(std::string* error) {
+    if (error)
+        *error = unavailableReason();
+}
+
+}  // namespace
 
 namespace audio {
 
 std::unique_ptr<Player> Player::open(const std::string& path, std::string* error) {
-    return loaded().openPlayer(path, error);
+    if (auto* entries = loaded())
+        return entries->openPlayer(path, error);
+    tell(error);
+    return nullptr;
 }
 
 bool Player::usesSilentOutput() {
-    return loaded().usesSilentOutput();
+    auto* entries = loaded();
+    return entries ? entries->usesSilentOutput() : true;
 }
 
 std::unique_ptr<InputQueue> DeviceInput::open(const Format& format, std::size_t bufferBytes,
                                               Callback callback, std::string* error) {
-    return loaded().openDeviceInput(format, bufferBytes, std::move(callback), error);
+    if (auto* entries = loaded())
+        return entries->openDeviceInput(format, bufferBytes, std::move(callback), error);
+    tell(error);
+    return nullptr;
 }
 
 Session& Session::shared() {
-    return loaded().session();
-}
-
-std::vector<std::string> Session::availableInputs() const {
-    return (this->*loaded().availableInputs)();
-}
-
-bool Session::setPreferredInput(const std::string& name, std::string* error) {
-    return (this->*loaded().setPreferredInput)(name, error);
-}
-
-std::string Session::preferredInput() const {
-    return (this->*loaded().preferredInput)();
-}
-
-double Session::sampleRate() const {
-    return (this->*loaded().sampleRate)();
-}
-
-int Session::inputChannels() const {
-    return (this->*loaded().inputChannels)();
-}
-
-Format Session::inputFormat() const {
-    return (this->*loaded().inputFormat)();
-}
-
-bool Session::setInputGain(float gain, std::string* error) {
-    return (this->*loaded().setInputGain)(gain, error);
-}
-
-bool Session::setCategory(Category category, unsigned options, std::string* error) {
-    return (this->*loaded().setCategory)(category, options, error);
-}
-
-bool Session::setActive(bool active, std::string* error) {
-    return (this->*loaded().setActive)(active, error);
-}
-
-void Session::reportInterruption(bool began, bool shouldResume) {
-    (this->*loaded().reportInterruption)(began, shouldResume);
+    if (auto* entries = loaded())
+        return entries->session();
+    static stacks::UnavailableSession unavailable;
+    return unavailable;
 }
 
 std::unique_ptr<Mp3Encoder> Mp3Encoder::open(const Settings& settings, std::string* error) {
-    return loaded().openMp3Encoder(settings, error);
+    if (auto* entries = loaded())
+        return entries->openMp3Encoder(settings, error);
+    tell(error);
+    return nullptr;
 }
 
 }  // namespace audio
@@ -84,7 +66,8 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::open(const Settings& settings, std::stri
 namespace notify {
 
 void ReminderSound::play(const std::string& soundName) {
-    loaded().playReminderSound(soundName);
+    if (auto* entries = loaded())
+        entries->playReminderSound(soundName);
 }
 
 }  // namespace notify
@@ -92,11 +75,15 @@ void ReminderSound::play(const std::string& soundName) {
 namespace media {
 
 std::optional<VideoFacts> probeVideo(const std::string& path, bool withFrame) {
-    return loaded().probeVideo(path, withFrame);
+    auto* entries = loaded();
+    return entries ? entries->probeVideo(path, withFrame) : std::nullopt;
 }
 
 ui::Element cameraView(ui::View& owner, ui::Binding<bool> isPresented, PickerOptions options) {
-    return loaded().cameraView(owner, std::move(isPresented), std::move(options));
+    if (auto* entries = loaded())
+        return entries->cameraView(owner, std::move(isPresented), std::move(options));
+    foundation::MainQueue::async([isPresented] { isPresented.set(false); });
+    return {};
 }
 
 }  // namespace media
@@ -104,24 +91,29 @@ ui::Element cameraView(ui::View& owner, ui::Binding<bool> isPresented, PickerOpt
 namespace preview {
 
 int servePdfPages(const char* path) {
-    return loaded().servePdfPages(path);
+    if (auto* entries = loaded())
+        return entries->servePdfPages(path);
+    std::cerr << "tallowmark: " << unavailableReason() << "\n";
+    return 1;
 }
 
 ui::Element present(PreviewRequest request) {
-    return loaded().presentPreview(std::move(request));
+    if (auto* entries = loaded())
+        return entries->presentPreview(std::move(request));
+    if (request.onDone)
+        foundation::MainQueue::async([done = request.onDone] { done(); });
+    return {};
 }
 
 }  // namespace preview
 
 namespace app {
 
-std::vector<std::string> uniqueEntryNames(const std::vector<std::filesystem::path>& files) {
-    return loaded().uniqueEntryNames(files);
-}
-
 ZipOutcome writeZipArchive(const std::vector<std::filesystem::path>& files,
                            const std::filesystem::path& target, const ZipProgress& progress) {
-    return loaded().writeZipArchive(files, target, progress);
+    if (auto* entries = loaded())
+        return entries->writeZipArchive(files, target, progress);
+    return ZipOutcome{.status = ZipOutcome::Status::failed, .error = unavailableReason()};
 }
 
 }  // namespace app
@@ -129,28 +121,30 @@ ZipOutcome writeZipArchive(const std::vector<std::filesystem::path>& files,
 namespace location {
 
 std::unique_ptr<GeoClueSource> GeoClueSource::open(Callbacks callbacks) {
-    return positionLoaded().openGeoClue(std::move(callbacks));
+    auto* entries = loaded();
+    return entries ? entries->openGeoClue(std::move(callbacks)) : nullptr;
 }
 
-Geocoder& Geocoder::shared() {
-    return networkLoaded().geocoder();
+void reverseGeocode(Coordinate coordinate, std::function<void(GeocodeResult)> done) {
+    if (auto* entries = loaded())
+        return entries->reverseGeocode(coordinate, std::move(done));
+    foundation::MainQueue::async([done = std::move(done)] {
+        done(GeocodeResult{.placemark = std::nullopt, .error = unavailableReason()});
+    });
 }
 
-void Geocoder::reverse(Coordinate coordinate, std::function<void(GeocodeResult)> done) {
-    (this->*networkLoaded().reverse)(coordinate, std::move(done));
+TileLoader::FetchId fetchTile(
+    const TileKey& key,
+    std::function<void(const QByteArray& bytes, const std::string& error)> done) {
+    if (auto* entries = loaded())
+        return entries->fetchTile(key, std::move(done));
+    foundation::MainQueue::async([done = std::move(done)] { done({}, unavailableReason()); });
+    return 0;
 }
 
-TileLoader& TileLoader::shared() {
-    return networkLoaded().tileLoader();
-}
-
-TileLoader::FetchId TileLoader::fetch(
-    const TileKey& key, std::function<void(const QByteArray&, const std::string&)> done) {
-    return (this->*networkLoaded().fetch)(key, std::move(done));
-}
-
-void TileLoader::cancel(FetchId fetch) {
-    (this->*networkLoaded().cancel)(fetch);
+void cancelTileFetch(TileLoader::FetchId fetch) {
+    if (auto* entries = loaded())
+        entries->cancelTileFetch(fetch);
 }
 
 }  // namespace location

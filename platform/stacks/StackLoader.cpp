@@ -1,22 +1,28 @@
-// Loads the stacks' modules from the program's own folder, each once, on the first call that needs
-// it.
+// Loads the stacks' module from the program's own folder, once, on the first call that needs it.
+// Without it the program goes on: what needs the module is not there, and each time the user asks
+// for it the window says why.
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
-#include "platform/stacks/NetworkEntries.hpp"
-#include "platform/stacks/PositionEntries.hpp"
+#include "platform/foundation/Localization.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/MainQueue.hpp"
+#include "platform/foundation/Placeholders.hpp"
+#include "platform/stacks/StackBuildId.hpp"
 #include "platform/stacks/StackEntries.hpp"
+#include "platform/ui/host/Notice.hpp"
 
 namespace stacks {
 
 namespace {
+
+constexpr const char* kModuleName = "tallowmark-stacks.so";
 
 std::filesystem::path programFolder() {
     char path[PATH_MAX];
@@ -26,50 +32,59 @@ std::filesystem::path programFolder() {
     return std::filesystem::path(std::string(path, std::size_t(length))).parent_path();
 }
 
-// Without its stacks the program would fail at a random later point; it stops here, saying why.
-[[noreturn]] void cannotLoad(const char* what, const std::filesystem::path& module,
-                             const std::string& why) {
-    std::cerr << "tallowmark: cannot load the " << what << " from " << module.string() << ": "
-              << why << "\n";
-    std::abort();
+struct Loading {
+    std::filesystem::path module;
+    const Entries* entries = nullptr;
+};
+
+// The module's table when the module loads and comes from this build; otherwise none, and the
+// cause in the log.
+Loading load() {
+    Loading loading{programFolder() / kModuleName};
+    auto refuse = [&](const std::string& why) {
+        foundation::logError("loading " + loading.module.string(), why);
+        return loading;
+    };
+    // Every symbol is bound now, so that a module that does not fit fails here and not later.
+    void* handle = ::dlopen(loading.module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        return refuse(why ? why : "it cannot be loaded");
+    }
+    using BuildIdFunction = const char* (*)();
+    auto buildId = reinterpret_cast<BuildIdFunction>(::dlsym(handle, "tallowmark_stacks_build_id"));
+    const char* itsBuild = buildId ? buildId() : nullptr;
+    if (!itsBuild || std::strcmp(itsBuild, TALLOWMARK_STACKS_BUILD_ID) != 0)
+        return refuse("it is not the module of this build of the program");
+    using EntriesFunction = const Entries* (*)();
+    auto entries = reinterpret_cast<EntriesFunction>(::dlsym(handle, "tallowmark_stack_entries"));
+    const Entries* table = entries ? entries() : nullptr;
+    if (!table)
+        return refuse("it has no table of entries");
+    loading.entries = table;
+    return loading;
 }
 
-// The table that `entryName` of the module `moduleName` returns, when its version is `version`.
-template <typename Table>
-const Table& load(const char* what, const char* moduleName, const char* entryName, int version) {
-    std::filesystem::path module = programFolder() / moduleName;
-    // Every symbol is bound now, so that a module that does not fit fails here and not later.
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        cannotLoad(what, module, ::dlerror());
-    using EntriesFunction = const Table* (*)();
-    auto entries = reinterpret_cast<EntriesFunction>(::dlsym(handle, entryName));
-    const Table* table = entries ? entries() : nullptr;
-    if (!table || table->version != version)
-        cannotLoad(what, module, "it is not the module of this program");
-    return *table;
+const Loading& loading() {
+    static const Loading loaded = load();
+    return loaded;
 }
 
 }  // namespace
 
-const Entries& loaded() {
-    static const Entries& entries =
-        load<Entries>("media and sound libraries", "tallowmark-stacks.so",
-                      "tallowmark_stack_entries", kEntriesVersion);
-    return entries;
+std::string unavailableReason() {
+    if (loading().entries)
+        return {};
+    return foundation::localized(
+        "Recordings, videos, previews, archives and maps are not available: their part of "
+        "Tallowmark (%@) is missing or does not belong to this program. Your memos are kept.",
+        {loading().module.string()});
 }
 
-const PositionEntries& positionLoaded() {
-    static const PositionEntries& entries =
-        load<PositionEntries>("location service's client", "tallowmark-position.so",
-                              "tallowmark_position_entries", kPositionEntriesVersion);
-    return entries;
-}
-
-const NetworkEntries& networkLoaded() {
-    static const NetworkEntries& entries =
-        load<NetworkEntries>("network libraries of places and maps", "tallowmark-network.so",
-                             "tallowmark_network_entries", kNetworkEntriesVersion);
+const Entries* loaded() {
+    const Entries* entries = loading().entries;
+    if (!entries)
+        foundation::MainQueue::async([] { ui::showNotice(unavailableReason()); });
     return entries;
 }
 

@@ -27,8 +27,8 @@ std::string stackLibrariesMapped(qint64 pid) {
     while (std::getline(maps, line)) {
         for (const char* library :
              {"libavcodec", "libavformat", "libQt6Pdf", "libQt6Multimedia", "libpulse",
-              "libmp3lame", "libminizip", "libQt6Positioning", "tallowmark-position",
-              "libQt6Network", "tallowmark-network", "libgssapi_krb5", "libproxy"}) {
+              "libmp3lame", "libminizip", "libQt6Positioning", "tallowmark-stacks", "libQt6Network",
+              "libgssapi_krb5", "libproxy"}) {
             if (line.find(library) != std::string::npos && found.find(library) == std::string::npos)
                 found += std::string(library) + " ";
         }
@@ -64,8 +64,8 @@ TEST(ProgramStart, TheFirstFrameIsDrawnWithoutTheMediaPdfSoundPositionAndNetwork
     EXPECT_TRUE(testsupport::terminatesCleanly(program));
 }
 
-// With the location service on the system bus, its client's module is loaded once the first frame
-// is drawn, every symbol of it bound as it loads, and the program goes on.
+// With the location service on the system bus, the stacks' module with its client is loaded once
+// the first frame is drawn, every symbol of it bound as it loads, and the program goes on.
 TEST(ProgramStart, TheLocationClientLoadsAfterTheFirstFrameWhereTheServiceIsOnTheBus) {
     testsupport::PrivateSessionBus systemBus;
     ASSERT_TRUE(systemBus.running()) << systemBus.failure().toStdString();
@@ -79,7 +79,7 @@ TEST(ProgramStart, TheLocationClientLoadsAfterTheFirstFrameWhereTheServiceIsOnTh
     ASSERT_TRUE(startUntilTheFirstFrame(program, environment))
         << program.readAllStandardError().toStdString();
     auto loaded = [&] {
-        return mapsLibrary(program.processId(), "tallowmark-position.so") &&
+        return mapsLibrary(program.processId(), "tallowmark-stacks.so") &&
                mapsLibrary(program.processId(), "libQt6Positioning");
     };
     EXPECT_TRUE(
@@ -178,13 +178,12 @@ TEST(ProgramStart, HelpAndUnknownOptionsEndNormally) {
     }
 }
 
-// Each module loaded on first use calls the program's own functions: every one of them must be
-// in the program, or the module would fail to load the first time the user needs it. Loaded with
-// the program and bound at once, a module that needs a function the program lacks stops the start.
-TEST(ProgramStart, EveryModuleFindsInTheProgramWhatItCalls) {
+// The module loaded on first use calls the program's own functions: every one of them must be in
+// the program, or the module would fail to load the first time the user needs it. Loaded with the
+// program and bound at once, a module that needs a function the program lacks stops the start.
+TEST(ProgramStart, TheModuleFindsInTheProgramWhatItCalls) {
     const std::filesystem::path folder = std::filesystem::path(TALLOWMARK_PROGRAM).parent_path();
-    for (const char* module :
-         {"tallowmark-stacks.so", "tallowmark-position.so", "tallowmark-network.so"}) {
+    for (const char* module : {"tallowmark-stacks.so"}) {
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         QProcessEnvironment environment = programEnvironment(home.path().toStdString());

@@ -1,6 +1,6 @@
-// The reminders' store opens with a start: at once without a window, after the window's first
-// frame with one. A reminder that came due while the program was closed still arrives, once, and
-// reminders that cannot be kept are told once.
+// The reminders' store opens with a start: at once without a window, once the window's first
+// frame opens the start gate with one. A reminder that came due while the program was closed
+// still arrives, once, and reminders that cannot be kept are told once.
 
 #include "Tallowmark/app/ReminderStart.hpp"
 
@@ -10,12 +10,15 @@
 #include <memory>
 
 #include "platform/foundation/Localization.hpp"
+#include "platform/foundation/StartGate.hpp"
 #include "platform/notify/RequestStore.hpp"
+#include "platform/ui/host/FirstFrameWatch.hpp"
 #include "platform/ui/testing/TestHost.hpp"
 #include "tests/platform/notify/CenterFixture.hpp"
 
 namespace {
 
+using foundation::StartGate;
 using notifytest::localDate;
 using notifytest::once;
 using notifytest::reminder;
@@ -24,11 +27,26 @@ using tallowmark::ReminderStart;
 class ReminderStartTest : public notifytest::CenterFixture {
   protected:
     int centresMade = 0;
+    int runsWithTheCentre = 0;
     QWidget window;  // the program's window, not shown yet
 
     void SetUp() override {
         CenterFixture::SetUp();
         foundation::setLanguageForTests("en");
+    }
+    void TearDown() override {
+        StartGate::open();
+        CenterFixture::TearDown();
+    }
+
+    // As a start that opens the window: the gate held while it is built, its first frame watched.
+    void startWithTheWindow(ReminderStart& reminders) {
+        StartGate::hold();
+        ui::watchFirstFrame(window);
+        reminders.openOnceStarted([this](notify::NotificationCenter& opened) {
+            ++runsWithTheCentre;
+            EXPECT_EQ(&opened, center.get());
+        });
     }
 
     // The program's centre as a start makes it: not started, and no delegate yet.
@@ -81,37 +99,42 @@ class ReminderStartTest : public notifytest::CenterFixture {
 TEST_F(ReminderStartTest, AReminderMissedWhileClosedArrivesOnceAfterTheFirstFrame) {
     missOneWhileClosed();
     ReminderStart reminders(delegate, nextStart());
-    reminders.openAfterFirstFrame(window);
+    startWithTheWindow(reminders);
     settleStart();
     EXPECT_EQ(centresMade, 0) << "the store was opened before the window's first frame";
+    EXPECT_FALSE(reminders.isOpen());
 
     showAndSettle();
+    EXPECT_TRUE(reminders.isOpen());
+    EXPECT_EQ(runsWithTheCentre, 1);
     ASSERT_TRUE(waitForNotifyCalls(1));
     EXPECT_EQ(server.calls()[0].summary, "Call Bo");
     ASSERT_EQ(delegate.presented.size(), 1u);
     EXPECT_DOUBLE_EQ(delegate.presented[0].date.unixTime(),
                      localDate(2024, 5, 6, 12, 5).unixTime());
 
-    // Neither the longest wait running out nor a later frame opens the store again.
+    // Neither the gate's longest hold running out nor a later frame opens the store again.
     window.update();
-    advance(ReminderStart::kLongestWaitSeconds + 60);
+    advance(StartGate::kLongestHoldSeconds + 60);
     settleStart();
     EXPECT_EQ(centresMade, 1);
+    EXPECT_EQ(runsWithTheCentre, 1);
     EXPECT_EQ(server.calls().size(), 1u);
     EXPECT_EQ(delegate.presented.size(), 1u);
 }
 
 // A window the desktop never draws must not hold a due reminder back for long.
-TEST_F(ReminderStartTest, WithoutAFrameTheRemindersOpenAfterTheLongestWait) {
+TEST_F(ReminderStartTest, WithoutAFrameTheRemindersOpenAfterTheGatesLongestHold) {
     missOneWhileClosed();
     ReminderStart reminders(delegate, nextStart());
-    reminders.openAfterFirstFrame(window);
-    advance(ReminderStart::kLongestWaitSeconds - 0.1);
+    startWithTheWindow(reminders);
+    advance(StartGate::kLongestHoldSeconds - 0.1);
     settleStart();
     EXPECT_EQ(centresMade, 0);
     advance(0.1);
     settleStart();
     EXPECT_EQ(centresMade, 1);
+    EXPECT_EQ(runsWithTheCentre, 1);
     ASSERT_TRUE(waitForNotifyCalls(1));
     EXPECT_EQ(delegate.presented.size(), 1u);
 }
@@ -120,18 +143,16 @@ TEST_F(ReminderStartTest, WithoutAFrameTheRemindersOpenAfterTheLongestWait) {
 TEST_F(ReminderStartTest, AWindowlessStartOpensThemAtOnce) {
     missOneWhileClosed();
     ReminderStart reminders(delegate, nextStart());
-    int told = 0;
-    reminders.whenOpen([&](notify::NotificationCenter&) { ++told; });
-    EXPECT_EQ(told, 0);
     notify::NotificationCenter& opened = reminders.open();
     EXPECT_EQ(centresMade, 1);
-    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(reminders.isOpen());
     EXPECT_EQ(&reminders.open(), &opened);
-    reminders.whenOpen([&](notify::NotificationCenter& again) {
+    int told = 0;
+    reminders.openOnceStarted([&](notify::NotificationCenter& again) {
         EXPECT_EQ(&again, &opened);
         ++told;
     });
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(told, 1) << "the gate is not held without a window: nothing to wait for";
     ASSERT_TRUE(waitForNotifyCalls(1));
     settleStart();
     EXPECT_EQ(delegate.presented.size(), 1u);
@@ -146,7 +167,7 @@ TEST_F(ReminderStartTest, RemindersThatCannotBeKeptAreToldOnce) {
     ASSERT_FALSE(host.alertShown());
 
     ReminderStart reminders(delegate, nextStart());
-    reminders.openAfterFirstFrame(window);
+    startWithTheWindow(reminders);
     showAndSettle();
     host.pump();
     ASSERT_TRUE(host.alertShown());
@@ -156,7 +177,7 @@ TEST_F(ReminderStartTest, RemindersThatCannotBeKeptAreToldOnce) {
     host.pump();
 
     window.update();
-    advance(ReminderStart::kLongestWaitSeconds + 1);
+    advance(StartGate::kLongestHoldSeconds + 1);
     settleStart();
     host.pump();
     EXPECT_FALSE(host.alertShown());

@@ -1,9 +1,8 @@
 // The memos read ahead while the program starts are what its first load shows, as long as the
 // store has not changed since they were read; after any change of the collection the load reads
 // the store as it is. A row that is not a memo is kept aside as it would be without reading ahead.
-// The characters beyond ASCII that the newest memos show are told before the rest is decoded. The
-// texts of the memos' identifiers are made while the window is built, for the list that shows the
-// memos as they were read.
+// The texts of the memos' identifiers are made while the window is built, for the list that shows
+// the memos as they were read.
 
 #include "Tallowmark/model/MemoRowsAhead.hpp"
 
@@ -127,61 +126,6 @@ TEST_F(MemoRowsAheadTest, ARowThatIsNotAMemoIsKeptAsideAndTheOthersLoad) {
     items.erase(items.begin() + 3);
     EXPECT_EQ(idsOf(store.items()), idsOf(items));
     EXPECT_NE(store.storeNotice().find("-row4"), std::string::npos) << store.storeNotice();
-}
-
-// What the first screen draws beyond ASCII, each character once, the newest memo's first.
-TEST_F(MemoRowsAheadTest, TheNewestMemosCharactersBeyondAsciiAreEachToldOnce) {
-    auto memo = [](std::string text) {
-        MemoItem item = testsupport::memoOf("0", std::move(text));
-        item.fileName.clear();
-        return item;
-    };
-    MemoItem shownElsewhere = memo("plain");
-    shownElsewhere.fileName = "Résumé.pdf";
-    shownElsewhere.address = "Zürich";
-    shownElsewhere.todoList = {tallowmark::TodoItem{foundation::Uuid::make(), "", false, "买"}};
-    std::vector<MemoItem> beyondAScreen;
-    for (std::size_t i = 0; i < MemoRowsAhead::kMemosOnAScreen; ++i)
-        beyondAScreen.push_back(memo("plain"));
-    beyondAScreen.insert(beyondAScreen.begin(), memo("Ω"));  // the oldest, off the first screen
-    std::string manyCharacters;                              // U+4E00 onwards, three bytes each
-    for (int k = 0; k < 100; ++k)
-        manyCharacters += std::string{char(0xe4), char(0xb8 + k / 64), char(0x80 + k % 64)};
-    const struct {
-        const char* name;
-        std::vector<MemoItem> newestLast;
-        std::string expected;
-    } cases[] = {
-        {"only ASCII", {memo("milk, eggs & 2 loaves")}, ""},
-        {"repeated, newest first", {memo("写作 😀 Café"), memo("café 写 ¿")}, "é写¿作😀"},
-        {"file names, addresses and to-do items", {shownElsewhere}, "éü买"},
-        {"only the memos of a screen", beyondAScreen, ""},
-        {"bytes that are not UTF-8 left out",
-         {memo("a\xff\xe5\x86"
-               "b 写")},
-         "写"},
-        {"no more than the most kept",
-         {memo(manyCharacters)},
-         manyCharacters.substr(0, 3 * MemoRowsAhead::kCharactersAtMost)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(MemoRowsAhead::charactersBeyondAscii(c.newestLast), c.expected);
-    }
-}
-
-// The characters are told once the newest rows are decoded, and when nothing is stored the wait
-// for them ends with the reading.
-TEST_F(MemoRowsAheadTest, TheNewestCharactersAreToldOrTheWaitEndsWithTheReading) {
-    {
-        MemoRowsAhead nothingStored(Memo::kStorageKey);
-        EXPECT_EQ(nothingStored.newestCharacters(), "");
-    }
-    storeAsRows(300);  // every text ends in 写作
-    MemoRowsAhead ahead(Memo::kStorageKey);
-    EXPECT_EQ(ahead.newestCharacters(), "写作");
-    ahead.finishReading();
-    EXPECT_EQ(ahead.newestCharacters(), "写作");
 }
 
 // Only the list that shows the memos as they were read, newest first, gets the texts made ahead,

@@ -58,47 +58,6 @@ TEST_F(MemoRowsTest, RowsReadAsTheWholeArrayDecodesOldestFirst) {
     }
 }
 
-// The newest memos are told as soon as their rows are decoded, once, as they are kept (the newest
-// last); never half decoded, when a row among them is spoiled and every row is read again alone.
-TEST_F(MemoRowsTest, TheNewestMemosAreToldOnceAsSoonAsTheirRowsAreDecoded) {
-    const struct {
-        const char* name;
-        std::size_t count;
-        std::optional<std::size_t> spoiled;  // the row that is not a memo
-        bool told;
-    } cases[] = {
-        {"no memos", 0, std::nullopt, false},
-        {"one memo", 1, std::nullopt, true},
-        {"several batches", 6000, std::nullopt, true},
-        {"the third row spoiled", 40, 2, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<MemoItem> items = mixedCollection(c.count);
-        std::string array = "[";
-        for (std::size_t i = 0; i < items.size(); ++i)
-            array += (i ? "," : "") +
-                     (i == c.spoiled ? std::string("[1]") : tallowmark::encodeMemoItem(items[i]));
-        storeAsRows(array + "]");
-
-        std::vector<std::vector<MemoItem>> told;
-        auto rows = tallowmark::readMemoRows(
-            Preferences::standard(), Memo::kStorageKey, [&](std::span<const MemoItem> newestLast) {
-                told.emplace_back(newestLast.begin(), newestLast.end());
-            });
-        ASSERT_TRUE(rows);
-        ASSERT_EQ(told.size(), c.told ? 1u : 0u);
-        if (!c.told)
-            continue;
-        const std::vector<MemoItem>& newest = told.front();
-        ASSERT_FALSE(newest.empty());
-        ASSERT_LE(newest.size(), rows->oldestFirst.size());
-        EXPECT_TRUE(std::equal(newest.begin(), newest.end(),
-                               rows->oldestFirst.end() - std::ptrdiff_t(newest.size())));
-        EXPECT_TRUE(newest.back() == items.front());
-    }
-}
-
 // The memo's field `name` given the raw JSON `value` instead.
 std::string withField(const std::string& memo, const std::string& name, const std::string& value) {
     std::string field = "\"" + name + "\":";

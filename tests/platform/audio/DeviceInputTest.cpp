@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 
 #include "platform/audio/AudioTestEnvironment.hpp"

@@ -2,7 +2,7 @@
 
 #include "platform/audio/AudioFixtures.hpp"
 #include "platform/audio/AudioTestEnvironment.hpp"
-#include "platform/audio/Session.hpp"
+#include "platform/audio/DeviceSession.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 
 using audio::Session;
@@ -21,7 +21,7 @@ TEST_F(SessionTest, AFileInputIsTheOnlyInputAndGivesItsFormat) {
     EXPECT_FALSE(session.setPreferredInput("a microphone that is not there"));
     EXPECT_EQ(session.sampleRate(), 48000);
     EXPECT_EQ(session.inputChannels(), 2);
-    EXPECT_TRUE(session.preferredDevice().isNull());
+    EXPECT_TRUE(audio::DeviceSession::shared().preferredDevice().isNull());
 
     useInput(scratch / "missing.wav");
     EXPECT_EQ(session.sampleRate(), 0);

@@ -70,30 +70,6 @@ TEST(Memory, MadeResidentPagesAreBackedBeforeTheyAreTouched) {
     munmap(mapped, kBytes);
 }
 
-// A thread that is about to make many small allocations finds its heap already backed.
-TEST(Memory, APreparedHeapHandsOutBackedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer brings its own allocator";
-#endif
-    if (!pagesBackedOnRequest())
-        GTEST_SKIP() << "this system backs pages only as they are touched";
-    foundation::keepFreedMemoryForReuse();
-    constexpr std::size_t kBytes = 24 << 20;
-    constexpr std::size_t kTaken = 20 << 20;
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    // A thread of its own, so that the heap is one no earlier test has used.
-    std::thread([&] {
-        foundation::prepareHeap(kBytes);
-        void* block = std::malloc(kTaken);
-        ASSERT_NE(block, nullptr);
-        pages = kTaken / std::size_t(sysconf(_SC_PAGESIZE));
-        resident = residentPages(block, kTaken);
-        std::free(block);
-    }).join();
-    EXPECT_GE(resident + 2, pages);
-}
-
 constexpr std::size_t kLargePage = 2 << 20;
 
 // Whether this system hands a program large pages where it asks for them.
@@ -133,45 +109,6 @@ TEST(Memory, AdvisedMemoryIsBackedALargePageAtATime) {
     // 2,048 faults in pages of 4 KB.
     EXPECT_LE(faultsOfThisThread() - before, 8);
     munmap(mapped, kBytes + kLargePage);
-}
-
-// How much of the mapping that holds `memory` is backed by large pages, in kB (/proc/self/smaps).
-// Asking for large pages splits a mapping where they begin: a block's middle lies past that.
-long largePageKilobytesAround(void* memory) {
-    std::ifstream maps("/proc/self/smaps");
-    auto at = reinterpret_cast<std::uintptr_t>(memory);
-    bool inside = false;
-    std::string line;
-    while (std::getline(maps, line)) {
-        unsigned long from = 0;
-        unsigned long to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)
-            inside = from <= at && at < to;
-        else if (inside && line.rfind("AnonHugePages:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    }
-    return 0;
-}
-
-// The reading thread's heap, prepared for the memos' texts, comes in large pages.
-TEST(Memory, APreparedHeapIsBackedInLargePages) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer brings its own allocator";
-#endif
-    if (!largePagesOnRequest() || !pagesBackedOnRequest())
-        GTEST_SKIP() << "this system keeps no large pages for programs, or backs none on request";
-    foundation::keepFreedMemoryForReuse();
-    long largeKilobytes = 0;
-    // A thread of its own, so that the heap is one no earlier test has used.
-    std::thread([&] {
-        foundation::prepareHeap(24 << 20);
-        void* block = std::malloc(20 << 20);
-        ASSERT_NE(block, nullptr);
-        largeKilobytes = largePageKilobytesAround(static_cast<char*>(block) + (10 << 20));
-        std::free(block);
-    }).join();
-    // The whole large pages inside 24 MB: at least ten of the twelve, whatever the heap's start.
-    EXPECT_GE(largeKilobytes, 10 * 2048);
 }
 
 // Faults taken while this thread makes 4 MB of small blocks and writes them, after its heap was

@@ -1,4 +1,4 @@
-#include "platform/audio/Session.hpp"
+#include "platform/audio/DeviceSession.hpp"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -20,17 +20,21 @@ std::string nameOf(const QAudioDevice& device) {
 }  // namespace
 
 Session& Session::shared() {
-    static Session* session = new Session();
+    return DeviceSession::shared();
+}
+
+DeviceSession& DeviceSession::shared() {
+    static DeviceSession* session = new DeviceSession();
     return *session;
 }
 
-Session::Session() : devices_(std::make_unique<QMediaDevices>()) {
+DeviceSession::DeviceSession() : devices_(std::make_unique<QMediaDevices>()) {
     inputCount_ = std::size_t(QMediaDevices::audioInputs().size());
     QObject::connect(devices_.get(), &QMediaDevices::audioInputsChanged, devices_.get(),
                      [this] { devicesChanged(); });
 }
 
-std::vector<std::string> Session::availableInputs() const {
+std::vector<std::string> DeviceSession::availableInputs() const {
     if (auto path = InputQueue::fileInputPath())
         return {*path};
     std::vector<std::string> names;
@@ -39,7 +43,7 @@ std::vector<std::string> Session::availableInputs() const {
     return names;
 }
 
-bool Session::setPreferredInput(const std::string& name, std::string* error) {
+bool DeviceSession::setPreferredInput(const std::string& name, std::string* error) {
     auto inputs = availableInputs();
     if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) {
         if (error)
@@ -50,11 +54,11 @@ bool Session::setPreferredInput(const std::string& name, std::string* error) {
     return true;
 }
 
-std::string Session::preferredInput() const {
+std::string DeviceSession::preferredInput() const {
     return preferred_;
 }
 
-QAudioDevice Session::preferredDevice() const {
+QAudioDevice DeviceSession::preferredDevice() const {
     if (InputQueue::fileInputPath())
         return {};
     for (const auto& device : QMediaDevices::audioInputs()) {
@@ -64,7 +68,7 @@ QAudioDevice Session::preferredDevice() const {
     return QMediaDevices::defaultAudioInput();
 }
 
-Format Session::inputFormat() const {
+Format DeviceSession::inputFormat() const {
     if (auto path = InputQueue::fileInputPath()) {
         auto file = WavFile::open(*path);
         return file ? file->format() : Format{};
@@ -76,39 +80,39 @@ Format Session::inputFormat() const {
     return {preferred.sampleRate(), preferred.channelCount()};
 }
 
-double Session::sampleRate() const {
+double DeviceSession::sampleRate() const {
     return inputFormat().sampleRate;
 }
 
-int Session::inputChannels() const {
+int DeviceSession::inputChannels() const {
     return inputFormat().channels;
 }
 
-bool Session::setInputGain(float, std::string* error) {
+bool DeviceSession::setInputGain(float, std::string* error) {
     if (error)
         *error = "the input gain cannot be set";
     return false;
 }
 
-bool Session::setCategory(Category category, unsigned options, std::string*) {
+bool DeviceSession::setCategory(Category category, unsigned options, std::string*) {
     category_ = category;
     options_ = options;
     return true;
 }
 
-bool Session::setActive(bool active, std::string*) {
+bool DeviceSession::setActive(bool active, std::string*) {
     active_ = active;
     return true;
 }
 
-void Session::reportInterruption(bool began, bool shouldResume) {
+void DeviceSession::reportInterruption(bool began, bool shouldResume) {
     foundation::UserInfo info{{"type", began ? kInterruptionBegan : kInterruptionEnded}};
     if (!began)
         info["options"] = shouldResume ? kShouldResume : 0;
     foundation::NotificationCenter::defaultCenter().post(kInterruptionNotice, {}, std::move(info));
 }
 
-void Session::devicesChanged() {
+void DeviceSession::devicesChanged() {
     std::size_t count = std::size_t(QMediaDevices::audioInputs().size());
     int reason = count >= inputCount_ ? kNewDeviceAvailable : kOldDeviceUnavailable;
     inputCount_ = count;
