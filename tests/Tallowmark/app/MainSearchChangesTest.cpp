@@ -21,8 +21,8 @@ using tallowmark::Main;
 using tallowmark::Memo;
 using tallowmark::MemoItem;
 
-const ui::Query kEditor = ui::byId("composer.editor");
-const ui::Query kSend = ui::byId("composer.send");
+const ui::Query kComposerEditor = ui::byId("composer.editor");
+const ui::Query kComposerSend = ui::byId("composer.send");
 const ui::Query kSearchField = ui::byId("search.field");
 
 class MainSearchChangesTest : public testsupport::ManualTime {
@@ -70,8 +70,8 @@ class MainSearchChangesTest : public testsupport::ManualTime {
         host->pump();
     }
     void send(const std::string& text) {
-        ASSERT_TRUE(host->type(kEditor, text));
-        ASSERT_TRUE(host->tap(kSend));
+        ASSERT_TRUE(host->type(kComposerEditor, text));
+        ASSERT_TRUE(host->tap(kComposerSend));
         host->pump();
         host->finishAnimations();  // the list brings a new memo into view
         host->pump();
@@ -99,7 +99,7 @@ TEST_F(MainSearchChangesTest, RowsFollowAddsEditsAndDeletesAsASearchTypedAnew) {
     searchFor("bread");
     ASSERT_EQ(shownRows(), (std::vector<std::string>{"Buy bread", "bread crumbs for the ducks"}));
 
-    ASSERT_EQ(host->textOf(kEditor), "Call mom");
+    ASSERT_EQ(host->textOf(kComposerEditor), "Call mom");
     send(" about bread");
     EXPECT_EQ(shownRows(), (std::vector<std::string>{"Buy bread", "bread crumbs for the ducks",
                                                      "Call mom about bread"}))
@@ -113,9 +113,9 @@ TEST_F(MainSearchChangesTest, RowsFollowAddsEditsAndDeletesAsASearchTypedAnew) {
 
     ASSERT_TRUE(host->tap(ui::byText("Buy bread")));
     host->pump();
-    ASSERT_EQ(host->textOf(kEditor), "Buy bread");
+    ASSERT_EQ(host->textOf(kComposerEditor), "Buy bread");
     for (int i = 0; i < 5; ++i)  // "bread" erased as the user does, the edit kept
-        ASSERT_TRUE(host->pressKey(kEditor, Qt::Key_Backspace));
+        ASSERT_TRUE(host->pressKey(kComposerEditor, Qt::Key_Backspace));
     send("milk");
     EXPECT_EQ(shownRows(),
               (std::vector<std::string>{"Fresh bread rolls", "bread crumbs for the ducks",

@@ -122,8 +122,9 @@ TEST_F(ShownRowIdsTest, RowsUnderASearchFollowEveryChangeAsASearchMadeAnewWould)
                 }
             }
             // Asked for only now and then, so that insertions also wait and go in together.
-            if (random() % 3 == 0)
+            if (random() % 3 == 0) {
                 ASSERT_EQ(idsOf(rows.current()), expectedIds(store, search));
+            }
         }
         ASSERT_EQ(idsOf(rows.current()), expectedIds(store, search));
         for (std::size_t i = 0; i < rows.current().size(); ++i)
