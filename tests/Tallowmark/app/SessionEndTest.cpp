@@ -21,6 +21,7 @@
 #include "support/MemoBuilder.hpp"
 #include "support/PrivateSessionBus.hpp"
 #include "support/ProgramProcess.hpp"
+#include "support/StoredMemoTexts.hpp"
 
 #ifdef TALLOWMARK_PROGRAM
 
@@ -33,17 +34,6 @@ namespace fs = std::filesystem;
 // collection as well.
 constexpr rlim_t kFileSizeLimit = 48 * 1024;
 constexpr int kArrivingMemos = 60;
-
-std::vector<std::string> storedTexts(const fs::path& root) {
-    foundation::Preferences store(root / "data/tallowmark/preferences.sqlite3");
-    auto items =
-        tallowmark::decodeMemoItems(store.data(tallowmark::Memo::kStorageKey).value_or(""));
-    std::vector<std::string> texts;
-    for (const auto& memo : items.value_or(std::vector<tallowmark::MemoItem>{}))
-        texts.push_back(memo.text);
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
 
 // Memos arrive from the cloud while the session's file-size limit keeps the store from growing:
 // every save fails and is retried. The session ends: the program is gone within its grace, not
@@ -117,7 +107,7 @@ TEST(SessionEnd, SigtermEndsTheProgramWhileSavesFailAndTheNextStartHasTheMemos) 
     EXPECT_EQ(again.exitStatus(), QProcess::NormalExit) << said;
     EXPECT_EQ(again.exitCode(), 0) << said;
 
-    EXPECT_EQ(storedTexts(root), texts);
+    EXPECT_EQ(testsupport::storedMemoTexts(root), texts);
     EXPECT_FALSE(fs::exists(root / "data/tallowmark" / tallowmark::UnsavedMemos::file().filename()))
         << "kept although stored";
 }

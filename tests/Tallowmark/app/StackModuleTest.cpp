@@ -21,6 +21,7 @@
 #include "platform/preview/PreviewFixtures.hpp"
 #include "support/MemoBuilder.hpp"
 #include "support/PrivateSessionBus.hpp"
+#include "support/StoredMemoTexts.hpp"
 
 #ifdef TALLOWMARK_PROGRAM
 
@@ -48,21 +49,6 @@ QProcessEnvironment environmentAt(const fs::path& root) {
     return environment;
 }
 
-fs::path storeFile(const fs::path& root) {
-    return root / "data/tallowmark/preferences.sqlite3";
-}
-
-std::vector<std::string> storedTexts(const fs::path& root) {
-    foundation::Preferences store(storeFile(root));
-    auto items =
-        tallowmark::decodeMemoItems(store.data(tallowmark::Memo::kStorageKey).value_or(""));
-    std::vector<std::string> texts;
-    for (const auto& memo : items.value_or(std::vector<tallowmark::MemoItem>{}))
-        texts.push_back(memo.text);
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
-
 // Three memos kept as a start finds them.
 std::vector<std::string> storeThreeMemos(const fs::path& root) {
     std::vector<tallowmark::MemoItem> memos;
@@ -71,9 +57,9 @@ std::vector<std::string> storeThreeMemos(const fs::path& root) {
         texts.push_back("Kept memo " + std::to_string(i));
         memos.push_back(testsupport::memoOf("1", texts.back(), 1714996800.0 - 60 * i));
     }
-    fs::create_directories(storeFile(root).parent_path());
+    fs::create_directories(testsupport::programStoreFile(root).parent_path());
     {
-        foundation::Preferences store(storeFile(root));
+        foundation::Preferences store(testsupport::programStoreFile(root));
         store.setData(tallowmark::Memo::kStorageKey, tallowmark::encodeMemoItems(memos));
         store.flush();
     }
@@ -185,7 +171,7 @@ TEST_P(StacklessProgram, TheProgramGoesOnWithTheReasonAndTheMemosStay) {
     EXPECT_NE(said.find("loading " + module), std::string::npos) << said;
     EXPECT_EQ(started.state(), QProcess::Running) << "the program ended: " << said;
     endNormally(started);
-    EXPECT_EQ(storedTexts(root), kept);
+    EXPECT_EQ(testsupport::storedMemoTexts(root), kept);
 }
 
 // The PDF helper cannot serve the previewer: it ends with a failure and the reason, as a helper
