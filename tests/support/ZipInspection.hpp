@@ -1,6 +1,6 @@
 #pragma once
-// Checks a written archive with tools of its own: `unzip -t`, and Python's zipfile module for
-// each entry's name, size, time, name encoding and mode.
+// Reads an archive back with programs other than the one that wrote it: unzip tests every entry,
+// and Python's zipfile lists each entry's name, size, time, name encoding and mode.
 
 #include <array>
 #include <cstdio>
