@@ -21,6 +21,7 @@
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/Memo.hpp"
 #include "Tallowmark/model/NotificationNames.hpp"
+#include "TypeAndPaint.hpp"
 #include "WindowedBenchmarks.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
@@ -151,23 +152,7 @@ BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMillisecond);
 // The same character followed by a paint of the whole window.
 void BM_TypeOneCharacterAndPaint(benchmark::State& state) {
     storeMemos(kStoredMemos);
-    ui::TestHost host;
-    host.show<tallowmark::WindowGroup>();
-    host.pump();
-    const ui::Query editor = ui::byId("composer.editor");
-    host.type(editor, "Typed");
-    QImage frame(int(ui::windowWidth), int(ui::windowHeight), QImage::Format_ARGB32_Premultiplied);
-    int typed = 0;
-    for (auto _ : state) {
-        if (++typed % 200 == 0) {
-            state.PauseTiming();
-            host.clearText(editor);
-            state.ResumeTiming();
-        }
-        host.type(editor, "x");
-        host.host().surface()->render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
-    }
+    benchdata::typeOneCharacterAndPaint(state);
 }
 BENCHMARK(BM_TypeOneCharacterAndPaint)->Unit(benchmark::kMillisecond);
 

@@ -30,6 +30,7 @@
 #include "Tallowmark/app/WindowGroup.hpp"
 #include "Tallowmark/composer/AddMemo.hpp"
 #include "Tallowmark/model/Memo.hpp"
+#include "TypeAndPaint.hpp"
 #include "platform/foundation/MainQueue.hpp"
 #include "platform/foundation/Memory.hpp"
 #include "platform/foundation/Preferences.hpp"
@@ -153,26 +154,7 @@ BENCHMARK(BM_GrowthSendToDrawnRow)
 // painted. The figure to read is the CPU time.
 void BM_GrowthTypeOneCharacterAndPaint(benchmark::State& state) {
     OpenStore store(std::size_t(state.range(0)));
-    {
-        ui::TestHost host;
-        host.show<tallowmark::WindowGroup>();
-        host.pump();
-        const ui::Query editor = ui::byId("composer.editor");
-        host.type(editor, "Typed");
-        QImage frame(int(ui::windowWidth), int(ui::windowHeight),
-                     QImage::Format_ARGB32_Premultiplied);
-        int typed = 0;
-        for (auto _ : state) {
-            if (++typed % 200 == 0) {
-                state.PauseTiming();
-                host.clearText(editor);
-                state.ResumeTiming();
-            }
-            host.type(editor, "x");
-            host.host().surface()->render(&frame);
-            benchmark::DoNotOptimize(frame.constBits());
-        }
-    }
+    benchdata::typeOneCharacterAndPaint(state);
 }
 BENCHMARK(BM_GrowthTypeOneCharacterAndPaint)
     ->Apply(memoCounts)
